@@ -1,0 +1,28 @@
+// The engine's configuration values. The front end's settings loader fills them once at
+// start-up; every subsystem reads them. Only the bitbase loader changes a field afterwards
+// (egbb_cache_size, to bytes).
+#pragma once
+
+#include <cstdint>
+
+constexpr int SETTING_TEXT_SIZE = 256;
+
+struct EngineSettings {
+    char ownbook[SETTING_TEXT_SIZE];
+    int use_book;  // derived at start-up: ownbook is "on"
+    char mainbook[SETTING_TEXT_SIZE];
+    char tourbook[SETTING_TEXT_SIZE];
+    std::uint32_t hash_entries;
+    std::uint32_t ecache_entries;
+    char egbb_path[SETTING_TEXT_SIZE];
+    int egbb_men;
+    int egbb_cache_size;
+    int egbb_load_type;
+    char castling_notation[SETTING_TEXT_SIZE];
+};
+
+// Process-wide settings; hold the defaults until the settings loader runs.
+extern EngineSettings settings;
+
+// Puts every field back to its built-in default.
+void reset_settings();

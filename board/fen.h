@@ -1,0 +1,17 @@
+// Position set-up from the compact FEN text, and the resets every set-up triggers.
+#pragma once
+
+#include <cstddef>
+
+// Replaces the whole Position by the compact text (placement, side, castling, en passant
+// written without blanks). Also runs every registered reset.
+void setup_position(const char* text);
+
+// Owners of state that a new position invalidates (tables, book misses, the front end's side)
+// register their reset once at start-up; setup_position runs them in order of registration.
+void register_setup_reset(void (*reset)());
+
+// Turns an ordinary blank-separated FEN (half-move and move numbers optional, ignored) into the
+// compact text of setup_position. Answers 0 when the text is not usable as a FEN. When the
+// castling field is written with file letters, *file_letters is set to 1 (else 0).
+int compact_from_fen(const char* fen, char* out, std::size_t out_size, int* file_letters);

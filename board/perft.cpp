@@ -1,0 +1,2 @@
+#include "board/perft.h"
+std::uint64_t perft(int) { return 0; }

@@ -1,0 +1,114 @@
+// The one game state of the engine and the small codes and tables around it.
+#pragma once
+
+#include <cstdint>
+
+// Squares: 0 = a8 ... 7 = h8, 56 = a1 ... 63 = h1. file = sq & 7, row = sq >> 3 (row 0 is rank 8).
+constexpr int NO_SQUARE = -1;
+
+// Piece types and colours share the EMPTY code.
+constexpr int PAWN = 0;
+constexpr int KNIGHT = 1;
+constexpr int BISHOP = 2;
+constexpr int ROOK = 3;
+constexpr int QUEEN = 4;
+constexpr int KING = 5;
+constexpr int EMPTY = 6;
+
+constexpr int BLACK = 0;
+constexpr int WHITE = 1;
+
+// Castling-rights bits of Position::castle.
+constexpr int CASTLE_WK = 1;
+constexpr int CASTLE_WQ = 2;
+constexpr int CASTLE_BK = 4;
+constexpr int CASTLE_BQ = 8;
+
+// Index into Position::castle_rook.
+constexpr int ROOK_BQ = 0;
+constexpr int ROOK_BK = 1;
+constexpr int ROOK_WQ = 2;
+constexpr int ROOK_WK = 3;
+
+// Move types. 0 is what the text classifier answers for an ordinary move.
+constexpr int MOVE_NORMAL = 1;
+constexpr int MOVE_CASTLE = 2;
+constexpr int MOVE_EP = 3;
+constexpr int MOVE_DOUBLE = 4;
+constexpr int MOVE_PROMO_Q = 5;
+constexpr int MOVE_PROMO_R = 6;
+constexpr int MOVE_PROMO_B = 7;
+constexpr int MOVE_PROMO_N = 8;
+
+constexpr int MAX_MOVES = 256;
+constexpr int MAX_HISTORY = 4096;
+constexpr int VARIANT_SIZE = 256;
+
+constexpr int MATE = 32767;
+
+using HashKey = std::uint64_t;
+
+// A move of a list. Layout: four ints, from/to squares, type, ordering score.
+// All four fields 0 is the empty move (also the null move's record).
+struct Move {
+    int from;
+    int to;
+    int type;
+    int score;
+};
+
+// One record per move made, enough to take the move back exactly.
+struct HistoryRecord {
+    Move move;
+    int captured;  // piece type taken on `to`; EMPTY for castling and en passant
+    int castle;
+    int ep;
+    int fifty;
+    HashKey hash;  // key of the position in which the move was played
+};
+
+struct Position {
+    int piece[64];
+    int color[64];
+    int side;
+    int castle;
+    int ep;
+    int fifty;
+    HashKey hash;
+    int ply;
+    int hply;
+    int king_square[2];
+    int castle_rook[4];
+    int piece_count[2][5];
+    int pawn_material[2];
+    int piece_material[2];
+    HistoryRecord history[MAX_HISTORY];
+    char variant[VARIANT_SIZE];
+};
+
+// The game state; replaced by setup_position, changed by make_move/take_back and the null move.
+extern Position pos;
+
+// Piece values for pawn .. king; the material sums use the first five.
+inline constexpr int piece_value[6] = {100, 315, 320, 500, 950, 32767};
+
+constexpr int file_of(int sq) { return sq & 7; }
+constexpr int row_of(int sq) { return sq >> 3; }
+
+// 0 light, 1 dark: a8 and h1 are light.
+constexpr int square_color(int sq) { return ((sq & 7) + (sq >> 3)) & 1; }
+
+// King-move distance between two squares; filled by every set-up, constant afterwards.
+extern int distance[64][64];
+
+// Castling rights are ANDed with the masks of a move's two squares; rebuilt by every set-up.
+extern int castle_mask[64];
+
+// Square for text such as "e3"; no checking.
+constexpr int square_from_text(char file, char rank) { return (file - 'a') + 8 * (8 - (rank - '0')); }
+
+// Recomputes pawn_material and piece_material from piece_count.
+void update_material();
+
+// Debug check: key, counts, material and king squares agree with the 64 squares.
+bool position_ok();

@@ -1,0 +1,2 @@
+#include "board/result.h"
+void check_game_result(int, const Move*) {}

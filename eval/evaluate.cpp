@@ -1,0 +1,3 @@
+#include "eval/evaluate.h"
+int total_material;
+int evaluate(int, int) { return 0; }

@@ -1,0 +1,3 @@
+#include "frontend/bench.h"
+void run_bench() {}
+void run_test() {}

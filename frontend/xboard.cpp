@@ -1,0 +1,2 @@
+#include "frontend/xboard.h"
+void xboard_loop() {}

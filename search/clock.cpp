@@ -1,0 +1,2 @@
+#include "search/clock.h"
+int read_clock() { return 0; }

@@ -1,0 +1,4 @@
+// Millisecond clock from an arbitrary origin; only differences are used.
+#pragma once
+
+int read_clock();

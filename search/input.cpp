@@ -1,0 +1,2 @@
+#include "search/input.h"
+int input_available() { return 0; }

@@ -1,0 +1,4 @@
+// Whether a line waits on standard input, without reading or blocking.
+#pragma once
+
+int input_available();
