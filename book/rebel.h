@@ -10,3 +10,6 @@ void load_book();
 // Writes a book move to *move and answers 1, or answers 0.
 int probe_book(Move* move);
 void free_book();
+
+// Set-up reset: a new position starts with no misses.
+void reset_book_misses();

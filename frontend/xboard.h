@@ -2,3 +2,6 @@
 #pragma once
 
 void xboard_loop();
+
+// Set-up reset: no ponder search is due after a new position.
+void reset_ponder_pending();

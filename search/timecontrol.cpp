@@ -13,3 +13,4 @@ int stop_flag;
 int time_checks_enabled;
 int computer_side = EMPTY;
 void check_time(int) {}
+void reset_computer_side() { computer_side = EMPTY; }

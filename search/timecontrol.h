@@ -24,3 +24,6 @@ extern int time_checks_enabled;
 extern int computer_side;
 
 void check_time(int alpha);
+
+// Set-up reset: a new position leaves the engine without a side to play.
+void reset_computer_side();
