@@ -1,0 +1,2 @@
+#include "eval/report.h"
+void print_eval_report() {}
