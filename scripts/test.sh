@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test:
+#   1. Release build in build/ and the whole CTest suite (unit and end-to-end tests);
+#   2. AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/ running the unit tests;
+#   3. Windows cross-build of the engine in build-windows/ (brenvik.exe must come out).
+# Any failing step fails the script.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+step() { printf '\n=== %s\n' "$*"; }
+
+step "dependencies"
+bash scripts/install-deps.sh
+
+step "release build (build/)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRENVIK_TESTS=ON -DBRENVIK_TOOLS=ON
+cmake --build build -j "$jobs"
+
+step "tests (release)"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+step "sanitizer build (build-asan/)"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENVIK_SANITIZE=ON \
+    -DBRENVIK_TESTS=ON -DBRENVIK_TOOLS=ON
+cmake --build build-asan -j "$jobs" --target brenvik brenvik_unit_tests
+
+step "unit tests (sanitizers)"
+# The tables live for the whole run by design, so leak reports would only be noise.
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    build-asan/tests/brenvik_unit_tests
+
+step "windows cross-build (build-windows/)"
+cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DBRENVIK_TESTS=OFF -DBRENVIK_TOOLS=OFF
+cmake --build build-windows -j "$jobs" --target brenvik
+if [[ ! -f build-windows/brenvik.exe ]]; then
+    echo "windows cross-build: build-windows/brenvik.exe is missing" >&2
+    exit 1
+fi
+
+step "all steps passed"
