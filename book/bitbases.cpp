@@ -1,5 +1,100 @@
 #include "book/bitbases.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "board/config.h"
+#include "board/position.h"
+#include "book/library.h"
+
 int bitbases_loaded;
-void load_bitbases() {}
-int probe_bitbases(int*) { return 0; }
-int unload_bitbases() { return 1; }
+void* egbb_library;
+EgbbProbeFunction egbb_probe;
+
+namespace {
+
+#ifdef _WIN32
+constexpr const char* EGBB_FILE_NAME = "egbbdll.dll";
+#else
+constexpr const char* EGBB_FILE_NAME = "egbbso.so";
+#endif
+
+constexpr int BYTES_PER_MEGABYTE = 1048576;
+// Largest cache in megabytes whose byte count still fits the library's int argument.
+constexpr int MAX_CACHE_MEGABYTES = INT_MAX / BYTES_PER_MEGABYTE;
+
+// Probe codes of pawn .. queen; Black's are 6 higher.
+constexpr int probe_code[5] = {6, 5, 4, 3, 2};
+constexpr int BLACK_CODE_OFFSET = 6;
+
+// Squares of the probe run a1 = 0 .. h8 = 63.
+constexpr int probe_square(int sq) { return sq ^ 56; }
+
+}  // namespace
+
+int egbb_library_name(const char* path, char* out, int size) {
+    // A path text without its terminator inside the setting's size is not joined at all.
+    std::size_t length = strnlen(path, SETTING_TEXT_SIZE);
+    if (length == SETTING_TEXT_SIZE || size <= 0) return 0;
+    int written = std::snprintf(out, static_cast<std::size_t>(size), "%.*s%s", static_cast<int>(length),
+                                path, EGBB_FILE_NAME);
+    return written >= 0 && written < size;
+}
+
+void load_bitbases() {
+    // The setting keeps the byte count from here on; clamped so that it fits an int.
+    int megabytes = settings.egbb_cache_size;
+    if (megabytes < 0) megabytes = 0;
+    if (megabytes > MAX_CACHE_MEGABYTES) megabytes = MAX_CACHE_MEGABYTES;
+    settings.egbb_cache_size = megabytes * BYTES_PER_MEGABYTE;
+
+    bitbases_loaded = 0;
+    char name[SETTING_TEXT_SIZE + 16];
+    void* library = nullptr;
+    if (egbb_library_name(settings.egbb_path, name, sizeof name)) library = library_open(name);
+    auto load = reinterpret_cast<EgbbLoadFunction>(library_function(library, "load_egbb_5men"));
+    auto probe = reinterpret_cast<EgbbProbeFunction>(library_function(library, "probe_egbb_5men"));
+    if (load == nullptr || probe == nullptr) {
+        if (library != nullptr) library_close(library);
+        std::printf("EgbbProbe not Loaded!\n");
+        return;
+    }
+    egbb_library = library;
+    egbb_probe = probe;
+    load(settings.egbb_path, settings.egbb_cache_size, settings.egbb_load_type);
+    bitbases_loaded = 1;
+}
+
+int probe_bitbases(int* score) {
+    if (egbb_probe == nullptr) return 0;
+
+    int piece_arg[EGBB_MAX_PIECES] = {0, 0, 0};
+    int square_arg[EGBB_MAX_PIECES] = {0, 0, 0};
+    int count = 0;
+    for (int sq = 0; sq < 64; ++sq) {
+        int type = pos.piece[sq];
+        if (type == EMPTY || type == KING) continue;
+        if (type < PAWN || type > QUEEN) continue;
+        if (count == EGBB_MAX_PIECES) return 0;  // more men than the library describes
+        piece_arg[count] = probe_code[type] + (pos.color[sq] == BLACK ? BLACK_CODE_OFFSET : 0);
+        square_arg[count] = probe_square(sq);
+        ++count;
+    }
+
+    int player = 1 - pos.side;
+    int result = egbb_probe(player, probe_square(pos.king_square[WHITE]),
+                            probe_square(pos.king_square[BLACK]), piece_arg[0], square_arg[0],
+                            piece_arg[1], square_arg[1], piece_arg[2], square_arg[2]);
+    if (result == EGBB_NOT_FOUND) return 0;
+    *score = result;
+    return 1;
+}
+
+int unload_bitbases() {
+    int ok = library_close(egbb_library);
+    egbb_library = nullptr;
+    egbb_probe = nullptr;
+    bitbases_loaded = 0;
+    return ok;
+}

@@ -3,10 +3,28 @@
 
 constexpr int EGBB_NOT_FOUND = 99999;
 
+// Most pieces besides the two kings that one probe can describe.
+constexpr int EGBB_MAX_PIECES = 3;
+
+// Entry points of the library, as it exports them.
+using EgbbLoadFunction = void (*)(char* path, int cache_bytes, int load_type);
+using EgbbProbeFunction = int (*)(int player, int white_king, int black_king, int piece1,
+                                  int square1, int piece2, int square2, int piece3, int square3);
+
+// Set by load_bitbases once the library is loaded and initialised; cleared by unload_bitbases.
 extern int bitbases_loaded;
+// Handle of the loaded library, or nullptr.
+extern void* egbb_library;
+// Address of "probe_egbb_5men", or nullptr. Tests may point it at a fake of their own.
+extern EgbbProbeFunction egbb_probe;
 
 void load_bitbases();
 // 1 and the library's score (side to move's view) when the library knows the position, else 0.
 int probe_bitbases(int* score);
-// 1 when the platform reports success.
+// Releases the library and forgets it; 1 when the platform reports success. Prints nothing:
+// the caller reports a failure.
 int unload_bitbases();
+
+// File name of the library in the directory text `path` (joined without a separator);
+// answers 0 when the result would not fit in `size` bytes.
+int egbb_library_name(const char* path, char* out, int size);
