@@ -1,8 +1,15 @@
 #include "frontend/startup.h"
 
+#include <cstdio>
+
+#include "board/config.h"
 #include "board/fen.h"
+#include "board/zobrist.h"
+#include "book/bitbases.h"
 #include "book/rebel.h"
 #include "eval/cache.h"
+#include "frontend/console.h"
+#include "frontend/settings.h"
 #include "frontend/xboard.h"
 #include "search/hash.h"
 #include "search/timecontrol.h"
@@ -16,4 +23,47 @@ void register_standard_resets() {
     register_setup_reset(reset_book_misses);
     register_setup_reset(reset_ponder_pending);
     register_setup_reset(reset_computer_side);
+    register_setup_reset(mark_position_set_up);
+}
+
+namespace {
+
+void print_banner() {
+    std::printf("%s is a chess engine with xboard protocol.\n", engine_name);
+    std::printf("by the Brenvik developers, built %s\n", __DATE__);
+    std::printf("Brenvik, Norway\n");
+    std::printf("https://brenvik.example.org/\n");
+    std::printf("\n\"help\" displays a list of commands.\n\n");
+}
+
+}  // namespace
+
+int run_engine(int argc, const char* const* argv) {
+    // The search polls stdin with select(); a stdio buffer would hide lines already read.
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
+
+    print_banner();
+    load_settings(INI_FILE_NAME, stdout);
+    scan_arguments(argc, argv);
+    derive_use_book();
+
+    if (!allocate_hash_table(settings.hash_entries) || !allocate_eval_cache(settings.ecache_entries)) {
+        std::printf("Out of memory allocating hash or evalcache.\n");
+        std::fflush(stdout);
+        return 1;
+    }
+    fill_zobrist_tables();
+    register_standard_resets();
+    return console_loop();
+}
+
+void shutdown_engine() {
+    if (bitbases_loaded) {
+        if (!unload_bitbases()) std::printf("Can't unload bitbases");
+        bitbases_loaded = 0;
+    }
+    if (book_loaded) free_book();
+    free_hash_table();
+    free_eval_cache();
+    std::fflush(stdout);
 }

@@ -80,3 +80,16 @@ class Engine:
                 self.proc.kill()
             if self._tmp:
                 self._tmp.cleanup()
+
+
+PROMPT = "brenvik> "
+
+
+def console_session(lines, args=(), ini=None, timeout=120):
+    """Runs console lines; returns (exit code, start-up text, [output of each prompt's command]).
+
+    The text is split at the prompts, so entry i is what the i-th line printed (the last entry is
+    what came after the final prompt)."""
+    code, out = run_session(lines, args=args, ini=ini, timeout=timeout)
+    parts = out.decode("latin-1").split(PROMPT)
+    return code, parts[0], parts[1:]

@@ -1,0 +1,215 @@
+#include "frontend/console.h"
+
+#include <cctype>
+#include <cinttypes>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/config.h"
+#include "board/fen.h"
+#include "board/perft.h"
+#include "board/position.h"
+#include "eval/report.h"
+#include "frontend/bench.h"
+#include "frontend/startup.h"
+#include "frontend/xboard.h"
+#include "search/clock.h"
+
+namespace {
+
+constexpr int LINE_SIZE = 256;  // lines are read in pieces of at most 255 characters
+constexpr int KEEP_GOING = -1;
+constexpr const char* START_POSITION = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-";
+
+int position_set_up = 0;  // set by every set-up through mark_position_set_up
+
+const char* skip_blanks(const char* p) {
+    while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    return p;
+}
+
+const char* skip_word(const char* p) {
+    while (*p && !std::isspace(static_cast<unsigned char>(*p))) ++p;
+    return p;
+}
+
+// The text after the command word, without surrounding blanks, copied into out.
+void arguments_of(const char* line, char* out) {
+    const char* p = skip_blanks(skip_word(skip_blanks(line)));
+    std::size_t n = std::strlen(p);
+    while (n > 0 && std::isspace(static_cast<unsigned char>(p[n - 1]))) --n;
+    std::memcpy(out, p, n);
+    out[n] = '\0';
+}
+
+void set_variant(const char* name) {
+    std::snprintf(pos.variant, sizeof pos.variant, "%s", name);
+}
+
+// An ordinary FEN into the compact form; Chess960 when its castling field names files.
+// Prints a message and answers 0 when the text is no usable FEN.
+int read_fen(const char* fen, char* compact, std::size_t size, int* chess960) {
+    if (!compact_from_fen(fen, compact, size, chess960)) {
+        std::printf("Malformed FEN: %s\n", fen);
+        return 0;
+    }
+    return 1;
+}
+
+// Sets up a compact text; file-letter castling is read in the "HAha" notation just for it.
+void setup_compact(const char* compact, int chess960) {
+    if (!chess960) {
+        setup_position(compact);
+        return;
+    }
+    char saved[SETTING_TEXT_SIZE];
+    std::memcpy(saved, settings.castling_notation, sizeof saved);
+    std::snprintf(settings.castling_notation, sizeof settings.castling_notation, "HAha");
+    setup_position(compact);
+    std::memcpy(settings.castling_notation, saved, sizeof saved);
+}
+
+// A whole word of an optional sign and digits; saturates at the int range.
+int parse_int_word(const char* begin, const char* end, int* value) {
+    const char* p = begin;
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    if (p == end) return 0;
+    for (const char* q = p; q < end; ++q)
+        if (!std::isdigit(static_cast<unsigned char>(*q))) return 0;
+    long long v = std::strtoll(begin, nullptr, 10);
+    if (v > INT_MAX) v = INT_MAX;
+    if (v < INT_MIN) v = INT_MIN;
+    *value = static_cast<int>(v);
+    return 1;
+}
+
+void print_perft_report(int depth) {
+    std::printf("Performance Test\n");
+    std::printf("Ply\tSeconds\tNodes\n");
+    for (int d = 0; d <= depth; ++d) {
+        int start = read_clock();
+        std::uint64_t n = perft(d);
+        int elapsed = read_clock() - start;
+        std::printf("%d:\t%d\t%" PRIu64 "\n", d, elapsed / 1000, n);
+        std::fflush(stdout);
+    }
+}
+
+// "perft [N] [fen]"
+int cmd_perft(const char* line) {
+    char args[LINE_SIZE];
+    arguments_of(line, args);
+    int depth = PERFT_DEFAULT_DEPTH;
+    const char* fen = args;
+    const char* word_end = skip_word(args);
+    if (word_end != args && parse_int_word(args, word_end, &depth)) fen = skip_blanks(word_end);
+
+    char compact[LINE_SIZE];
+    int chess960 = 0;
+    if (*fen && !read_fen(fen, compact, sizeof compact, &chess960)) return KEEP_GOING;
+
+    set_variant(chess960 ? "fischerandom" : "normal");
+    std::printf("variante = %s\n", pos.variant);
+    if (*fen) setup_compact(compact, chess960);
+    else setup_position(START_POSITION);
+    print_perft_report(depth);
+    return KEEP_GOING;
+}
+
+// "eval [fen]": the given position, else the current one (the initial one before any set-up).
+int cmd_eval(const char* line) {
+    char fen[LINE_SIZE];
+    arguments_of(line, fen);
+    if (*fen) {
+        char compact[LINE_SIZE];
+        int chess960 = 0;
+        if (!read_fen(fen, compact, sizeof compact, &chess960)) return KEEP_GOING;
+        set_variant(chess960 ? "fischerandom" : "normal");
+        setup_compact(compact, chess960);
+    } else if (!position_set_up) {
+        set_variant("normal");
+        setup_position(START_POSITION);
+    }
+    print_eval_report();
+    return KEEP_GOING;
+}
+
+int cmd_bench(const char*) {
+    run_bench();
+    return KEEP_GOING;
+}
+
+int cmd_test(const char*) {
+    run_test();
+    return KEEP_GOING;
+}
+
+int cmd_help(const char*) {
+    std::printf("\n");
+    std::printf("perft number - Total nodes account for a given depth from the position Start\n");
+    std::printf("test - Test 25 positions 20 s, used to build a profile guided optimization\n");
+    std::printf("bench - Run the built-in benchmark\n");
+    std::printf("quit - Exit the program\n");
+    std::printf("xboard - Switch to XBoard mode\n");
+    std::printf("\n");
+    return KEEP_GOING;
+}
+
+int cmd_quit(const char*) {
+    shutdown_engine();
+    return 0;
+}
+
+int cmd_xboard(const char*) {
+    xboard_loop();
+    shutdown_engine();
+    return 0;
+}
+
+struct ConsoleCommand {
+    const char* word;
+    int (*run)(const char* line);
+    bool blank_line_after;
+};
+
+const ConsoleCommand commands[] = {
+    {"quit", cmd_quit, false},
+    {"perft", cmd_perft, true},
+    {"bench", cmd_bench, true},
+    {"test", cmd_test, true},
+    {"xboard", cmd_xboard, false},
+    {"help", cmd_help, false},
+    {"eval", cmd_eval, true},
+};
+
+}  // namespace
+
+void mark_position_set_up() { position_set_up = 1; }
+
+int run_console_line(const char* line) {
+    char word[LINE_SIZE];
+    if (std::sscanf(line, "%255s", word) != 1) return KEEP_GOING;
+    for (const ConsoleCommand& c : commands) {
+        if (std::strcmp(c.word, word) != 0) continue;
+        int status = c.run(line);
+        if (status == KEEP_GOING && c.blank_line_after) std::printf("\n");
+        return status;
+    }
+    return KEEP_GOING;  // unknown words are ignored
+}
+
+int console_loop() {
+    char line[LINE_SIZE];
+    char last[LINE_SIZE] = "";  // the last line with a word; an empty line runs it again
+    for (;;) {
+        std::printf("brenvik> ");
+        std::fflush(stdout);
+        if (!std::fgets(line, sizeof line, stdin)) return 0;
+        char word[LINE_SIZE];
+        if (std::sscanf(line, "%255s", word) == 1) std::memcpy(last, line, sizeof last);
+        int status = run_console_line(last);
+        if (status != KEEP_GOING) return status;
+    }
+}

@@ -1,0 +1,114 @@
+"""The console of the real program: help, ignored words, repeats, perft and eval reports."""
+import re
+import unittest
+
+from harness import console_session
+
+HELP = (
+    "\n"
+    "perft number - Total nodes account for a given depth from the position Start\n"
+    "test - Test 25 positions 20 s, used to build a profile guided optimization\n"
+    "bench - Run the built-in benchmark\n"
+    "quit - Exit the program\n"
+    "xboard - Switch to XBoard mode\n"
+    "\n"
+)
+
+KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
+CHESS960 = "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9"
+PERFT_LINE = re.compile(r"^(\d+):\t(\d+)\t(\d+)$")
+
+
+def perft_report(text):
+    """(variant, [node counts]) of one perft command's output; fails on any stray line."""
+    lines = text.split("\n")
+    assert lines[0].startswith("variante = "), text
+    assert lines[1:3] == ["Performance Test", "Ply\tSeconds\tNodes"], text
+    counts = []
+    for i, line in enumerate(lines[3:]):
+        m = PERFT_LINE.match(line)
+        if not m:
+            assert lines[3 + i:] == ["", ""], "perft report must end in one empty line: %r" % text
+            break
+        assert int(m.group(1)) == i, text
+        counts.append(int(m.group(3)))
+    return lines[0][len("variante = "):], counts
+
+
+class ConsoleTest(unittest.TestCase):
+    def test_help_and_ignored_words(self):
+        cases = [
+            ("help", ["help"], [HELP]),
+            ("wrong case and unknown words", ["Help", "QUIT", "frob 1 2", "HELP"], ["", "", "", ""]),
+            ("empty line before any command", ["", "   "], ["", ""]),
+            ("empty line repeats help", ["help", ""], [HELP, HELP]),
+        ]
+        for name, lines, outputs in cases:
+            with self.subTest(name):
+                code, _, prompts = console_session(lines)
+                self.assertEqual(code, 0)
+                self.assertEqual(prompts, outputs + [""])
+
+    def test_quit_ends_with_status_0(self):
+        code, _, prompts = console_session(["quit", "help"])
+        self.assertEqual(code, 0)
+        self.assertEqual(prompts, [""], "nothing runs after quit")
+
+    def test_perft_reports(self):
+        cases = [
+            ("depth 0", "perft 0", "normal", [1]),
+            ("depth 3", "perft 3", "normal", [1, 20, 400, 8902]),
+            ("negative depth: header only", "perft -1", "normal", []),
+            ("no depth: five", "perft", "normal", [1, 20, 400, 8902, 197281, 4865609]),
+            ("FEN", "perft 3 " + KIWIPETE, "normal", [1, 48, 2039, 97862]),
+            ("FEN without move numbers", "perft 2 " + KIWIPETE.rsplit(" ", 2)[0], "normal", [1, 48, 2039]),
+            ("Chess960 FEN", "perft 3 " + CHESS960, "fischerandom", [1, 21, 528, 12189]),
+            ("endgame FEN with en passant", "perft 4 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", "normal",
+             [1, 14, 191, 2812, 43238]),
+        ]
+        for name, line, variant, counts in cases:
+            with self.subTest(name):
+                code, _, prompts = console_session([line])
+                self.assertEqual(code, 0)
+                self.assertEqual(len(prompts), 2)
+                self.assertEqual(perft_report(prompts[0]), (variant, counts))
+
+    def test_perft_repeats_and_restores(self):
+        # The Chess960 set-up must not leave its castling notation or variant behind.
+        code, _, prompts = console_session(["perft 2 " + CHESS960, "", "perft 2"])
+        self.assertEqual(code, 0)
+        self.assertEqual(perft_report(prompts[0]), ("fischerandom", [1, 21, 528]))
+        self.assertEqual(perft_report(prompts[1]), ("fischerandom", [1, 21, 528]))
+        self.assertEqual(perft_report(prompts[2]), ("normal", [1, 20, 400]))
+
+    def test_malformed_fen(self):
+        for fen in ["notafen", "rnbqkbnr/pppppppp/8/8 w", "8/8/8/8/8/8/8/8/8/8/8 w - -", "x" * 240]:
+            with self.subTest(fen[:20]):
+                code, _, prompts = console_session(["perft 2 " + fen, "eval " + fen, "perft 1"])
+                self.assertEqual(code, 0)
+                for out in prompts[:2]:
+                    first = out.split("\n")[0]
+                    self.assertTrue(first.startswith("Malformed FEN: "), out)
+                    self.assertNotIn("Performance Test", out)
+                self.assertEqual(perft_report(prompts[2]), ("normal", [1, 20]))
+
+    def test_eval(self):
+        cases = [
+            ("no position yet", ["eval"]),
+            ("FEN", ["eval " + KIWIPETE]),
+            ("after perft", ["perft 1 " + KIWIPETE, "eval"]),
+        ]
+        for name, lines in cases:
+            with self.subTest(name):
+                code, _, prompts = console_session(lines)
+                self.assertEqual(code, 0)
+                self.assertTrue(prompts[len(lines) - 1].startswith("eval "), prompts)
+
+    def test_long_line_is_read_in_pieces(self):
+        code, _, prompts = console_session(["x" * 600, "help"])
+        self.assertEqual(code, 0)
+        self.assertEqual(prompts[-2], HELP)
+
+
+if __name__ == "__main__":
+    unittest.main()
