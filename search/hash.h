@@ -1,11 +1,50 @@
-// The transposition table: allocated once at start-up, cleared by every set-up.
+// The transposition table: one flat array, one entry per index, no buckets and no ageing
+// beyond the way the draft is counted. Allocated once at start-up, cleared by every set-up.
 #pragma once
 
 #include <cstdint>
 
 #include "board/position.h"
 
-// Obtains entries of 40 bytes; 0 when the memory cannot be had.
+// Kinds of bound a stored score is.
+constexpr int HASH_EXACT = 0;
+constexpr int HASH_ALPHA = 1;  // upper bound: no move reached alpha
+constexpr int HASH_BETA = 2;   // lower bound: a move reached beta
+constexpr int HASH_NONE = 3;   // what the probe reports with HASH_MISS
+
+constexpr int HASH_MISS = 32767;
+// Scores beyond this are mate scores and are stored as distance from the stored position.
+constexpr int MATE_BOUND = 32703;
+
+// One slot, 40 bytes. Layout (offset: field):
+//   0 key    64-bit key of the stored position, compared in full
+//   8 bound  HASH_EXACT / HASH_ALPHA / HASH_BETA
+//  12 draft  remaining depth in quarter plies plus hply of the storing node
+//  16 score  side-to-move view; mate scores as distance from this position
+//  20 move   from, to, type, score (16 bytes); the empty move when there is none
+//  36 (4 bytes of padding to the key's alignment)
+struct HashEntry {
+    HashKey key;
+    int bound;
+    int draft;
+    int score;
+    Move move;
+};
+static_assert(sizeof(HashEntry) == 40, "a transposition-table slot is 40 bytes");
+
+// The table and its number of entries. Until allocate_hash_table succeeds it is one
+// built-in slot, so the index remainder never divides by zero.
+extern HashEntry* hash_table;
+extern std::uint32_t hash_table_entries;
+
+// Obtains entries zeroed slots; 0 (and the old table kept) when the memory cannot be had.
 int allocate_hash_table(std::uint32_t entries);
 void free_hash_table();
+// All zero bytes; the set-up reset.
 void clear_hash_table();
+
+// The stored score for the current position when the entry is deep enough (else HASH_MISS).
+// Always delivers the stored move; may clear *null_ok, never sets it.
+int probe_hash(int draft, int beta, int* bound, Move* hash_move, int* null_ok);
+// Writes unless the slot holds a greater draft (of whatever position).
+void store_hash(int draft, int bound, int score, Move move);

@@ -1,2 +1,151 @@
 #include "search/think.h"
-Move think() { return Move{0, 0, 0, 0}; }
+
+#include <cstdio>
+#include <cstring>
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "book/rebel.h"
+#include "eval/evaluate.h"
+#include "search/clock.h"
+#include "search/ordering.h"
+#include "search/search.h"
+#include "search/timecontrol.h"
+
+int iteration_depth;
+int iteration_score[MAX_ITERATIONS + 1];
+
+// Stand-ins until the evaluation publishes these.
+static int lazy_eval_allowed;
+static int root_pawn_material[2];
+static int root_piece_material[2];
+
+namespace {
+
+// Book probes only early in a game and after few misses in a row.
+constexpr int BOOK_MAX_MISSES = 2;
+constexpr int BOOK_MAX_HPLY = 59;
+
+// Aspiration windows: the window after an iteration, the widening after a first failure.
+constexpr int ASPIRATION_WINDOW = 100;
+constexpr int ASPIRATION_WIDENING = 200;
+// Lazy evaluation stays on while the score is no more than this above the own material.
+constexpr int LAZY_EVAL_SCORE_LIMIT = 150;
+// Single-reply roots stop after the first iteration deeper than this.
+constexpr int SINGLE_REPLY_DEPTH = 3;
+
+constexpr Move NO_MOVE{0, 0, 0, 0};
+
+bool book_may_answer() {
+    return search_mode == MODE_THINK && std::strcmp(pos.variant, "normal") == 0 && book_loaded &&
+           book_misses <= BOOK_MAX_MISSES && pos.hply <= BOOK_MAX_HPLY;
+}
+
+// Records the search can still add beyond the root without running out of history.
+void limit_search_plies() {
+    const int room = MAX_HISTORY - 2 - pos.hply;
+    search_ply_limit = room < DEEPEST_PLY ? room : DEEPEST_PLY;
+}
+
+int count_legal_root_moves() {
+    Move list[MAX_MOVES];
+    const int count = generate_moves(list);
+    int legal = 0;
+    for (int i = 0; i < count; i++) {
+        if (make_move(list[i].from, list[i].to, list[i].type, list[i].score)) {
+            legal++;
+            take_back();
+        }
+    }
+    return legal;
+}
+
+void print_move(const Move& m) {
+    if (std::strcmp(pos.variant, "fischerandom") == 0 && m.type == MOVE_CASTLE) {
+        if (m.to == 62 || m.to == 6) std::printf("O-O ");
+        else if (m.to == 58 || m.to == 2) std::printf("O-O-O ");
+        return;
+    }
+    const char from_file = static_cast<char>('a' + (m.from & 7));
+    const char to_file = static_cast<char>('a' + (m.to & 7));
+    if (m.type >= MOVE_PROMO_Q && m.type <= MOVE_PROMO_N)
+        std::printf("%c%d%c%d=%c ", from_file, 8 - (m.from >> 3), to_file, 8 - (m.to >> 3), "qrbn"[m.type - MOVE_PROMO_Q]);
+    else
+        std::printf("%c%d%c%d ", from_file, 8 - (m.from >> 3), to_file, 8 - (m.to >> 3));
+}
+
+}  // namespace
+
+void print_thinking_line(int score) {
+    if (pv_length[0] <= 0) return;
+    const int shown = search_mode == MODE_PONDER ? -score : score;
+    std::printf("%d %d %d %lld ", iteration_depth, shown, clock_elapsed(start_time) / 10, nodes);
+    for (int j = 0; j < pv_length[0] && j < MAX_PLY; j++) {
+        const Move& m = pv[0][j];
+        if (m.from == 0 && m.to == 0) break;
+        print_move(m);
+    }
+    std::printf("\n");
+}
+
+Move think() {
+    if (book_may_answer()) {
+        Move book_move;
+        if (probe_book(&book_move)) return book_move;
+    }
+
+    // Preparation.
+    time_checks_enabled = 0;
+    stop_flag = 0;
+    stopped_by_input = 0;
+    start_time = read_clock();
+    total_material = material_sum();
+    poll_interval = total_material < POLL_ENDGAME_MATERIAL ? POLL_NODES_ENDGAME : POLL_NODES;
+    clear_ordering_tables();
+    pos.ply = 0;
+    nodes = 0;
+    lazy_eval_allowed = 1;
+    for (int c = 0; c < 2; c++) {
+        root_pawn_material[c] = pos.pawn_material[c];
+        root_piece_material[c] = pos.piece_material[c];
+    }
+    limit_search_plies();
+    const int legal_root_moves = count_legal_root_moves();
+
+    // Iterative deepening with aspiration windows.
+    int alpha = -MATE;
+    int beta = MATE;
+    int fail_low = 0;
+    int fail_high = 0;
+    Move best = NO_MOVE;
+    const int depth_limit = max_depth < MAX_ITERATIONS ? max_depth : MAX_ITERATIONS;
+    for (int d = 1; d < depth_limit;) {
+        iteration_depth = d;
+        follow_pv = 1;
+        const int score = search(alpha, beta, ONE_PLY * d, 1);
+        best = pv[0][0];
+        iteration_score[d + 1] = score;
+        if (stop_flag) break;
+        if (score <= alpha) {
+            alpha = ++fail_low == 1 ? score - ASPIRATION_WIDENING : -MATE;
+            continue;
+        }
+        if (score >= beta) {
+            beta = ++fail_high == 1 ? score + ASPIRATION_WIDENING : MATE;
+            continue;
+        }
+        if (search_mode == MODE_THINK && d > 1) {
+            time_checks_enabled = 1;
+            if (d > SINGLE_REPLY_DEPTH && legal_root_moves == 1) break;
+            if (clock_elapsed(start_time) > time_soft) break;
+        }
+        alpha = score - ASPIRATION_WINDOW;
+        beta = score + ASPIRATION_WINDOW;
+        const int own = computer_side == WHITE ? WHITE : BLACK;
+        lazy_eval_allowed = score - (pos.pawn_material[own] + pos.piece_material[own]) <= LAZY_EVAL_SCORE_LIMIT;
+        d++;
+        fail_low = 0;
+        fail_high = 0;
+    }
+    return best;
+}

@@ -1,7 +1,16 @@
-// Iterative deepening: the one entry point for every search.
+// Iterative deepening with aspiration windows: the one entry point for every search.
 #pragma once
 
 #include "board/position.h"
 
-// The move to play, or the empty move when the root has no legal move.
+constexpr int MAX_ITERATIONS = 100;
+
+extern int iteration_depth;                      // plies of the iteration in progress
+extern int iteration_score[MAX_ITERATIONS + 1];  // [d + 1]: result of the last search at depth d
+
+// The move to play, or the empty move when the root has no legal move. Asks the book first
+// when the book may be used.
 Move think();
+
+// The thinking line for the main line in pv row 0 with this root score.
+void print_thinking_line(int score);

@@ -1,0 +1,94 @@
+#include "search/ordering.h"
+
+#include <cstring>
+
+#include "board/movegen.h"
+#include "search/hash.h"
+
+Move killer1[MAX_PLY];
+Move killer2[MAX_PLY];
+Move mate_killer[MAX_PLY];
+int history_score[64][64];
+int history_max;
+int follow_pv;
+Move pv[MAX_PLY][MAX_PLY];
+int pv_length[MAX_PLY];
+
+static inline bool same_squares(const Move& a, const Move& b) { return a.from == b.from && a.to == b.to; }
+
+void clear_ordering_tables() {
+    std::memset(history_score, 0, sizeof history_score);
+    history_max = 0;
+    std::memset(killer1, 0, sizeof killer1);
+    std::memset(killer2, 0, sizeof killer2);
+    std::memset(mate_killer, 0, sizeof mate_killer);
+    std::memset(pv, 0, sizeof pv);
+    // The generator reads these tables; the board knows them only through this hand-over.
+    use_ordering_tables(mate_killer, killer1, killer2, history_score, MAX_PLY);
+}
+
+void sort_pv(int count, Move* list) {
+    follow_pv = 0;
+    const Move& previous = pv[0][pos.ply];
+    for (int i = 0; i < count; i++) {
+        if (same_squares(list[i], previous)) {
+            list[i].score += PV_MOVE_BONUS;
+            follow_pv = 1;
+            return;
+        }
+    }
+}
+
+void add_hash_move_bonus(int count, Move* list, const Move& hash_move) {
+    if (hash_move.from == 0 && hash_move.to == 0) return;
+    for (int i = 0; i < count; i++) {
+        if (same_squares(list[i], hash_move)) {
+            list[i].score += HASH_MOVE_BONUS;
+            return;
+        }
+    }
+}
+
+void select_move(Move* list, int i, int count) {
+    int best = i;
+    for (int j = i + 1; j < count; j++)
+        if (list[j].score > list[best].score) best = j;
+    if (best != i) {
+        const Move kept = list[i];
+        list[i] = list[best];
+        list[best] = kept;
+    }
+}
+
+void update_pv(const Move& move) {
+    const int ply = pos.ply;
+    pv[ply][ply] = move;
+    // The child at ply + 1 wrote its line into row ply + 1 from column ply + 1.
+    for (int j = ply + 1; j < pv_length[ply + 1]; j++) pv[ply][j] = pv[ply + 1][j];
+    pv_length[ply] = pv_length[ply + 1];
+}
+
+void note_alpha_raised(const Move& move, int depth) {
+    int& entry = history_score[move.from][move.to];
+    entry += depth >> 2;
+    if (entry > history_max) history_max = entry;
+    if (history_max > HISTORY_LIMIT) {
+        history_max /= 2;
+        for (auto& row : history_score)
+            for (int& value : row) value /= 2;
+    }
+}
+
+void note_cutoff(const Move& move, int score) {
+    const int ply = pos.ply;
+    if (score > MATE_BOUND) {
+        mate_killer[ply] = move;
+        return;
+    }
+    // Killers are quiet moves only: the target is empty on the restored board (castling and
+    // en passant included) and the move is no promotion.
+    if (pos.piece[move.to] != EMPTY || move.type > MOVE_DOUBLE) return;
+    if (same_squares(killer1[ply], move)) return;
+    killer2[ply] = killer1[ply];
+    killer1[ply] = move;
+}

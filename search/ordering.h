@@ -1,0 +1,44 @@
+// Move ordering: the killer, mate-killer and history tables the generator reads, the
+// triangular principal-variation table, next-move selection and the updates made when a
+// move raises alpha or cuts off. think clears everything here at its start.
+#pragma once
+
+#include "board/position.h"
+
+constexpr int MAX_PLY = 100;
+
+// Bonuses the search adds to generator scores.
+constexpr int HASH_MOVE_BONUS = 20000000;
+constexpr int PV_MOVE_BONUS = 10000000;
+// Past this maximum the whole history table is halved.
+constexpr int HISTORY_LIMIT = 2000000;
+
+extern Move killer1[MAX_PLY];      // newest quiet move that cut off at this ply
+extern Move killer2[MAX_PLY];      // the previous killer1 of this ply
+extern Move mate_killer[MAX_PLY];  // last move of any kind that cut off with a mate score
+extern int history_score[64][64];  // [from][to]: sum of whole-ply depths at which it raised alpha
+extern int history_max;            // largest history entry since the last clear or halving
+extern int follow_pv;              // 1 while the node lies on the previous iteration's main line
+
+// Row ply: best line from the node at that ply, from column ply. Row 0 is the main line;
+// the hint command reads pv[0][0]. Zeroed by think; pv_length is never cleared.
+extern Move pv[MAX_PLY][MAX_PLY];
+extern int pv_length[MAX_PLY];  // one past the last valid column of each row
+
+// Zeroes history, history_max, the three killer tables and pv (not pv_length), and hands the
+// tables to the move generator.
+void clear_ordering_tables();
+
+// Gives the previous iteration's move at this ply its bonus; follow_pv says whether it was there.
+void sort_pv(int count, Move* list);
+// Gives the hash move its bonus; the empty move matches nothing.
+void add_hash_move_bonus(int count, Move* list, const Move& hash_move);
+// Brings the highest score of positions i..count-1 to i (earliest of equals), swapping two records.
+void select_move(Move* list, int i, int count);
+// pv[ply] = move followed by the child's line.
+void update_pv(const Move& move);
+
+// A move raised alpha at this depth (quarter plies): history credit, halving past the limit.
+void note_alpha_raised(const Move& move, int depth);
+// A move reached beta with score; call after the move is taken back.
+void note_cutoff(const Move& move, int score);

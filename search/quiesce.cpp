@@ -1,0 +1,84 @@
+#include "search/quiesce.h"
+
+#include "board/attack.h"
+#include "board/config.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "book/bitbases.h"
+#include "eval/evaluate.h"
+#include "search/ordering.h"
+#include "search/search.h"
+#include "search/timecontrol.h"
+
+namespace {
+
+// Above this much material a capture must be able to lift the score near alpha.
+constexpr int QUIESCE_PRUNE_MATERIAL = 3035;
+constexpr int QUIESCE_PRUNE_MARGIN = 200;
+// Captures-only score of a capture the generator judges bad.
+constexpr int BAD_CAPTURE_SCORE = -1;
+
+}  // namespace
+
+int quiesce(int alpha, int beta) {
+    // 1. Node count and polling.
+    if (++nodes % poll_interval == 0) check_time(alpha);
+    // 2. Stop request.
+    if (stop_flag) return 0;
+    // 3. Repetition.
+    if (is_repetition()) return 0;
+    // 4. Bitbases.
+    if (bitbases_loaded && men_on_board() <= settings.egbb_men) {
+        int score;
+        if (probe_bitbases(&score)) return bitbase_score_from_root(score);
+    }
+    // 5. Too deep to look at moves.
+    if (pos.ply > search_ply_limit) return evaluate(alpha, beta);
+    // 6. Empty line from this node.
+    pv_length[pos.ply] = pos.ply;
+    // 7.-9. In check every move is searched without stand-pat; otherwise captures after it.
+    const int check = in_check(pos.side);
+    Move list[MAX_MOVES];
+    int count;
+    int margin = 0;
+    if (check) {
+        count = generate_moves(list);
+    } else {
+        const int eval = evaluate(alpha, beta);
+        if (eval >= beta) return beta;
+        if (eval > alpha) alpha = eval;
+        total_material = material_sum();
+        if (total_material > QUIESCE_PRUNE_MATERIAL) margin = alpha - QUIESCE_PRUNE_MARGIN - eval;
+        count = generate_captures(list);
+    }
+    // 10. Previous main line first.
+    if (follow_pv) sort_pv(count, list);
+    // 11. The moves.
+    int legal = 0;
+    for (int i = 0; i < count; i++) {
+        select_move(list, i, count);
+        const Move& move = list[i];
+        // 11.1 Captures that cannot lift the score to alpha; promotions always stay.
+        if (!check && move.type <= MOVE_DOUBLE) {
+            const int victim = pos.piece[move.to];
+            const int gain = victim == EMPTY ? 0 : piece_value[victim];
+            if (move.score == BAD_CAPTURE_SCORE || margin >= gain) continue;
+        }
+        // 11.2 Illegal moves are skipped.
+        if (!make_move(move.from, move.to, move.type, move.score)) continue;
+        // 11.3 Search the move.
+        legal++;
+        const int score = -quiesce(-beta, -alpha);
+        take_back();
+        // 11.4-11.6
+        if (stop_flag) return 0;
+        if (score >= beta) return beta;
+        if (score > alpha) {
+            alpha = score;
+            update_pv(move);
+        }
+    }
+    // 12. Mated, or the best of stand-pat and the moves.
+    if (check && legal == 0) return pos.ply - MATE;
+    return alpha;
+}

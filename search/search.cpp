@@ -1,0 +1,349 @@
+#include "search/search.h"
+
+#include "board/attack.h"
+#include "board/config.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/zobrist.h"
+#include "book/bitbases.h"
+#include "eval/evaluate.h"
+#include "search/hash.h"
+#include "search/ordering.h"
+#include "search/quiesce.h"
+#include "search/think.h"
+#include "search/timecontrol.h"
+
+int search_ply_limit = DEEPEST_PLY;
+int null_depth;
+
+namespace {
+
+// Null move: R plies of reduction, more with full material and at greater depth.
+constexpr int NULL_BASE_R = 3;
+constexpr int NULL_FULL_MATERIAL = 4021;
+constexpr int NULL_DEPTH_STEPS[] = {24, 44, 64};
+// The side to move needs piece material above this (at least one piece besides pawns).
+constexpr int NULL_MIN_PIECES = 314;
+// Verification of a null-move cutoff in positions with little piece material.
+constexpr int VERIFY_MIN_DEPTH = 16;
+constexpr int VERIFY_MAX_PIECES = 1600;
+constexpr int VERIFY_REDUCTION = 8;
+// A null-move result below ply - MATE_THREAT_OFFSET means a mate threatens if we pass.
+constexpr int MATE_THREAT_OFFSET = 32764;
+
+// One ply left: a static return when the evaluation clears beta by this much.
+constexpr int ONE_PLY_MARGIN = 150;
+// Static margins of futility by depth / 4 (depth 4-7, 8-11, 12-15).
+constexpr int FUTILITY_MARGIN[] = {0, 125, 150, 175};
+constexpr int FUTILITY_MAX_DEPTH = 15;
+// Ordering score above which a move is never pruned for futility (hash, PV, killers, good captures).
+constexpr int FUTILITY_SAFE_SCORE = 1999999;
+// Bounds beyond which the pre-move pruning is left alone.
+constexpr int PRUNE_BETA_LIMIT = 32702;
+constexpr int PRUNE_ALPHA_LIMIT = -32702;
+
+// Internal iterative deepening in PV nodes without a hash move.
+constexpr int IID_MIN_DEPTH = 15;
+constexpr int IID_REDUCTION = 8;
+
+// Late-move pruning and reductions.
+constexpr int LMP_MIN_MOVES = 20;
+constexpr int LMP_MAX_DEPTH = 7;
+constexpr int LMR_MIN_MOVES = 3;
+constexpr int LMR_MIN_DEPTH = 7;
+constexpr int LMR_HISTORY_PERCENT = 66;
+constexpr int LMR_DEEP_MIN_MOVES = 8;
+constexpr int LMR_DEEP_MIN_DEPTH = 11;
+constexpr int LMR_DEEP_HISTORY_PERCENT = 33;
+constexpr int LMR_DEEP_MIN_MATERIAL = 4020;
+constexpr int LMR_REDUCTION = 8;
+constexpr int LMR_DEEP_REDUCTION = 12;
+
+// Extensions, in quarter plies: PV node / other node.
+constexpr int ENDGAME_MATERIAL = 3034;
+constexpr int RECAPTURE_MAX_GAIN = 50;
+constexpr int EXT_FORCING[2] = {2, 4};       // check, mate threat, recapture
+constexpr int EXT_PAWN_SEVENTH[2] = {2, 4};
+constexpr int EXT_PAWN_SIXTH[2] = {1, 2};
+constexpr int EXT_MINOR_TO_PAWNS[2] = {2, 4};  // capture leaving only kings and pawns
+constexpr int EXT_ROOK_TO_PAWNS[2] = {3, 6};
+constexpr int EXT_QUEEN_TO_PAWNS[2] = {4, 8};
+
+constexpr int FIFTY_MOVE_LIMIT = 99;
+
+constexpr Move NO_MOVE{0, 0, 0, 0};
+
+inline bool is_empty_move(const Move& m) { return m.from == 0 && m.to == 0; }
+
+// Pass the move: a record holding the empty move keeps what undo_null_move restores.
+void make_null_move() {
+    HistoryRecord& r = pos.history[pos.hply];
+    r.move = NO_MOVE;
+    r.captured = EMPTY;
+    r.castle = pos.castle;
+    r.ep = pos.ep;
+    r.fifty = pos.fifty;
+    r.hash = pos.hash;
+    if (pos.ep != NO_SQUARE) pos.hash ^= zobrist_ep[pos.ep];
+    pos.hply++;
+    pos.fifty++;
+    pos.ply++;
+    pos.hash ^= zobrist_side[WHITE] ^ zobrist_side[BLACK];
+    pos.side = 1 - pos.side;
+    pos.ep = NO_SQUARE;
+}
+
+void undo_null_move() {
+    pos.ply--;
+    pos.hply--;
+    const HistoryRecord& r = pos.history[pos.hply];
+    pos.castle = r.castle;
+    pos.ep = r.ep;
+    pos.fifty = r.fifty;
+    pos.hash = r.hash;
+    pos.side = 1 - pos.side;
+}
+
+// Whether the bitbases are worth asking at this node (ply against the remaining depth).
+bool bitbase_probe_due(int depth) {
+    const int men = men_on_board();
+    if (men > settings.egbb_men) return false;
+    const int x = (2 * (depth / ONE_PLY + pos.ply)) / 3;
+    if (pos.ply < x) {
+        if (pos.hply < 1) return false;
+        const HistoryRecord& last = pos.history[pos.hply - 1];
+        return last.captured != EMPTY || pos.piece[last.move.to] == PAWN;
+    }
+    if (pos.ply == x) return true;
+    return (men <= 4 && settings.egbb_load_type > 0) || settings.egbb_load_type == 3;
+}
+
+// Extension of the move just made, in quarter plies.
+int extension(int gives_check, int mate_threat, int pv_node) {
+    const HistoryRecord& now = pos.history[pos.hply - 1];
+    bool recapture = false;
+    if (now.captured != EMPTY && pos.hply >= 2) {
+        const HistoryRecord& before = pos.history[pos.hply - 2];
+        recapture = before.captured != EMPTY && before.move.to == now.move.to &&
+                    piece_value[now.captured] - piece_value[before.captured] <= RECAPTURE_MAX_GAIN;
+    }
+    int ext = 0;
+    if (gives_check || mate_threat || recapture) {
+        ext = EXT_FORCING[pv_node];
+    } else if (total_material <= ENDGAME_MATERIAL && pos.piece[now.move.to] == PAWN) {
+        // The mover is the side no longer to move; rows count from rank 8.
+        const int row = row_of(now.move.to);
+        const int seventh = pos.side == BLACK ? 1 : 6;
+        const int sixth = pos.side == BLACK ? 2 : 5;
+        if (row == seventh) ext = EXT_PAWN_SEVENTH[pv_node];
+        else if (row == sixth) ext = EXT_PAWN_SIXTH[pv_node];
+    }
+    if (total_material <= ENDGAME_MATERIAL && now.captured != EMPTY && pos.piece_material[WHITE] == 0 &&
+        pos.piece_material[BLACK] == 0) {
+        // Trading into a pawn ending decides the game: look further.
+        if (now.captured == KNIGHT || now.captured == BISHOP) ext = EXT_MINOR_TO_PAWNS[pv_node];
+        else if (now.captured == ROOK) ext = EXT_ROOK_TO_PAWNS[pv_node];
+        else if (now.captured == QUEEN) ext = EXT_QUEEN_TO_PAWNS[pv_node];
+    }
+    return ext;
+}
+
+}  // namespace
+
+int is_repetition() {
+    if (pos.fifty <= 0) return 0;
+    int first = pos.hply - pos.fifty;
+    if (first < 0) first = 0;
+    for (int i = first; i < pos.hply; i++)
+        if (pos.history[i].hash == pos.hash) return 1;
+    return 0;
+}
+
+int men_on_board() {
+    int men = 2;
+    for (int c = 0; c < 2; c++)
+        for (int t = PAWN; t <= QUEEN; t++) men += pos.piece_count[c][t];
+    return men;
+}
+
+int bitbase_score_from_root(int score) {
+    if (score > 0) return score - pos.ply;
+    if (score < 0) return score + pos.ply;
+    return 0;
+}
+
+int material_sum() {
+    return pos.pawn_material[WHITE] + pos.pawn_material[BLACK] + pos.piece_material[WHITE] +
+           pos.piece_material[BLACK];
+}
+
+int search(int alpha, int beta, int depth, int null_ok) {
+    const int ply = pos.ply;
+
+    // A.1 Below one ply, or too deep: quiescence.
+    if (depth < ONE_PLY || ply > search_ply_limit) return quiesce(alpha, beta);
+    // A.2 Node count and polling.
+    if (++nodes % poll_interval == 0) check_time(alpha);
+    // A.3 Stop request.
+    if (stop_flag) return 0;
+    // A.4 Mate-distance pruning and repetition, below the root only.
+    if (ply > 0) {
+        if (alpha < ply - MATE) alpha = ply - MATE;
+        if (beta > MATE - ply) beta = MATE - ply;
+        if (alpha >= beta) return alpha;
+        if (is_repetition()) return 0;
+    }
+    // A.5
+    const int pv_node = beta - alpha > 1;
+
+    // B.1 Table probe.
+    int bound;
+    Move hash_move;
+    const int hash_score = probe_hash(depth + pos.hply, beta, &bound, &hash_move, &null_ok);
+    // B.2 Table cutoff (never at the root; an exact score only outside PV nodes).
+    if (ply > 0 && hash_score != HASH_MISS) {
+        if (bound == HASH_ALPHA && hash_score <= alpha) return alpha;
+        if (bound == HASH_BETA && hash_score >= beta) return beta;
+        if (bound == HASH_EXACT && !pv_node) return hash_score;
+    }
+    // B.3 Bitbases.
+    if (ply > 0 && bitbases_loaded && bitbase_probe_due(depth)) {
+        int score;
+        if (probe_bitbases(&score)) return bitbase_score_from_root(score);
+    }
+    // B.4
+    const int check = in_check(pos.side);
+
+    int mate_threat = 0;
+    int futile = 0;
+    if (ply > 0) {
+        // C.1 Internal iterative deepening finds a move to try first; PV nodes then go on to D.
+        if (pv_node && !check && is_empty_move(hash_move) && depth > IID_MIN_DEPTH) {
+            search(alpha, beta, depth - IID_REDUCTION, 1);
+            int unused_bound;
+            probe_hash(depth + pos.hply, beta, &unused_bound, &hash_move, &null_ok);
+        }
+        // C.2 No pruning in check, in PV nodes, or when beta is a mate score.
+        if (!check && !pv_node && beta <= PRUNE_BETA_LIMIT) {
+            // C.3
+            const int eval = evaluate(-MATE, MATE);
+            if (depth == ONE_PLY) {
+                // C.4 Static return one ply from the horizon.
+                if (null_ok && eval - ONE_PLY_MARGIN >= beta) return eval - ONE_PLY_MARGIN;
+            } else if (null_ok && eval >= beta && pos.piece_material[pos.side] > NULL_MIN_PIECES &&
+                       pos.hply + 1 < MAX_HISTORY) {
+                // C.5 Null move with verification.
+                total_material = material_sum();
+                int r = NULL_BASE_R + (total_material >= NULL_FULL_MATERIAL);
+                for (int step : NULL_DEPTH_STEPS) r += depth > step;
+                null_depth = depth - ONE_PLY * r;
+                make_null_move();
+                int score = -search(-beta, 1 - beta, null_depth, 0);
+                undo_null_move();
+                if (stop_flag) return 0;
+                if (score >= beta) {
+                    // null_depth now holds the last null search begun in that subtree, or ours.
+                    if (null_depth > VERIFY_MIN_DEPTH && pos.piece_material[pos.side] < VERIFY_MAX_PIECES)
+                        score = search(alpha, beta, null_depth - VERIFY_REDUCTION, 1);
+                    if (score >= beta) {
+                        store_hash(depth + pos.hply, HASH_BETA, beta, NO_MOVE);
+                        return score < MATE_BOUND ? score : beta;
+                    }
+                }
+                mate_threat = score < ply - MATE_THREAT_OFFSET;
+            }
+            // C.6 Futility: far below beta near the horizon.
+            if (depth <= FUTILITY_MAX_DEPTH && alpha >= PRUNE_ALPHA_LIMIT)
+                futile = eval + FUTILITY_MARGIN[depth / ONE_PLY] < beta;
+        }
+    }
+
+    // D.1 The moves.
+    pv_length[ply] = ply;
+    Move list[MAX_MOVES];
+    const int count = generate_moves(list);
+    // D.2 Hash move first, then the previous main line.
+    add_hash_move_bonus(count, list, hash_move);
+    if (follow_pv) sort_pv(count, list);
+
+    int best = -MATE;
+    Move best_move = NO_MOVE;
+    int hash_bound = HASH_ALPHA;
+    int legal = 0;
+    for (int i = 0; i < count; i++) {
+        // D.3
+        select_move(list, i, count);
+        const Move move = list[i];
+        if (!make_move(move.from, move.to, move.type, move.score)) continue;
+        legal++;
+        // D.3.1
+        const int gives_check = in_check(pos.side);
+        total_material = material_sum();
+        // D.3.2
+        const int ext = extension(gives_check, mate_threat, pv_node);
+        const int new_depth = depth + ext - ONE_PLY;
+        // D.3.3 Futility: beyond the first move only moves that ordering rates highly.
+        if (ext == 0 && futile && legal > 1 && move.score <= FUTILITY_SAFE_SCORE) {
+            take_back();
+            continue;
+        }
+        int score = -MATE;
+        if (legal == 1) {
+            // D.3.4 First legal move: full window.
+            score = -search(-beta, -alpha, new_depth, 1);
+        } else {
+            // D.3.5 Late-move pruning.
+            if (legal > LMP_MIN_MOVES && depth <= LMP_MAX_DEPTH && !check && !pv_node && ext == 0) {
+                take_back();
+                continue;
+            }
+            // D.3.6 Late-move reduction for moves the history rates low.
+            bool full_depth = true;
+            if (legal > LMR_MIN_MOVES && depth > LMR_MIN_DEPTH && ext == 0 && !check && !follow_pv &&
+                move.score < history_max * LMR_HISTORY_PERCENT / 100) {
+                const bool deep = legal > LMR_DEEP_MIN_MOVES && depth > LMR_DEEP_MIN_DEPTH &&
+                                  move.score < history_max * LMR_DEEP_HISTORY_PERCENT / 100 &&
+                                  total_material > LMR_DEEP_MIN_MATERIAL;
+                const int reduced = depth - (deep ? LMR_DEEP_REDUCTION : LMR_REDUCTION);
+                score = -search(-alpha - 1, -alpha, reduced, 1);
+                full_depth = score > alpha;
+            }
+            // D.3.7 Null window at full depth, full window when it lands inside.
+            if (full_depth) {
+                score = -search(-alpha - 1, -alpha, new_depth, 1);
+                if (!stop_flag && score > alpha && score < beta) score = -search(-beta, -alpha, new_depth, 1);
+            }
+        }
+        // D.3.8
+        take_back();
+        if (stop_flag) return 0;
+        // D.3.9
+        if (score > best) {
+            best = score;
+            best_move = move;
+            if (score > alpha) {
+                note_alpha_raised(move, depth);
+                if (score >= beta) {
+                    note_cutoff(move, score);
+                    store_hash(depth + pos.hply, HASH_BETA, beta, move);
+                    return score;
+                }
+                update_pv(move);
+                if (ply == 0) print_thinking_line(score);
+                alpha = score;
+                hash_bound = HASH_EXACT;
+            }
+        }
+    }
+
+    // E.1 Mate or stalemate.
+    if (legal == 0) {
+        best = check ? ply - MATE : 0;
+    } else if (pos.fifty > FIFTY_MOVE_LIMIT) {
+        // E.2 Fifty-move draw, nothing stored.
+        return 0;
+    }
+    // E.3
+    store_hash(depth + pos.hply, hash_bound, best, best_move);
+    return best;
+}

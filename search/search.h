@@ -1,0 +1,26 @@
+// The alpha-beta (principal-variation) search over the one Position.
+#pragma once
+
+// Depth is counted in quarter plies.
+constexpr int ONE_PLY = 4;
+
+// Deepest ply at which a node still looks at moves; deeper nodes evaluate. think lowers it
+// when the game history would otherwise run out of records.
+constexpr int DEEPEST_PLY = 98;
+extern int search_ply_limit;
+
+// Depth handed to the most recent null-move search anywhere in the tree; read by probe_hash.
+extern int null_depth;
+
+// Fail-soft score of the current position from the side to move's view. null_ok: a null move
+// may be tried here. At ply 0 it fills pv row 0 and prints the thinking line.
+int search(int alpha, int beta, int depth, int null_ok);
+
+// Shared with quiesce: the position occurred before since the last capture or pawn move.
+int is_repetition();
+// Men on the board, kings included.
+int men_on_board();
+// A bitbase score seen from the root: mates further away score less.
+int bitbase_score_from_root(int score);
+// Sum of both colours' pawn and piece material.
+int material_sum();
