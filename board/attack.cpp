@@ -1,3 +1,70 @@
 #include "board/attack.h"
-int attacked(int, int) { return 0; }
-int in_check(int) { return 0; }
+
+#include "board/position.h"
+
+namespace {
+
+// An attacker's piece of type t on square sq.
+inline bool holds(int sq, int a, int t) { return pos.color[sq] == a && pos.piece[sq] == t; }
+
+// Slider walk after an empty first square: the first piece met decides.
+inline bool slider_behind(int sq, int step, int a, int straight_or_diagonal, int f_stop) {
+    // f_stop: the file the next square must not be on (-1 for vertical steps).
+    for (;;) {
+        int next = sq + step;
+        if (next < 0 || next > 63 || (next & 7) == f_stop) return false;
+        sq = next;
+        if (pos.color[sq] == EMPTY) continue;
+        return pos.color[sq] == a && (pos.piece[sq] == straight_or_diagonal || pos.piece[sq] == QUEEN);
+    }
+}
+
+// One ray: the first square may also hold a king (and, on diagonals, a pawn of the right colour).
+inline bool ray(int sq, int step, int a, int slider, int f_stop, int pawn_colour) {
+    int next = sq + step;
+    if (next < 0 || next > 63 || (next & 7) == f_stop) return false;
+    int c = pos.color[next];
+    if (c == EMPTY) return slider_behind(next, step, a, slider, f_stop);
+    if (c != a) return false;
+    int p = pos.piece[next];
+    return p == slider || p == QUEEN || p == KING || (p == PAWN && pawn_colour == a);
+}
+
+}  // namespace
+
+int attacked(int sq, int s) {
+    const int a = 1 - s;
+    const int f = sq & 7;
+    const int r = sq >> 3;
+
+    // Knights.
+    if (f > 0 && r > 1 && holds(sq - 17, a, KNIGHT)) return 1;
+    if (f < 7 && r > 1 && holds(sq - 15, a, KNIGHT)) return 1;
+    if (f > 1 && r > 0 && holds(sq - 10, a, KNIGHT)) return 1;
+    if (f < 6 && r > 0 && holds(sq - 6, a, KNIGHT)) return 1;
+    if (f > 1 && r < 7 && holds(sq + 6, a, KNIGHT)) return 1;
+    if (f < 6 && r < 7 && holds(sq + 10, a, KNIGHT)) return 1;
+    if (f > 0 && r < 6 && holds(sq + 15, a, KNIGHT)) return 1;
+    if (f < 7 && r < 6 && holds(sq + 17, a, KNIGHT)) return 1;
+
+    // Straight rays: towards rank 1, the a-file, the h-file, rank 8. A horizontal step that
+    // wraps lands on the other edge's file, which ends the ray.
+    if (ray(sq, 8, a, ROOK, -1, EMPTY)) return 1;
+    if (ray(sq, -1, a, ROOK, 7, EMPTY)) return 1;
+    if (ray(sq, 1, a, ROOK, 0, EMPTY)) return 1;
+    if (ray(sq, -8, a, ROOK, -1, EMPTY)) return 1;
+
+    // Diagonals: a white pawn attacks from the +9/+7 squares, a black one from -9/-7.
+    if (ray(sq, 9, a, BISHOP, 0, WHITE)) return 1;
+    if (ray(sq, 7, a, BISHOP, 7, WHITE)) return 1;
+    if (ray(sq, -9, a, BISHOP, 7, BLACK)) return 1;
+    if (ray(sq, -7, a, BISHOP, 0, BLACK)) return 1;
+    return 0;
+}
+
+int in_check(int s) {
+    int k = pos.king_square[s];
+    // A set-up without this king has nothing to be in check.
+    if (k < 0 || k > 63) return 0;
+    return attacked(k, s);
+}

@@ -1,3 +1,285 @@
 #include "board/makemove.h"
-int make_move(int, int, int, int) { return 0; }
-void take_back() {}
+
+#include <cassert>
+#include <cstring>
+
+#include "board/attack.h"
+#include "board/movegen.h"
+#include "board/position.h"
+#include "board/zobrist.h"
+
+namespace {
+
+// Castling squares by the king's standard target: which castle_rook entry, the rook's target,
+// the standard rook corner and the rights bit.
+struct CastleSquares {
+    int rook_index;
+    int rook_target;
+    int corner;
+};
+
+// Answers 0 for a target that is no castling target.
+inline bool castle_squares(int to, CastleSquares& cs) {
+    switch (to) {
+        case 62: cs = {ROOK_WK, 61, 63}; return true;
+        case 58: cs = {ROOK_WQ, 59, 56}; return true;
+        case 6: cs = {ROOK_BK, 5, 7}; return true;
+        case 2: cs = {ROOK_BQ, 3, 0}; return true;
+        default: return false;
+    }
+}
+
+// Board primitives: piece and colour arrays with the piece counts (kings are not counted).
+inline void put_piece(int sq, int c, int p) {
+    pos.piece[sq] = p;
+    pos.color[sq] = c;
+    if (p != KING) ++pos.piece_count[c][p];
+}
+
+inline void remove_piece(int sq) {
+    const int p = pos.piece[sq];
+    if (p != KING) --pos.piece_count[pos.color[sq]][p];
+    pos.piece[sq] = EMPTY;
+    pos.color[sq] = EMPTY;
+}
+
+inline void move_piece(int from, int to) {
+    pos.piece[to] = pos.piece[from];
+    pos.color[to] = pos.color[from];
+    pos.piece[from] = EMPTY;
+    pos.color[from] = EMPTY;
+}
+
+inline HashKey piece_key(int sq) { return zobrist_piece[pos.color[sq]][pos.piece[sq]][sq]; }
+
+inline bool is_empty(int sq) { return pos.color[sq] == EMPTY; }
+
+inline void push_record(int from, int to, int type, int score, int captured) {
+    HistoryRecord& r = pos.history[pos.hply];
+    r.move.from = from;
+    r.move.to = to;
+    r.move.type = type;
+    r.move.score = score;
+    r.captured = captured;
+    r.castle = pos.castle;
+    r.ep = pos.ep;
+    r.fifty = pos.fifty;
+    r.hash = pos.hash;
+}
+
+// Keys of the side to move, the en-passant square and the rights, from the record's old values
+// to the current ones; the mover is 1 - pos.side.
+inline void finish_key(const HistoryRecord& r) {
+    HashKey key = pos.hash ^ zobrist_side[0] ^ zobrist_side[1];
+    if (r.ep != NO_SQUARE) key ^= zobrist_ep[r.ep];
+    if (pos.ep != NO_SQUARE) key ^= zobrist_ep[pos.ep];
+    if (r.castle != pos.castle) key ^= zobrist_castle[r.castle] ^ zobrist_castle[pos.castle];
+    pos.hash = key;
+}
+
+// The tests of a Chess960 castling, before anything moves. A square may be passed when it is
+// empty or holds this castling's rook.
+bool chess960_castling_ok(int k, int T, int R) {
+    const int side = pos.side;
+    auto passable = [R](int sq) { return is_empty(sq) || sq == R; };
+    if (T == 62 || T == 6) {
+        if (k < T) {
+            for (int sq = k + 1; sq <= T; ++sq)
+                if (!passable(sq)) return false;
+            for (int sq = k + 1; sq < T; ++sq)
+                if (attacked(sq, side)) return false;
+        } else if (k == T) {
+            if (!is_empty(T - 1)) return false;
+        }
+        return true;
+    }
+    const int b = T - 1;
+    const int d = T + 1;
+    const int rook_file = R & 7;
+    if (k == T) {
+        if (rook_file == 0 && !is_empty(b)) return false;
+        if (rook_file <= 1 && !is_empty(d)) return false;
+    } else if (k == b) {
+        if (!is_empty(T) || !is_empty(d)) return false;
+    } else if (k > T) {
+        if (rook_file == 0 && !is_empty(b)) return false;
+        for (int sq = k - 1; sq >= T; --sq)
+            if (!passable(sq)) return false;
+        for (int sq = k - 1; sq >= d; --sq)
+            if (attacked(sq, side)) return false;
+    }
+    return true;
+}
+
+int make_castle(int from, int to, int score) {
+    const int side = pos.side;
+    const int k = pos.king_square[side];
+    CastleSquares cs;
+    // Other variants play without castling; a castling move needs its king on `from`.
+    if (!variant_has_castling() || !castle_squares(to, cs) || k != from) return 0;
+    if ((side == WHITE) != (to > 55)) return 0;
+    const int T = to;
+    const int F = cs.rook_target;
+    const int R = pos.castle_rook[cs.rook_index];
+
+    if (in_check(side)) return 0;
+    if (std::strcmp(pos.variant, "normal") == 0) {
+        // Fixed squares: f/g (king side) or d/c/b (queen side) empty, the square next to the
+        // king not attacked.
+        if (R != cs.corner) return 0;
+        if (T == 62 || T == 6) {
+            if (!is_empty(F) || !is_empty(T) || attacked(F, side)) return 0;
+        } else {
+            if (!is_empty(F) || !is_empty(T) || !is_empty(T - 1) || attacked(F, side)) return 0;
+        }
+    } else if (!chess960_castling_ok(k, T, R)) {
+        return 0;
+    }
+    // The right's rook must be there, and the two landing squares must hold nothing but the
+    // king and that rook (both only fail in hand-made positions).
+    if (pos.piece[R] != ROOK || pos.color[R] != side) return 0;
+    if (!(is_empty(T) || T == k || T == R) || !(is_empty(F) || F == k || F == R)) return 0;
+
+    push_record(from, to, MOVE_CASTLE, score, EMPTY);
+    // King and rook leave, then land; the keys of a piece that stays cancel out.
+    pos.hash ^= zobrist_piece[side][KING][k] ^ zobrist_piece[side][KING][T] ^
+                zobrist_piece[side][ROOK][R] ^ zobrist_piece[side][ROOK][F];
+    pos.piece[k] = EMPTY;
+    pos.color[k] = EMPTY;
+    pos.piece[R] = EMPTY;
+    pos.color[R] = EMPTY;
+    pos.piece[T] = KING;
+    pos.color[T] = side;
+    pos.piece[F] = ROOK;
+    pos.color[F] = side;
+    if (from != to)
+        pos.castle &= castle_mask[from] & castle_mask[to];
+    else
+        pos.castle &= side == WHITE ? (CASTLE_BK | CASTLE_BQ) : (CASTLE_WK | CASTLE_WQ);
+    pos.ep = NO_SQUARE;
+    ++pos.fifty;
+    pos.king_square[side] = T;
+
+    ++pos.ply;
+    ++pos.hply;
+    pos.side = 1 - side;
+    if (in_check(side)) {
+        take_back();
+        return 0;
+    }
+    finish_key(pos.history[pos.hply - 1]);
+    assert(position_ok());
+    return 1;
+}
+
+}  // namespace
+
+int make_move(int from, int to, int type, int score) {
+    // Keep one free record for the search's null move: history[hply] is always writable.
+    if (pos.hply + 1 >= MAX_HISTORY) return 0;
+    if (from < 0 || from > 63 || to < 0 || to > 63) return 0;
+    if (type == MOVE_CASTLE) return make_castle(from, to, score);
+
+    const int side = pos.side;
+    const int opp = 1 - side;
+    const int captured = pos.piece[to];
+    const int moved = pos.piece[from];
+    // Moves that no generator makes, and the capture of a king that only a hand-made position
+    // allows, are refused so that the board, counts and key stay whole.
+    if (pos.color[from] != side || pos.color[to] == side || captured == KING) return 0;
+    if (type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N && moved != PAWN) return 0;
+    if (type == MOVE_EP) {
+        const int victim = side == WHITE ? to + 8 : to - 8;
+        if (victim < 0 || victim > 63 || pos.piece[victim] != PAWN || pos.color[victim] != opp) return 0;
+    }
+
+    push_record(from, to, type, score, captured);
+
+    // A captured piece leaves the target square.
+    if (captured != EMPTY) {
+        pos.hash ^= piece_key(to);
+        remove_piece(to);
+    }
+    // The mover goes from `from` to `to`.
+    pos.hash ^= zobrist_piece[side][moved][from] ^ zobrist_piece[side][moved][to];
+    move_piece(from, to);
+    pos.castle &= castle_mask[from] & castle_mask[to];
+
+    // En-passant square and half-move counter.
+    pos.ep = type == MOVE_DOUBLE ? (side == WHITE ? to + 8 : to - 8) : NO_SQUARE;
+    pos.fifty = (captured != EMPTY || moved == PAWN) ? 0 : pos.fifty + 1;
+    if (moved == KING) pos.king_square[side] = to;
+
+    if (type == MOVE_EP) {
+        // The pawn taken en passant stands behind the target.
+        const int victim = side == WHITE ? to + 8 : to - 8;
+        pos.hash ^= piece_key(victim);
+        remove_piece(victim);
+        pos.fifty = 0;
+    } else if (type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N) {
+        static constexpr int promoted_type[4] = {QUEEN, ROOK, BISHOP, KNIGHT};
+        const int p = promoted_type[type - MOVE_PROMO_Q];
+        pos.hash ^= zobrist_piece[side][moved][to] ^ zobrist_piece[side][p][to];
+        remove_piece(to);
+        put_piece(to, side, p);
+    }
+
+    ++pos.ply;
+    ++pos.hply;
+    pos.side = opp;
+    if (in_check(side)) {
+        take_back();
+        return 0;
+    }
+    finish_key(pos.history[pos.hply - 1]);
+    update_material();
+    assert(position_ok());
+    return 1;
+}
+
+void take_back() {
+    if (pos.hply <= 0) return;
+    --pos.ply;
+    --pos.hply;
+    const HistoryRecord& r = pos.history[pos.hply];
+    pos.castle = r.castle;
+    pos.ep = r.ep;
+    pos.fifty = r.fifty;
+    pos.hash = r.hash;
+    const int side = 1 - pos.side;
+    pos.side = side;
+    const int from = r.move.from;
+    const int to = r.move.to;
+
+    if (r.move.type == MOVE_CASTLE) {
+        CastleSquares cs = {ROOK_WK, 61, 63};
+        castle_squares(to, cs);
+        const int R = pos.castle_rook[cs.rook_index];
+        // Both landing squares empty first, then king and rook back on their start squares:
+        // right in every overlap of the four squares.
+        pos.piece[to] = EMPTY;
+        pos.color[to] = EMPTY;
+        pos.piece[cs.rook_target] = EMPTY;
+        pos.color[cs.rook_target] = EMPTY;
+        pos.piece[from] = KING;
+        pos.color[from] = side;
+        pos.piece[R] = ROOK;
+        pos.color[R] = side;
+        pos.king_square[side] = from;
+        assert(position_ok());
+        return;
+    }
+
+    const int opp = 1 - side;
+    move_piece(to, from);
+    if (r.captured != EMPTY) put_piece(to, opp, r.captured);
+    if (pos.piece[from] == KING) pos.king_square[side] = from;
+    if (r.move.type == MOVE_EP) {
+        put_piece(side == WHITE ? to + 8 : to - 8, opp, PAWN);
+    } else if (r.move.type >= MOVE_PROMO_Q && r.move.type <= MOVE_PROMO_N) {
+        remove_piece(from);
+        put_piece(from, side, PAWN);
+    }
+    update_material();
+    assert(position_ok());
+}
