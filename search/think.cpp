@@ -15,11 +15,6 @@
 int iteration_depth;
 int iteration_score[MAX_ITERATIONS + 1];
 
-// Stand-ins until the evaluation publishes these.
-static int lazy_eval_allowed;
-static int root_pawn_material[2];
-static int root_piece_material[2];
-
 namespace {
 
 // Book probes only early in a game and after few misses in a row.

@@ -1,0 +1,151 @@
+// Move ordering: selection, bonuses, PV table and the cutoff and improvement updates.
+#include <gtest/gtest.h>
+
+#include "search/ordering.h"
+#include "test_search_support.h"
+
+namespace {
+
+class SearchOrdering : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prepare_search_state(1024);
+        for (int s = 0; s < 64; s++) pos.piece[s] = pos.color[s] = EMPTY;
+        pos.ply = 4;
+        clear_ordering_tables();
+    }
+    void TearDown() override { restore_search_state(); }
+};
+
+TEST_F(SearchOrdering, SelectTakesEarliestOfEqualHighestAndSwapsOnlyTwo) {
+    Move list[] = {{1, 2, 1, 5}, {3, 4, 1, 9}, {5, 6, 1, 7}, {7, 8, 1, 9}, {9, 10, 1, 1}};
+    select_move(list, 0, 5);
+    EXPECT_EQ(list[0].from, 3);
+    EXPECT_EQ(list[1].from, 1);  // the displaced move took the winner's place
+    EXPECT_EQ(list[2].from, 5);
+    EXPECT_EQ(list[3].from, 7);
+    select_move(list, 1, 5);
+    EXPECT_EQ(list[1].from, 7);
+    EXPECT_EQ(list[3].from, 1);
+    select_move(list, 4, 5);  // last position: nothing to scan
+    EXPECT_EQ(list[4].from, 9);
+}
+
+TEST_F(SearchOrdering, HashAndPvBonusesAdd) {
+    Move list[] = {{10, 20, 1, 100}, {11, 21, 1, 200}, {10, 20, 1, 300}};
+    pv[0][pos.ply] = Move{10, 20, 1, 0};
+    add_hash_move_bonus(3, list, Move{10, 20, 1, 0});
+    follow_pv = 1;
+    sort_pv(3, list);
+    EXPECT_EQ(list[0].score, 100 + HASH_MOVE_BONUS + PV_MOVE_BONUS);
+    EXPECT_EQ(list[1].score, 200);
+    EXPECT_EQ(list[2].score, 300);  // only the first match
+    EXPECT_EQ(follow_pv, 1);
+}
+
+TEST_F(SearchOrdering, EmptyHashMoveMatchesNothing) {
+    Move list[] = {{0, 0, 1, 5}, {0, 8, 1, 6}};
+    add_hash_move_bonus(2, list, Move{0, 0, 0, 0});
+    EXPECT_EQ(list[0].score, 5);
+    EXPECT_EQ(list[1].score, 6);
+}
+
+TEST_F(SearchOrdering, MissingPvMoveStopsFollowing) {
+    Move list[] = {{10, 20, 1, 100}, {11, 21, 1, 200}};
+    pv[0][pos.ply] = Move{12, 22, 1, 0};
+    follow_pv = 1;
+    sort_pv(2, list);
+    EXPECT_EQ(follow_pv, 0);
+    EXPECT_EQ(list[0].score, 100);
+    EXPECT_EQ(list[1].score, 200);
+}
+
+TEST_F(SearchOrdering, CutoffUpdatesOnlyQuietMovesAsKillers) {
+    const Move old_killer{50, 42, MOVE_NORMAL, 0};
+    struct Case {
+        const char* what;
+        Move move;
+        int capture;  // a piece stands on the target in the restored position
+        int score;
+        int killer1_from, killer2_from, mate_from;
+    } cases[] = {
+        {"quiet", {57, 42, MOVE_NORMAL, 0}, 0, 40, 57, 50, 0},
+        {"capture", {57, 42, MOVE_NORMAL, 0}, 1, 40, 50, 0, 0},
+        {"promotion", {9, 1, MOVE_PROMO_Q, 0}, 0, 40, 50, 0, 0},
+        {"under-promotion", {9, 1, MOVE_PROMO_N, 0}, 0, 40, 50, 0, 0},
+        {"killer1 again", {50, 42, MOVE_NORMAL, 0}, 0, 40, 50, 0, 0},
+        {"capture mating", {57, 42, MOVE_NORMAL, 0}, 1, MATE - 7, 50, 0, 57},
+        {"quiet mating", {57, 42, MOVE_NORMAL, 0}, 0, MATE - 7, 50, 0, 57},
+        {"castling", {60, 62, MOVE_CASTLE, 0}, 0, 40, 60, 50, 0},
+    };
+    for (const Case& c : cases) {
+        clear_ordering_tables();
+        killer1[pos.ply] = old_killer;
+        pos.piece[c.move.to] = c.capture ? KNIGHT : EMPTY;
+        note_cutoff(c.move, c.score);
+        EXPECT_EQ(killer1[pos.ply].from, c.killer1_from) << c.what;
+        EXPECT_EQ(killer2[pos.ply].from, c.killer2_from) << c.what;
+        EXPECT_EQ(mate_killer[pos.ply].from, c.mate_from) << c.what;
+        pos.piece[c.move.to] = EMPTY;
+    }
+}
+
+TEST_F(SearchOrdering, HistoryAddsWholePliesAndTracksMaximum) {
+    note_alpha_raised(Move{1, 2, 1, 0}, 11);  // 2 whole plies
+    note_alpha_raised(Move{1, 2, 1, 0}, 4);
+    note_alpha_raised(Move{3, 4, 1, 0}, 3);   // below one ply: nothing
+    EXPECT_EQ(history_score[1][2], 3);
+    EXPECT_EQ(history_score[3][4], 0);
+    EXPECT_EQ(history_max, 3);
+}
+
+TEST_F(SearchOrdering, HistoryHalvesEverythingPastTheLimit) {
+    history_score[1][2] = 1999999;
+    history_score[5][6] = 7;
+    history_score[63][63] = 1;
+    history_max = 1999999;
+    note_alpha_raised(Move{1, 2, 1, 0}, 8);
+    EXPECT_EQ(history_max, 1000000);
+    EXPECT_EQ(history_score[1][2], 1000000);
+    EXPECT_EQ(history_score[5][6], 3);
+    EXPECT_EQ(history_score[63][63], 0);
+
+    history_score[1][2] = 1999998;
+    history_max = 1999998;
+    note_alpha_raised(Move{1, 2, 1, 0}, 8);  // exactly 2000000: not above the limit
+    EXPECT_EQ(history_max, 2000000);
+}
+
+TEST_F(SearchOrdering, UpdatePvCopiesTheChildLine) {
+    pos.ply = 2;
+    pv_length[3] = 5;
+    pv[3][3] = Move{1, 2, 1, 0};
+    pv[3][4] = Move{3, 4, 1, 0};
+    update_pv(Move{5, 6, 1, 0});
+    EXPECT_EQ(pv_length[2], 5);
+    EXPECT_EQ(pv[2][2].from, 5);
+    EXPECT_EQ(pv[2][3].from, 1);
+    EXPECT_EQ(pv[2][4].from, 3);
+    // A child that stopped before setting its length leaves a shorter stale value.
+    pv_length[3] = 3;
+    update_pv(Move{7, 8, 1, 0});
+    EXPECT_EQ(pv_length[2], 3);
+}
+
+TEST_F(SearchOrdering, ClearingZeroesTablesButNotPvLength) {
+    killer1[3] = killer2[3] = mate_killer[3] = Move{1, 2, 1, 4};
+    history_score[8][9] = 5;
+    history_max = 5;
+    pv[0][0] = Move{1, 2, 1, 4};
+    pv_length[0] = 7;
+    clear_ordering_tables();
+    EXPECT_EQ(killer1[3].from, 0);
+    EXPECT_EQ(killer2[3].to, 0);
+    EXPECT_EQ(mate_killer[3].type, 0);
+    EXPECT_EQ(history_score[8][9], 0);
+    EXPECT_EQ(history_max, 0);
+    EXPECT_EQ(pv[0][0].from, 0);
+    EXPECT_EQ(pv_length[0], 7);
+}
+
+}  // namespace
