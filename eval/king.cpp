@@ -1,0 +1,172 @@
+#include "eval/king.h"
+
+#include <initializer_list>
+
+#include "board/attack.h"
+#include "board/position.h"
+#include "eval/pawns.h"
+#include "eval/tables.h"
+
+namespace {
+
+constexpr int CORNER_BONUS = 40;
+constexpr int OPEN_CENTRE_FILE = -10;
+constexpr int CHECK_PENALTY = 50;
+constexpr int KING_SAFETY_MIN_FURTHER_PIECES = 2;
+
+// Danger added per square around the king.
+constexpr int DANGER_NEAR_ATTACKED = 2;          // behind or beside, attacked and not covered
+constexpr int DANGER_NEAR_COVERED = 1;           // behind or beside, attacked but covered
+constexpr int DANGER_FRONT_OWN_PAWN = 1;         // in front, attacked
+constexpr int DANGER_FRONT_OWN_PIECE = 2;
+constexpr int DANGER_FRONT_EMPTY_OR_ENEMY = 3;
+constexpr int DANGER_FRONT_UNCOVERED = 1;
+constexpr int DANGER_FRONT_NOT_OWN = 1;          // in front, not attacked
+
+constexpr int A1 = 56, H1 = 63, A8 = 0, H8 = 7;
+
+// shelter_values[own state][enemy state]. Own rearmost pawn: own 2nd rank, own 3rd rank, none,
+// further advanced. Enemy rearmost pawn: none, on the king side's 3rd rank, on its 4th, elsewhere.
+constexpr int OWN_ON_2ND = 0, OWN_ON_3RD = 1, OWN_NONE = 2, OWN_ADVANCED = 3;
+constexpr int ENEMY_NONE = 0, ENEMY_ON_3RD = 1, ENEMY_ON_4TH = 2, ENEMY_ELSEWHERE = 3;
+constexpr int shelter_values[4][4] = {
+    {-15, -10, -5, 0},
+    {-25, -20, -15, -10},
+    {-40, -35, -30, -25},
+    {-35, -30, -25, -20},
+};
+
+// Rank of a row counted from the side of `colour` (1 = its back rank).
+constexpr int own_rank(int colour, int row) { return colour == WHITE ? 8 - row : row + 1; }
+
+inline bool attacker(int sq, int a, int t) { return pos.color[sq] == a && pos.piece[sq] == t; }
+
+// Slider ray from sq by (df, dr); true when the first piece met is an attacker's slider of one
+// of the two types.
+bool ray_hits(int sq, int df, int dr, int a, int t1, int t2) {
+    int f = (sq & 7) + df, r = (sq >> 3) + dr;
+    while (f >= 0 && f < 8 && r >= 0 && r < 8) {
+        int s = r * 8 + f;
+        if (pos.piece[s] != EMPTY) return attacker(s, a, t1) || attacker(s, a, t2);
+        f += df;
+        r += dr;
+    }
+    return false;
+}
+
+constexpr int knight_steps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
+
+int enemy_pieces_besides_queens(int e) {
+    const int* n = pos.piece_count[e];
+    return n[ROOK] + n[BISHOP] + n[KNIGHT];
+}
+
+}  // namespace
+
+int attacked_no_king(int sq, int s) {
+    int a = 1 - s;
+    int f = sq & 7, r = sq >> 3;
+    for (const auto& k : knight_steps) {
+        int kf = f + k[0], kr = r + k[1];
+        if (kf >= 0 && kf < 8 && kr >= 0 && kr < 8 && attacker(kr * 8 + kf, a, KNIGHT)) return 1;
+    }
+    // A white pawn attacks from the row below (towards rank 1), a black pawn from the row above.
+    int pawn_row = a == WHITE ? r + 1 : r - 1;
+    if (pawn_row >= 0 && pawn_row < 8) {
+        if (f > 0 && attacker(pawn_row * 8 + f - 1, a, PAWN)) return 1;
+        if (f < 7 && attacker(pawn_row * 8 + f + 1, a, PAWN)) return 1;
+    }
+    if (ray_hits(sq, 0, 1, a, ROOK, QUEEN) || ray_hits(sq, 0, -1, a, ROOK, QUEEN) ||
+        ray_hits(sq, 1, 0, a, ROOK, QUEEN) || ray_hits(sq, -1, 0, a, ROOK, QUEEN))
+        return 1;
+    if (ray_hits(sq, 1, 1, a, BISHOP, QUEEN) || ray_hits(sq, -1, 1, a, BISHOP, QUEEN) ||
+        ray_hits(sq, 1, -1, a, BISHOP, QUEEN) || ray_hits(sq, -1, -1, a, BISHOP, QUEEN))
+        return 1;
+    return 0;
+}
+
+int shelter_file(int colour, int file) {
+    int e = 1 - colour;
+    int own_row = pawn_rank[colour][file + 1];
+    int enemy_row = pawn_rank[e][file + 1];
+    int own_none = colour == WHITE ? NO_WHITE_PAWN_ROW : NO_BLACK_PAWN_ROW;
+    int enemy_none = e == WHITE ? NO_WHITE_PAWN_ROW : NO_BLACK_PAWN_ROW;
+
+    int own_state = OWN_ADVANCED;
+    if (own_row == own_none) own_state = OWN_NONE;
+    else if (own_rank(colour, own_row) == 2) own_state = OWN_ON_2ND;
+    else if (own_rank(colour, own_row) == 3) own_state = OWN_ON_3RD;
+
+    int enemy_state = ENEMY_ELSEWHERE;
+    if (enemy_row == enemy_none) enemy_state = ENEMY_NONE;
+    else if (own_rank(colour, enemy_row) == 3) enemy_state = ENEMY_ON_3RD;
+    else if (own_rank(colour, enemy_row) == 4) enemy_state = ENEMY_ON_4TH;
+
+    return shelter_values[own_state][enemy_state];
+}
+
+int king_shelter(int s) {
+    int c = pos.color[s], f = s & 7;
+    int sum = 0;
+    if (f <= 2) {
+        sum = shelter_file(c, 0) + shelter_file(c, 1) + shelter_file(c, 2) / 2;
+    } else if (f >= 5) {
+        sum = shelter_file(c, 7) + shelter_file(c, 6) + shelter_file(c, 5) / 2;
+    } else {
+        for (int x = f - 1; x <= f + 1; ++x)
+            if (pawn_rank[WHITE][x + 1] == NO_WHITE_PAWN_ROW && pawn_rank[BLACK][x + 1] == NO_BLACK_PAWN_ROW)
+                sum += OPEN_CENTRE_FILE;
+    }
+    // The shelter matters as long as the enemy has pieces to attack with.
+    return sum * pos.piece_material[1 - c] / SHELTER_SCALE;
+}
+
+int king_corner_bonus(int s) {
+    int c = pos.color[s], f = s & 7;
+    int corner;
+    if (f <= 2) corner = c == WHITE ? A1 : A8;
+    else if (f >= 5) corner = c == WHITE ? H1 : H8;
+    else return 0;
+    if (pos.color[corner] == c || pos.piece[corner] == ROOK) return 0;
+    return CORNER_BONUS;
+}
+
+void king_safety(int out[2]) {
+    for (int c : {WHITE, BLACK}) {
+        int e = 1 - c;
+        if (pos.piece_count[e][QUEEN] < 1 || enemy_pieces_besides_queens(e) < KING_SAFETY_MIN_FURTHER_PIECES)
+            continue;
+        int k = pos.king_square[c];
+        int f = k & 7, r = k >> 3;
+        int towards_enemy = c == WHITE ? -1 : 1;
+        int danger = king_danger_base[c == WHITE ? k : flip(k)];
+
+        // Behind and beside: attacked squares count less when an own piece also covers them.
+        auto near = [&](int sf, int sr) {
+            if (sf < 0 || sf > 7 || sr < 0 || sr > 7) return;
+            int sq = sr * 8 + sf;
+            if (attacked(sq, c)) danger += attacked_no_king(sq, e) ? DANGER_NEAR_COVERED : DANGER_NEAR_ATTACKED;
+        };
+        for (int df = -1; df <= 1; ++df) near(f + df, r - towards_enemy);
+        near(f - 1, r);
+        near(f + 1, r);
+
+        int fr = r + towards_enemy;
+        if (fr >= 0 && fr <= 7) {
+            for (int sf = f - 1; sf <= f + 1; ++sf) {
+                if (sf < 0 || sf > 7) continue;
+                int sq = fr * 8 + sf;
+                bool own = pos.color[sq] == c;
+                if (attacked(sq, c)) {
+                    if (own) danger += pos.piece[sq] == PAWN ? DANGER_FRONT_OWN_PAWN : DANGER_FRONT_OWN_PIECE;
+                    else danger += DANGER_FRONT_EMPTY_OR_ENEMY;
+                    if (!attacked_no_king(sq, e)) danger += DANGER_FRONT_UNCOVERED;
+                } else if (!own) {
+                    danger += DANGER_FRONT_NOT_OWN;
+                }
+            }
+        }
+        out[e] += king_danger_penalty[clamp_index(danger, KING_DANGER_MAX)];
+        if (attacked(k, c)) out[e] += CHECK_PENALTY;
+    }
+}

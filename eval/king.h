@@ -1,0 +1,17 @@
+// King safety: the castled-corner bonus, the pawn shelter and the attacked squares around each king.
+#pragma once
+
+// 1 when a piece of colour 1 - s other than its king attacks sq.
+int attacked_no_king(int sq, int s);
+
+// Value of one file of the shelter for the king of `colour` (file 0..7).
+int shelter_file(int colour, int file);
+
+// Pawn shelter of the king on s, scaled by the enemy's piece material.
+int king_shelter(int s);
+
+// Bonus of a king that has left the centre behind a corner its rook has left.
+int king_corner_bonus(int s);
+
+// Danger around both kings; each king's penalty is added to out[enemy].
+void king_safety(int out[2]);

@@ -1,0 +1,245 @@
+#include "eval/pawns.h"
+
+#include "board/attack.h"
+#include "board/position.h"
+#include "eval/tables.h"
+
+int pawn_rank[2][10];
+int piece_list[64];
+int piece_list_count;
+
+namespace {
+
+constexpr int DOUBLED_EG_FACTOR = 2;
+constexpr int ISOLATED_EG_FACTOR = 2;
+constexpr int OPEN_PENALTY_FACTOR = 2;  // isolated and backward pawns on an open file, middlegame
+
+constexpr int PASSED_BASE_MG = 10;
+constexpr int PASSED_RANK_FACTOR_MG = 6;
+constexpr int PASSED_CONNECTED_BONUS = 20;  // for a passed pawn that is not isolated, both phases
+constexpr int CANDIDATE_RANK_FACTOR_MG = 5;
+constexpr int CANDIDATE_BASE_MG = 5;
+
+constexpr int PASSED_BASE_EG = 20;
+constexpr int PASSED_KING_BASE = 12;
+constexpr int PASSED_ENEMY_KING_FACTOR = 2;
+constexpr int PASSED_FREE_PATH_FACTOR = 6;
+constexpr int UNSTOPPABLE_FACTOR = 80;
+constexpr int ROOK_BEHIND_PASSER = 70;
+constexpr int CANDIDATE_FACTOR_EG = 10;
+
+constexpr int UNMOVED_CENTRE_PAWN = -10;
+constexpr int BLOCKED_CENTRE_PAWN = -20;
+
+constexpr int D2 = 51, E2 = 52, D3 = 43, E3 = 44;
+constexpr int D7 = 11, E7 = 12, D6 = 19, E6 = 20;
+
+inline bool pawn_of(int sq, int colour) { return pos.piece[sq] == PAWN && pos.color[sq] == colour; }
+inline bool any_pawn(int sq) { return pos.piece[sq] == PAWN; }
+inline bool on_board(int sq) { return sq >= 0 && sq < 64; }
+
+// Everything the classification of one pawn yields.
+struct PawnShape {
+    int colour, file, row, advance, front;
+    bool open, doubled, isolated, backward, passed, candidate, duo;
+};
+
+// Pawns of a colour on the neighbour files of `file`, rows from..to (clipped to the board).
+int pawns_on_neighbours(int colour, int file, int from, int to) {
+    if (from < 0) from = 0;
+    if (to > 7) to = 7;
+    int n = 0;
+    for (int f = file - 1; f <= file + 1; f += 2) {
+        if (f < 0 || f > 7) continue;
+        for (int r = from; r <= to; ++r)
+            if (pawn_of(r * 8 + f, colour)) ++n;
+    }
+    return n;
+}
+
+// Pawns of a colour on the diagonal neighbours of s one row up (dr = -1) or down (dr = +1).
+int diagonal_pawns(int s, int dr, int colour) {
+    int r = (s >> 3) + dr;
+    if (r < 0 || r > 7) return 0;
+    int f = s & 7, n = 0;
+    if (f > 0 && pawn_of(r * 8 + f - 1, colour)) ++n;
+    if (f < 7 && pawn_of(r * 8 + f + 1, colour)) ++n;
+    return n;
+}
+
+bool is_backward(const PawnShape& p) {
+    const int* own = pawn_rank[p.colour];
+    // How far the rearmost own pawn of each neighbour file stands ahead; the sentinel row of an
+    // empty file makes that 7 - advance, as it should be.
+    int d_left, d_right;
+    if (p.colour == WHITE) {
+        d_left = p.row - own[p.file];
+        d_right = p.row - own[p.file + 2];
+    } else {
+        d_left = own[p.file] - p.row;
+        d_right = own[p.file + 2] - p.row;
+    }
+    if (d_left <= 0 || d_right <= 0) return false;
+    bool front_blocked = on_board(p.front) && any_pawn(p.front);
+    if (p.advance == 1) {
+        if (d_left >= 3 && d_right >= 3) return true;
+        if (d_left != 2 && d_right != 2) return false;
+        int beyond = p.front + (p.colour == WHITE ? -8 : 8);
+        return front_blocked || (on_board(beyond) && any_pawn(beyond));
+    }
+    if (d_left >= 2 && d_right >= 2) return true;
+    return front_blocked;
+}
+
+bool is_candidate(const PawnShape& p) {
+    int c = p.colour, e = 1 - c;
+    int up = c == WHITE ? -1 : 1;  // row step towards the enemy
+    int attackers = diagonal_pawns(p.row * 8 + p.file, up, e);
+    int defenders = diagonal_pawns(p.row * 8 + p.file, -up, c);
+    if (defenders < attackers) return false;
+    int sentries, supporters;
+    if (c == WHITE) {
+        sentries = pawns_on_neighbours(e, p.file, 0, p.row - 2);
+        supporters = pawns_on_neighbours(c, p.file, p.row, 7);
+    } else {
+        sentries = pawns_on_neighbours(e, p.file, p.row + 2, 7);
+        supporters = pawns_on_neighbours(c, p.file, 0, p.row);
+    }
+    return sentries <= supporters;
+}
+
+PawnShape classify(int s) {
+    PawnShape p{};
+    p.colour = pos.color[s];
+    p.file = s & 7;
+    p.row = s >> 3;
+    int c = p.colour, f = p.file, r = p.row;
+    const int* own = pawn_rank[c];
+    const int* enemy = pawn_rank[1 - c];
+    if (c == WHITE) {
+        p.advance = 7 - r;
+        p.front = s - 8;
+        p.open = r < enemy[f + 1];
+        p.doubled = own[f + 1] > r;
+        p.isolated = own[f] == NO_WHITE_PAWN_ROW && own[f + 2] == NO_WHITE_PAWN_ROW;
+        p.passed = p.open && r <= enemy[f] && r <= enemy[f + 2];
+    } else {
+        p.advance = r;
+        p.front = s + 8;
+        p.open = enemy[f + 1] < r;
+        p.doubled = own[f + 1] < r;
+        p.isolated = own[f] == NO_BLACK_PAWN_ROW && own[f + 2] == NO_BLACK_PAWN_ROW;
+        p.passed = p.open && enemy[f] <= r && enemy[f + 2] <= r;
+    }
+    p.backward = !p.isolated && is_backward(p);
+    p.candidate = p.open && !p.passed && is_candidate(p);
+    p.duo = f > 0 && own[f + 1] == own[f];
+    return p;
+}
+
+int duo_value(const PawnShape& p, int s) { return duo_bonus[p.colour == WHITE ? s : flip(s)]; }
+
+// Rule of the square: can the enemy king, with no piece to help, still catch the pawn?
+bool unstoppable(const PawnShape& p) {
+    int e = 1 - p.colour;
+    const int* n = pos.piece_count[e];
+    if (n[KNIGHT] + n[BISHOP] + n[ROOK] + n[QUEEN] > 0) return false;
+    int promotion = p.colour == WHITE ? p.file : 56 + p.file;
+    int steps = (promotion >> 3) - p.row;
+    if (steps < 0) steps = -steps;
+    int k = distance[pos.king_square[e]][promotion];
+    return pos.side == p.colour ? steps < k : steps < k - 1;
+}
+
+int rooks_behind(const PawnShape& p) {
+    int n = 0;
+    int back = p.colour == WHITE ? 8 : -8;
+    for (int sq = p.row * 8 + p.file + back; on_board(sq); sq += back)
+        if (pos.piece[sq] == ROOK && pos.color[sq] == p.colour) ++n;
+    return n;
+}
+
+}  // namespace
+
+void build_pawn_ranks() {
+    for (int i = 0; i < 10; ++i) {
+        pawn_rank[WHITE][i] = NO_WHITE_PAWN_ROW;
+        pawn_rank[BLACK][i] = NO_BLACK_PAWN_ROW;
+    }
+    piece_list_count = 0;
+    for (int sq = 0; sq < 64; ++sq) {
+        if (pos.piece[sq] == EMPTY) continue;
+        piece_list[piece_list_count++] = sq;
+        if (pos.piece[sq] != PAWN) continue;
+        int f = (sq & 7) + 1, r = sq >> 3;
+        if (pos.color[sq] == WHITE) {
+            if (r > pawn_rank[WHITE][f]) pawn_rank[WHITE][f] = r;
+        } else if (pos.color[sq] == BLACK) {
+            if (r < pawn_rank[BLACK][f]) pawn_rank[BLACK][f] = r;
+        }
+    }
+}
+
+int pawn_eval_mg(int s) {
+    PawnShape p = classify(s);
+    int v = 0;
+    if (p.doubled) v -= doubled_penalty[s];
+    if (p.isolated) {
+        v -= isolated_penalty[s] * (p.open ? OPEN_PENALTY_FACTOR : 1);
+        if (!p.open) return v;
+    } else if (p.backward) {
+        v -= backward_penalty[s] * (p.open ? OPEN_PENALTY_FACTOR : 1);
+    }
+    int t = passed_rank_bonus[p.advance];
+    if (p.passed) {
+        v += PASSED_BASE_MG + PASSED_RANK_FACTOR_MG * t;
+        if (!p.isolated) v += PASSED_CONNECTED_BONUS;
+    } else if (p.candidate) {
+        v += CANDIDATE_RANK_FACTOR_MG * t + CANDIDATE_BASE_MG;
+    }
+    if (!p.isolated && p.duo) v += duo_value(p, s);
+    return v;
+}
+
+int pawn_eval_eg(int s) {
+    PawnShape p = classify(s);
+    int c = p.colour;
+    int v = 0;
+    if (p.doubled) v -= DOUBLED_EG_FACTOR * doubled_penalty[s];
+    if (p.isolated) {
+        v -= ISOLATED_EG_FACTOR * isolated_penalty[s];
+        if (!p.open) return v;
+    } else if (p.backward) {
+        v -= backward_penalty[s];
+    }
+    int t = passed_rank_bonus[p.advance];
+    if (p.passed) {
+        v += PASSED_BASE_EG;
+        // A pawn already on its last rank (only a hand-made set-up has one) has no front square.
+        if (on_board(p.front)) {
+            int own_king = distance[p.front][pos.king_square[c]];
+            int enemy_king = distance[p.front][pos.king_square[1 - c]];
+            v += t * (PASSED_KING_BASE - own_king / 2 + PASSED_ENEMY_KING_FACTOR * enemy_king);
+            if (pos.piece[p.front] == EMPTY && !attacked(p.front, c)) v += PASSED_FREE_PATH_FACTOR * t;
+            if (unstoppable(p)) v += UNSTOPPABLE_FACTOR * t;
+        }
+        if (!p.isolated) v += PASSED_CONNECTED_BONUS;
+        if (pos.piece_count[c][ROOK] > 0) v += ROOK_BEHIND_PASSER * rooks_behind(p);
+    } else if (p.candidate) {
+        v += CANDIDATE_FACTOR_EG * (t + 1);
+    }
+    if (!p.isolated && p.duo) v += duo_value(p, s);
+    return v;
+}
+
+int centre_pawn_penalty(int s) {
+    if (pos.color[s] == WHITE) return (s == D2 || s == E2) ? UNMOVED_CENTRE_PAWN : 0;
+    return (s == D7 || s == E7) ? UNMOVED_CENTRE_PAWN : 0;
+}
+
+void blocked_center_pawns(int out[2]) {
+    if (pawn_of(D2, WHITE) && pos.piece[D3] != EMPTY) out[WHITE] += BLOCKED_CENTRE_PAWN;
+    if (pawn_of(E2, WHITE) && pos.piece[E3] != EMPTY) out[WHITE] += BLOCKED_CENTRE_PAWN;
+    if (pawn_of(D7, BLACK) && pos.piece[D6] != EMPTY) out[BLACK] += BLOCKED_CENTRE_PAWN;
+    if (pawn_of(E7, BLACK) && pos.piece[E6] != EMPTY) out[BLACK] += BLOCKED_CENTRE_PAWN;
+}
