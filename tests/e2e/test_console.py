@@ -93,16 +93,16 @@ class ConsoleTest(unittest.TestCase):
                 self.assertEqual(perft_report(prompts[2]), ("normal", [1, 20]))
 
     def test_eval(self):
-        cases = [
-            ("no position yet", ["eval"]),
-            ("FEN", ["eval " + KIWIPETE]),
-            ("after perft", ["perft 1 " + KIWIPETE, "eval"]),
-        ]
-        for name, lines in cases:
-            with self.subTest(name):
-                code, _, prompts = console_session(lines)
-                self.assertEqual(code, 0)
-                self.assertTrue(prompts[len(lines) - 1].startswith("eval "), prompts)
+        start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
+        code, _, prompts = console_session(
+            ["eval", "eval " + start, "eval " + KIWIPETE, "perft 1 " + KIWIPETE, "eval"])
+        self.assertEqual(code, 0)
+        fresh, given_start, given_kiwipete, _, after_perft = prompts[:5]
+        self.assertTrue(fresh.startswith("eval "), fresh)
+        self.assertEqual(fresh, given_start, "before any set-up the initial position is evaluated")
+        self.assertTrue(given_kiwipete.startswith("eval "), given_kiwipete)
+        self.assertNotEqual(given_kiwipete, given_start)
+        self.assertEqual(after_perft, given_kiwipete, "without a FEN the current position is evaluated")
 
     def test_long_line_is_read_in_pieces(self):
         code, _, prompts = console_session(["x" * 600, "help"])

@@ -13,7 +13,9 @@ namespace {
 // Writes an ini file into the test's temporary folder and removes it afterwards.
 class SettingsFile : public ::testing::Test {
 protected:
-    std::string path = ::testing::TempDir() + "brenvik_settings_test.ini";
+    // One file per test: CTest runs the tests as parallel processes.
+    std::string path = ::testing::TempDir() + "brenvik_" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
 
     void SetUp() override { reset_settings(); }
     void TearDown() override {
