@@ -54,6 +54,15 @@ class ConsoleTest(unittest.TestCase):
         self.assertEqual(code, 0)
         self.assertEqual(prompts, [""], "nothing runs after quit")
 
+    def test_xboard_never_returns_to_the_prompt(self):
+        for name, lines in [("quit", ["xboard", "quit", "help"]), ("end of input", ["xboard"])]:
+            with self.subTest(name):
+                code, _, prompts = console_session(lines)
+                self.assertEqual(code, 0)
+                self.assertEqual(len(prompts), 1, "no prompt after xboard")
+                self.assertTrue(prompts[0].startswith("feature done=0\n"), prompts[0])
+                self.assertNotIn("Switch to XBoard mode", prompts[0])
+
     def test_perft_reports(self):
         cases = [
             ("depth 0", "perft 0", "normal", [1]),
