@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "board/config.h"
+#include "board/position.h"
+#include "book/bitbases.h"
+#include "test_book_position.h"
+
+namespace {
+
+// The arguments of the last call of the probe, and what it answers.
+struct ProbeCall {
+    int calls;
+    int args[9];
+    int answer;
+};
+ProbeCall recorded;
+
+int recording_probe(int player, int white_king, int black_king, int piece1, int square1, int piece2,
+                    int square2, int piece3, int square3) {
+    ++recorded.calls;
+    const int args[9] = {player, white_king, black_king, piece1, square1, piece2, square2, piece3, square3};
+    std::memcpy(recorded.args, args, sizeof args);
+    return recorded.answer;
+}
+
+// A folder of the build tree beside tests/, such as "egbb/" where the stand-in library is.
+std::string build_folder(const char* name) {
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return "";
+    std::string path(exe, static_cast<std::size_t>(n));
+    path = path.substr(0, path.rfind('/'));  // .../tests
+    return path.substr(0, path.rfind('/')) + "/" + name + "/";
+}
+
+bool library_built(const std::string& folder) { return access((folder + "egbbso.so").c_str(), R_OK) == 0; }
+
+class BitbaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = settings;
+        recorded = ProbeCall{0, {}, 0};
+    }
+    void TearDown() override {
+        if (bitbases_loaded) unload_bitbases();
+        egbb_probe = nullptr;
+        settings = saved;
+    }
+    EngineSettings saved;
+};
+
+}  // namespace
+
+TEST_F(BitbaseTest, PositionBecomesTheProbeArguments) {
+    struct Case {
+        const char* name;
+        const char* placement;
+        int side;
+        int args[9];
+    };
+    const Case cases[] = {
+        {"king e1, king e8, rook a1, White to move", "4k3/8/8/8/8/8/8/R3K3", WHITE, {0, 4, 60, 3, 0, 0, 0, 0, 0}},
+        {"the same with Black to move", "4k3/8/8/8/8/8/8/R3K3", BLACK, {1, 4, 60, 3, 0, 0, 0, 0, 0}},
+        {"bare kings", "8/8/3k4/8/8/8/8/7K", WHITE, {0, 7, 43, 0, 0, 0, 0, 0, 0}},
+        {"every White code in board order", "k7/1Q6/8/8/8/8/6NK/8", WHITE, {0, 15, 56, 2, 49, 5, 14, 0, 0}},
+        {"Black pieces, listed from a8 towards h1", "q6k/8/8/3b4/8/8/p7/4K3", BLACK,
+         {1, 4, 63, 8, 56, 10, 35, 12, 8}},
+    };
+    egbb_probe = recording_probe;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        place_position(c.placement, c.side);
+        recorded.calls = 0;
+        recorded.answer = 123;
+        int score = 0;
+        EXPECT_EQ(probe_bitbases(&score), 1);
+        EXPECT_EQ(score, 123);
+        ASSERT_EQ(recorded.calls, 1);
+        for (int i = 0; i < 9; ++i) EXPECT_EQ(recorded.args[i], c.args[i]) << "argument " << i;
+    }
+}
+
+TEST_F(BitbaseTest, AnswersOfTheProbe) {
+    egbb_probe = recording_probe;
+    place_position("4k3/8/8/8/8/8/8/R3K3", WHITE);
+    struct Case {
+        int answer, found;
+    };
+    for (Case c : {Case{EGBB_NOT_FOUND, 0}, Case{0, 1}, Case{-32760, 1}, Case{32751, 1}}) {
+        recorded.answer = c.answer;
+        int score = 77;
+        EXPECT_EQ(probe_bitbases(&score), c.found);
+        EXPECT_EQ(score, c.found ? c.answer : 77);
+    }
+    // Four pieces besides the kings: not asked at all.
+    place_position("4k3/8/8/8/8/8/PPP5/R3K3", WHITE);
+    recorded.calls = 0;
+    int score = 0;
+    EXPECT_EQ(probe_bitbases(&score), 0);
+    EXPECT_EQ(recorded.calls, 0);
+    // Without a library there is nothing to ask.
+    egbb_probe = nullptr;
+    place_position("4k3/8/8/8/8/8/8/R3K3", WHITE);
+    EXPECT_EQ(probe_bitbases(&score), 0);
+}
+
+TEST_F(BitbaseTest, LibraryNameJoinsThePathUnchanged) {
+    char name[SETTING_TEXT_SIZE + 16];
+    ASSERT_EQ(egbb_library_name("./egbb/", name, sizeof name), 1);
+    EXPECT_STREQ(name, "./egbb/egbbso.so");
+    ASSERT_EQ(egbb_library_name("tables", name, sizeof name), 1);
+    EXPECT_STREQ(name, "tablesegbbso.so");
+    std::string longest(SETTING_TEXT_SIZE - 1, 'x');
+    ASSERT_EQ(egbb_library_name(longest.c_str(), name, sizeof name), 1);
+    EXPECT_EQ(std::strlen(name), longest.size() + std::strlen("egbbso.so"));
+    EXPECT_EQ(egbb_library_name(longest.c_str(), name, 40), 0);
+    char unterminated[SETTING_TEXT_SIZE];
+    std::memset(unterminated, 'y', sizeof unterminated);
+    EXPECT_EQ(egbb_library_name(unterminated, name, sizeof name), 0);
+}
+
+TEST_F(BitbaseTest, MissingLibraryIsReported) {
+    struct Case {
+        const char* path;
+        int megabytes, bytes;
+    };
+    const Case cases[] = {
+        {"/nonexistent/", 32, 33554432},
+        {"/nonexistent", 0, 0},
+        {"", 4096, (INT_MAX / 1048576) * 1048576},
+        {"/nonexistent/", -5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::strcpy(settings.egbb_path, c.path);
+        settings.egbb_cache_size = c.megabytes;
+        testing::internal::CaptureStdout();
+        load_bitbases();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "EgbbProbe not Loaded!\n");
+        EXPECT_EQ(bitbases_loaded, 0);
+        EXPECT_EQ(egbb_probe, nullptr);
+        EXPECT_EQ(settings.egbb_cache_size, c.bytes);
+    }
+}
+
+TEST_F(BitbaseTest, LibraryWithoutTheProbeEntryPointIsReported) {
+    std::string folder = build_folder("egbb-incomplete");
+    if (!library_built(folder)) GTEST_SKIP() << "no test library in " << folder;
+    std::strcpy(settings.egbb_path, folder.c_str());
+    testing::internal::CaptureStdout();
+    load_bitbases();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "EgbbProbe not Loaded!\n");
+    EXPECT_EQ(bitbases_loaded, 0);
+    EXPECT_EQ(egbb_library, nullptr);
+}
+
+TEST_F(BitbaseTest, StandInLibraryScoresSmallEndings) {
+    std::string folder = build_folder("egbb");
+    if (!library_built(folder)) GTEST_SKIP() << "no stand-in library in " << folder;
+    std::strcpy(settings.egbb_path, folder.c_str());
+    settings.egbb_cache_size = 32;
+    testing::internal::CaptureStdout();
+    load_bitbases();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_EQ(bitbases_loaded, 1);
+    EXPECT_EQ(settings.egbb_cache_size, 33554432);
+
+    struct Case {
+        const char* name;
+        const char* placement;
+        int side;
+        int found, score;
+    };
+    const Case cases[] = {
+        {"KRK mate in one ply", "6k1/8/6K1/8/8/8/8/R7", WHITE, 1, 32766},
+        {"KRK, the losing side to move: mate in four plies", "6k1/8/6K1/8/8/8/8/R7", BLACK, 1, -(32767 - 4)},
+        {"KQK already mated", "6k1/6Q1/6K1/8/8/8/8/8", BLACK, 1, -32767},
+        {"KQK stalemate", "7k/8/6QK/8/8/8/8/8", BLACK, 1, 0},
+        {"KQK Black mates in one", "8/8/8/8/7q/8/2k5/K7", BLACK, 1, 32767 - 1},
+        {"KPK rook pawn draw", "K7/P1k5/8/8/8/8/8/8", WHITE, 1, 0},
+        {"KPK won with the opposition", "4k3/8/4K3/4P3/8/8/8/8", WHITE, 1, 32767 - 21},
+        {"bare kings", "8/8/3k4/8/8/8/8/7K", WHITE, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        place_position(c.placement, c.side);
+        int score = 99;
+        EXPECT_EQ(probe_bitbases(&score), c.found);
+        if (c.found) {
+            EXPECT_EQ(score, c.score);
+        }
+    }
+    // No four-men tables among the Debian ones: not found.
+    place_position("4k3/8/8/8/8/8/8/RR2K3", WHITE);
+    int score = 0;
+    EXPECT_EQ(probe_bitbases(&score), 0);
+
+    EXPECT_EQ(unload_bitbases(), 1);
+    EXPECT_EQ(bitbases_loaded, 0);
+    EXPECT_EQ(egbb_probe, nullptr);
+    EXPECT_EQ(egbb_library, nullptr);
+}
