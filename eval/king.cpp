@@ -137,6 +137,7 @@ void king_safety(int out[2]) {
         if (pos.piece_count[e][QUEEN] < 1 || enemy_pieces_besides_queens(e) < KING_SAFETY_MIN_FURTHER_PIECES)
             continue;
         int k = pos.king_square[c];
+        if (k < 0 || k > 63) continue;  // no king on the board to be in danger
         int f = k & 7, r = k >> 3;
         int towards_enemy = c == WHITE ? -1 : 1;
         int danger = king_danger_base[c == WHITE ? k : flip(k)];

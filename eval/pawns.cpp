@@ -147,7 +147,7 @@ bool unstoppable(const PawnShape& p) {
     int promotion = p.colour == WHITE ? p.file : 56 + p.file;
     int steps = (promotion >> 3) - p.row;
     if (steps < 0) steps = -steps;
-    int k = distance[pos.king_square[e]][promotion];
+    int k = king_distance(promotion, e);
     return pos.side == p.colour ? steps < k : steps < k - 1;
 }
 
@@ -217,8 +217,8 @@ int pawn_eval_eg(int s) {
         v += PASSED_BASE_EG;
         // A pawn already on its last rank (only a hand-made set-up has one) has no front square.
         if (on_board(p.front)) {
-            int own_king = distance[p.front][pos.king_square[c]];
-            int enemy_king = distance[p.front][pos.king_square[1 - c]];
+            int own_king = king_distance(p.front, c);
+            int enemy_king = king_distance(p.front, 1 - c);
             v += t * (PASSED_KING_BASE - own_king / 2 + PASSED_ENEMY_KING_FACTOR * enemy_king);
             if (pos.piece[p.front] == EMPTY && !attacked(p.front, c)) v += PASSED_FREE_PATH_FACTOR * t;
             if (unstoppable(p)) v += UNSTOPPABLE_FACTOR * t;

@@ -53,7 +53,7 @@ int ray_count(int s, const int (*dirs)[2], int n) {
     return count;
 }
 
-inline int enemy_king_distance(int s) { return distance[s][pos.king_square[1 - pos.color[s]]]; }
+inline int enemy_king_distance(int s) { return king_distance(s, 1 - pos.color[s]); }
 
 inline int own_pawns(int colour) { return clamp_index(pos.piece_count[colour][PAWN], MAX_PAWN_INDEX); }
 

@@ -261,3 +261,10 @@ inline int pst_eg(int type, int colour, int sq) {
 
 // Clamps a count to the last index of a table, for set-ups with more pieces than a game allows.
 constexpr int clamp_index(int n, int last) { return n < 0 ? 0 : (n > last ? last : n); }
+
+// A king a hand-made set-up left out counts as far away from everything.
+constexpr int MISSING_KING_DISTANCE = 7;
+inline int king_distance(int sq, int colour) {
+    int k = pos.king_square[colour];
+    return (k < 0 || k > 63) ? MISSING_KING_DISTANCE : distance[sq][k];
+}
