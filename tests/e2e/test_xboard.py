@@ -1,0 +1,151 @@
+"""Scripted xboard sessions against the real binary, one table of cases.
+
+A script is a list of steps:
+  "line"                  send the line
+  ("wait", regex)         read until a line matches
+  ("quiet", regex)        send a ping and read to its pong; no line on the way may match regex
+  ("gone", regex)         the same, but the lines seen so far in the session must not match either
+  ("reply_to_move", line) wait for the engine's move, then send line (a move legal after any reply)
+"""
+import re
+import unittest
+
+from harness import Engine
+
+MOVE = r"^move [a-h][1-8][a-h][1-8][qrbn ]$"
+WHITE_MOVE = r"^move [a-h][12][a-h][1-8] $"
+BLACK_MOVE = r"^move [a-h][78][a-h][1-8] $"
+THINKING = r"^\d+ -?\d+ \d+ \d+ "
+ANY = r"."
+
+# White's only legal move is castling short: king g1 stays, rook h1 goes to f1.
+FRC_ONLY_CASTLE = "setboard k4r2/8/8/8/8/7p/7P/6KR w K - 0 1"
+# White to move; e7e8 as a queen or rook mates, as a knight does not.
+PROMOTION = "setboard k7/4P3/1K6/8/8/8/8/8 w - - 0 1"
+# Black to move and stalemated.
+STALEMATE = "setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"
+CASTLES = "setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"
+
+CASES = [
+    ("features", ["protover 2", ("wait", r'^feature myname="Brenvik v\.4\.89" ping=1 setboard=1 draw=0 sigint=0 '
+                                         r'sigterm=0 variants="normal,nocastle,fischerandom" colors=0 ics=1$'),
+                  ("wait", r"^feature done=1$"), "rejected", ("wait", r"^feature rejected$")]),
+    ("silent_commands", ["xboard", "accepted", "post", "nopost", "otim 100", "name Someone",
+                         "rating 2000 1800", "computer", "random", "edit", "bk", "exit", ".", "ics freechess",
+                         "level 40 5 0", "st 2", "sd 3", "time 3000", "hard", "easy", ("quiet", ANY)]),
+    ("ping", ["ping 7", ("wait", r"^pong 7$")]),
+    ("new_then_move", ["new", "sd 3", "e2e4", ("wait", BLACK_MOVE)]),
+    ("new_then_go", ["new", "sd 3", "go", ("wait", WHITE_MOVE)]),
+    ("black_command", ["new", "force", "sd 3", "black", ("quiet", MOVE), "e7e5", ("wait", WHITE_MOVE)]),
+    ("force_mode", ["new", "force", "e2e4", "e7e5", "g1f3", ("quiet", MOVE + "|Illegal"), "sd 3", "go",
+                    ("wait", BLACK_MOVE)]),
+    ("two_engine_moves", ["new", "sd 3", "e2e4", ("reply_to_move", "g1f3"), ("wait", MOVE)]),
+    ("promotion_lower", ["force", PROMOTION, "e7e8q", ("wait", r"^1-0 \{White mates\}$"), ("gone", "Illegal")]),
+    ("promotion_upper", ["force", PROMOTION, "e7e8Q", ("wait", r"^1-0 \{White mates\}$"), ("gone", "Illegal")]),
+    ("promotion_rook", ["force", PROMOTION, "e7e8R", ("wait", r"^1-0 \{White mates\}$")]),
+    ("promotion_knight", ["force", PROMOTION, "e7e8n", ("gone", "mates|Illegal")]),
+    ("promotion_without_letter", ["force", PROMOTION, "e7e8", ("wait", r"^Illegal move: e7e8$"),
+                                  "e7e8q", ("wait", r"^1-0 \{White mates\}$")]),
+    ("castling_words", [CASTLES, "O-O", "O-O-O", "e1e2", ("wait", r"^Illegal move: e1e2$"),
+                        "f1f5", "d8d4", ("gone", r"Illegal move: (O-O|f1f5|d8d4)")]),
+    ("castling_in_coordinates", [CASTLES, "e1c1", "e8g8", "d1d5", "f8f4", ("gone", "Illegal")]),
+    ("castling_through_check", ["setboard r3k2r/8/8/8/8/8/5r2/R3K2R w KQkq - 0 1", "O-O",
+                                ("wait", r"^Illegal move: O-O$")]),
+    ("chess960_castle_output", ["variant fischerandom", FRC_ONLY_CASTLE, "sd 3", ("quiet", MOVE), "go",
+                                ("wait", r"^move O-O$")]),
+    ("undo_and_remove", ["new", "force", "undo", "e2e4", "undo", "e2e4", "remove", "e7e5", "remove", "e2e4",
+                         ("gone", "Illegal")]),
+    ("undo_gives_engine_the_move", ["new", "sd 3", "e2e4", ("wait", BLACK_MOVE), "undo", ("wait", BLACK_MOVE)]),
+    ("setboard_then_go", ["setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "sd 3", ("quiet", MOVE), "go",
+                          ("wait", WHITE_MOVE)]),
+    ("setboard_short_and_odd", ["setboard", "setboard 8/8", "setboard 8/8/8/8 w", ("quiet", "Illegal move"),
+                                "new", "e2e4", ("gone", "Illegal")]),
+    ("hint", ["new", "hint", ("wait", r"^Hint: [a-h][1-8][a-h][1-8] $"), ("quiet", MOVE)]),
+    ("analyze_until_exit", ["new", "analyze", ("wait", THINKING), "ping 5", "e2e4", ".", "bogus", "exit",
+                            ("gone", r"^pong 5$|Illegal|Error"), "e2e4", ("quiet", MOVE + "|Illegal")]),
+    ("unknown_words", ["usermove e2e4", ("wait", r"^Error \(unknown command\): usermove$"),
+                       "Quit", ("wait", r"^Error \(unknown command\): Quit$")]),
+    ("rank_digit_nine", ["new", "force", "e9e4", ("wait", r"^Illegal move: e9e4$"), "e2e4", ("gone", "Illegal move: e2e4")]),
+    ("illegal_move", ["new", "force", "e2e5", ("wait", r"^Illegal move: e2e5$"), "e1e2",
+                      ("wait", r"^Illegal move: e1e2$")]),
+    ("fools_mate_result", ["new", "force", "f2f3", "e7e5", "g2g4", "d8h4", ("wait", r"^0-1 \{Black mates\}$")]),
+    ("no_legal_move_waits", [STALEMATE, "go", ("quiet", MOVE), ("quiet", MOVE)]),
+    ("numbers_missing", ["level", "st", "sd", "time", "ping", ("wait", r"^pong 0$"), "new", "go",
+                         ("wait", WHITE_MOVE)]),
+    ("long_line", ["x" * 700, ("wait", r"^Error \(unknown command\): x{255}$"), ("quiet", r"^Illegal")]),
+    # Traffic during the engine's own search stops it; harmless lines leave the engine its side.
+    ("ping_mid_think", ["new", "st 30", "e2e4", ("wait", THINKING), "ping 3", ("wait", BLACK_MOVE),
+                        ("wait", r"^pong 3$"), "st 1", "g1f3", ("wait", MOVE)]),
+    ("time_mid_think", ["new", "st 30", "e2e4", ("wait", THINKING), "time 1000", "otim 1000",
+                        ("wait", BLACK_MOVE), "st 1", "g1f3", ("wait", MOVE)]),
+    ("move_now_leaves_side", ["new", "st 30", "e2e4", ("wait", THINKING), "?", ("wait", BLACK_MOVE),
+                              "g1f3", ("quiet", MOVE)]),
+    ("pondering", ["hard", "new", "sd 3", "e2e4", ("wait", BLACK_MOVE), "g1f3", ("wait", MOVE)]),
+]
+
+
+class XboardSessions(unittest.TestCase):
+    def run_script(self, name, script):
+        engine = Engine()
+        try:
+            engine.send("xboard")
+            engine.expect(lambda l: l.endswith("feature done=0"))
+            engine.expect(lambda l: l == "EgbbProbe not Loaded!")
+            pings = 1000
+            for step in script:
+                if isinstance(step, str):
+                    engine.send(step)
+                    continue
+                kind, arg = step
+                if kind == "wait":
+                    engine.expect(lambda l: re.search(arg, l), timeout=60)
+                elif kind in ("quiet", "gone"):
+                    pings += 1
+                    start = len(engine.seen) if kind == "quiet" else 0
+                    engine.send("ping %d" % pings)
+                    engine.expect(lambda l: l == "pong %d" % pings, timeout=60)
+                    # Every line up to the pong, less the pong itself and the console's leftovers.
+                    lines = [l for l in engine.seen[start:-1] if not l.endswith("feature done=0")]
+                    if kind == "gone":
+                        lines = [l for l in lines if not re.match(r"^pong \d+$", l)]
+                    bad = [l for l in lines if re.search(arg, l)]
+                    self.assertEqual(bad, [], "%s: unexpected lines" % name)
+                elif kind == "reply_to_move":
+                    engine.expect(lambda l: re.search(MOVE, l), timeout=60)
+                    engine.send(arg)
+        finally:
+            engine.send("quit")
+            code = engine.close()
+        self.assertEqual(code, 0, name)
+
+    def test_sessions(self):
+        for name, script in CASES:
+            with self.subTest(name):
+                self.run_script(name, script)
+
+
+class XboardEndOfInput(unittest.TestCase):
+    """The engine ends when its GUI goes away, whatever it is doing."""
+
+    CASES = [
+        ("waiting", ["new"], []),
+        ("thinking", ["new", "st 60", "go"], [THINKING]),
+        ("pondering", ["hard", "new", "st 1", "e2e4"], [BLACK_MOVE, THINKING]),
+        ("analysing", ["new", "analyze"], [THINKING]),
+    ]
+
+    def test_end_of_input(self):
+        for name, lines, waits in self.CASES:
+            with self.subTest(name):
+                engine = Engine()
+                engine.send("xboard")
+                for line in lines:
+                    engine.send(line)
+                engine.expect(lambda l: l.endswith("feature done=0"))
+                for pattern in waits:
+                    engine.expect(lambda l: re.search(pattern, l), timeout=60)
+                self.assertEqual(engine.close(timeout=30), 0, name)
+
+
+if __name__ == "__main__":
+    unittest.main()
