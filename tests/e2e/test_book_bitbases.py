@@ -1,0 +1,131 @@
+"""The bitbase library in real xboard sessions: loading by path, mate scores, and mating by play.
+
+The stand-in library is built into egbb/ of the build tree, where the default path "./egbb/" finds
+it when the engine runs in the build directory."""
+import os
+import re
+import tempfile
+import unittest
+
+from harness import BUILD, Engine, run_session
+
+LIBRARY = os.path.join(BUILD, "egbb", "egbbso.so")
+NOT_LOADED = "EgbbProbe not Loaded!"
+THINKING = re.compile(r"^(\d+) (-?\d+) \d+ \d+ ")
+MATE_BOUND = 32703
+
+
+def square(text):
+    return ord(text[0]) - ord("a"), int(text[1]) - 1
+
+
+def king_step(a, b):
+    return max(abs(a[0] - b[0]), abs(a[1] - b[1])) == 1
+
+
+def queen_attacks(queen, target, blocker):
+    """Whether the queen reaches target along a line that the blocker square does not cut."""
+    dx, dy = target[0] - queen[0], target[1] - queen[1]
+    if (dx, dy) == (0, 0) or not (dx == 0 or dy == 0 or abs(dx) == abs(dy)):
+        return False
+    step = ((dx > 0) - (dx < 0), (dy > 0) - (dy < 0))
+    x, y = queen[0] + step[0], queen[1] + step[1]
+    while (x, y) != target:
+        if (x, y) == blocker:
+            return False
+        x, y = x + step[0], y + step[1]
+    return True
+
+
+def black_replies(wk, wq, bk):
+    """Legal moves of the lone Black king, taking the queen first when it hangs."""
+    moves = []
+    for dx in (-1, 0, 1):
+        for dy in (-1, 0, 1):
+            to = (bk[0] + dx, bk[1] + dy)
+            if to == bk or not (0 <= to[0] < 8 and 0 <= to[1] < 8) or king_step(to, wk) or to == wk:
+                continue
+            if to == wq:
+                moves.insert(0, to)
+            elif not queen_attacks(wq, to, wk):
+                moves.append(to)
+    # Prefer the centre: the hardest defence for a simple opponent.
+    moves.sort(key=lambda s: (s != wq, abs(3.5 - s[0]) + abs(3.5 - s[1])))
+    return moves
+
+
+def text(s):
+    return "%c%d" % (chr(ord("a") + s[0]), s[1] + 1)
+
+
+class BitbasesInXboard(unittest.TestCase):
+    def setUp(self):
+        if not os.path.exists(LIBRARY):
+            self.skipTest("stand-in bitbase library not built: " + LIBRARY)
+        self.tmp = tempfile.TemporaryDirectory()
+        with open(os.path.join(self.tmp.name, "brenvik.ini"), "w") as f:
+            f.write("ownbook off\npath %s/\n" % os.path.dirname(LIBRARY))
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def test_loading(self):
+        with tempfile.TemporaryDirectory() as empty:
+            cases = [
+                ("default path in the build directory", BUILD, None, False),
+                ("path from the ini file", self.tmp.name, None, False),
+                ("path without the library", empty, "path %s/\n" % empty, True),
+                ("path without a final separator", empty, "path %s\n" % os.path.join(BUILD, "egbb"), True),
+            ]
+            for name, cwd, ini, reported in cases:
+                with self.subTest(name):
+                    code, out = run_session(["xboard", "quit"], cwd=cwd, ini=ini)
+                    lines = out.decode("latin-1").splitlines()
+                    self.assertEqual(code, 0)
+                    self.assertEqual(NOT_LOADED in lines, reported)
+                    self.assertNotIn("Can't unload bitbases", out.decode("latin-1"))
+                    if ini is not None:
+                        os.remove(os.path.join(cwd, "brenvik.ini"))
+
+    def test_console_does_not_load_the_library(self):
+        with tempfile.TemporaryDirectory() as empty:
+            code, out = run_session(["quit"], cwd=empty)
+            self.assertEqual(code, 0)
+            self.assertNotIn(NOT_LOADED, out.decode("latin-1"))
+
+    def test_mate_scores_and_mating_by_play(self):
+        engine = Engine(cwd=self.tmp.name)
+        try:
+            wk, wq, bk = square("a1"), square("h1"), square("d5")
+            for line in ["xboard", "protover 2", "new", "force", "post",
+                         "setboard 8/8/8/3k4/8/8/8/K6Q w - - 0 1", "st 1", "go"]:
+                engine.send(line)
+            for _ in range(40):
+                move = engine.expect_prefix("move ", timeout=60)[5:].strip()
+                start, end = square(move[0:2]), square(move[2:4])
+                if start == wk:
+                    wk = end
+                elif start == wq:
+                    wq = end
+                else:
+                    self.fail("engine moved from an empty square: %s" % move)
+                replies = black_replies(wk, wq, bk)
+                if not replies:
+                    break
+                self.assertNotEqual(replies[0], wq, "the engine left its queen en prise")
+                engine.send(text(bk) + text(replies[0]))
+                bk = replies[0]
+            else:
+                self.fail("no mate within 40 moves")
+            engine.expect(lambda l: l == "1-0 {White mates}", timeout=30)
+            scores = [int(m.group(2)) for m in map(THINKING.match, engine.seen) if m]
+            self.assertTrue(scores, "no thinking lines")
+            self.assertTrue(any(s > MATE_BOUND for s in scores), "no mate score among %r" % scores[:10])
+            self.assertNotIn(NOT_LOADED, engine.seen)
+        finally:
+            engine.send("quit")
+            engine.close()
+
+
+if __name__ == "__main__":
+    unittest.main()
