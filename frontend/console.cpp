@@ -110,6 +110,11 @@ int cmd_perft(const char* line) {
     int chess960 = 0;
     if (*fen && !read_fen(fen, compact, sizeof compact, &chess960)) return KEEP_GOING;
 
+    if (depth > PERFT_MAX_DEPTH) {
+        std::printf("perft: depth %d is too deep, counting to %d\n", depth, PERFT_MAX_DEPTH);
+        depth = PERFT_MAX_DEPTH;
+    }
+
     set_variant(chess960 ? "fischerandom" : "normal");
     std::printf("variante = %s\n", pos.variant);
     if (*fen) setup_compact(compact, chess960);

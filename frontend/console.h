@@ -3,6 +3,9 @@
 
 // Depth of a "perft" given without a number.
 constexpr int PERFT_DEFAULT_DEPTH = 5;
+// Deepest "perft" run: each level holds a move list on the stack, and no deeper count could
+// ever finish anyway.
+constexpr int PERFT_MAX_DEPTH = 64;
 
 // Runs the prompt loop; answers the exit status (0 at end of input, after "quit" and after the
 // xboard loop has returned; the last two run the shutdown first).

@@ -90,6 +90,15 @@ class ConsoleTest(unittest.TestCase):
         self.assertEqual(perft_report(prompts[1]), ("fischerandom", [1, 21, 528]))
         self.assertEqual(perft_report(prompts[2]), ("normal", [1, 20, 400]))
 
+    def test_perft_depth_is_limited(self):
+        # White is mated, so every level past 0 is empty and even the deepest count is instant.
+        mated = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3"
+        code, _, prompts = console_session(["perft 100000 " + mated])
+        self.assertEqual(code, 0)
+        note, _, report = prompts[0].partition("\n")
+        self.assertEqual(note, "perft: depth 100000 is too deep, counting to 64")
+        self.assertEqual(perft_report(report), ("normal", [1] + [0] * 64))
+
     def test_malformed_fen(self):
         for fen in ["notafen", "rnbqkbnr/pppppppp/8/8 w", "8/8/8/8/8/8/8/8/8/8/8 w - -", "x" * 240]:
             with self.subTest(fen[:20]):
