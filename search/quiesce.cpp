@@ -20,6 +20,18 @@ constexpr int BAD_CAPTURE_SCORE = -1;
 
 }  // namespace
 
+int quiesce_margin(int alpha, int eval) {
+    return total_material > QUIESCE_PRUNE_MATERIAL ? alpha - QUIESCE_PRUNE_MARGIN - eval : 0;
+}
+
+int quiesce_skips(const Move& move, int margin) {
+    // Promotions always stay.
+    if (move.type > MOVE_DOUBLE) return 0;
+    const int victim = pos.piece[move.to];
+    const int gain = victim == EMPTY ? 0 : piece_value[victim];
+    return move.score == BAD_CAPTURE_SCORE || margin >= gain;
+}
+
 int quiesce(int alpha, int beta) {
     // 1. Node count and polling.
     if (++nodes % poll_interval == 0) check_time(alpha);
@@ -48,7 +60,7 @@ int quiesce(int alpha, int beta) {
         if (eval >= beta) return beta;
         if (eval > alpha) alpha = eval;
         total_material = material_sum();
-        if (total_material > QUIESCE_PRUNE_MATERIAL) margin = alpha - QUIESCE_PRUNE_MARGIN - eval;
+        margin = quiesce_margin(alpha, eval);
         count = generate_captures(list);
     }
     // 10. Previous main line first.
@@ -58,12 +70,8 @@ int quiesce(int alpha, int beta) {
     for (int i = 0; i < count; i++) {
         select_move(list, i, count);
         const Move& move = list[i];
-        // 11.1 Captures that cannot lift the score to alpha; promotions always stay.
-        if (!check && move.type <= MOVE_DOUBLE) {
-            const int victim = pos.piece[move.to];
-            const int gain = victim == EMPTY ? 0 : piece_value[victim];
-            if (move.score == BAD_CAPTURE_SCORE || margin >= gain) continue;
-        }
+        // 11.1 Captures that cannot lift the score to alpha.
+        if (!check && quiesce_skips(move, margin)) continue;
         // 11.2 Illegal moves are skipped.
         if (!make_move(move.from, move.to, move.type, move.score)) continue;
         // 11.3 Search the move.

@@ -1,5 +1,14 @@
 // The quiescence search: captures (every move in check) until the position is quiet.
 #pragma once
 
+#include "board/position.h"
+
 // Fail-hard score of the current position from the side to move's view.
 int quiesce(int alpha, int beta);
+
+// How far a capture must lift the stand-pat score (alpha raised by eval) to be tried; 0 in
+// endgames. Reads total_material.
+int quiesce_margin(int alpha, int eval);
+// 1 when a capture is skipped outside check: judged bad, or its victim is worth no more than
+// the margin (en passant counts 0). Promotions are never skipped.
+int quiesce_skips(const Move& move, int margin);

@@ -118,8 +118,31 @@ bool bitbase_probe_due(int depth) {
     return (men <= 4 && settings.egbb_load_type > 0) || settings.egbb_load_type == 3;
 }
 
-// Extension of the move just made, in quarter plies.
-int extension(int gives_check, int mate_threat, int pv_node) {
+}  // namespace
+
+int is_repetition() {
+    if (pos.fifty <= 0) return 0;
+    int first = pos.hply - pos.fifty;
+    if (first < 0) first = 0;
+    for (int i = first; i < pos.hply; i++)
+        if (pos.history[i].hash == pos.hash) return 1;
+    return 0;
+}
+
+int men_on_board() {
+    int men = 2;
+    for (int c = 0; c < 2; c++)
+        for (int t = PAWN; t <= QUEEN; t++) men += pos.piece_count[c][t];
+    return men;
+}
+
+int bitbase_score_from_root(int score) {
+    if (score > 0) return score - pos.ply;
+    if (score < 0) return score + pos.ply;
+    return 0;
+}
+
+int move_extension(int gives_check, int mate_threat, int pv_node) {
     const HistoryRecord& now = pos.history[pos.hply - 1];
     bool recapture = false;
     if (now.captured != EMPTY && pos.hply >= 2) {
@@ -148,28 +171,10 @@ int extension(int gives_check, int mate_threat, int pv_node) {
     return ext;
 }
 
-}  // namespace
-
-int is_repetition() {
-    if (pos.fifty <= 0) return 0;
-    int first = pos.hply - pos.fifty;
-    if (first < 0) first = 0;
-    for (int i = first; i < pos.hply; i++)
-        if (pos.history[i].hash == pos.hash) return 1;
-    return 0;
-}
-
-int men_on_board() {
-    int men = 2;
-    for (int c = 0; c < 2; c++)
-        for (int t = PAWN; t <= QUEEN; t++) men += pos.piece_count[c][t];
-    return men;
-}
-
-int bitbase_score_from_root(int score) {
-    if (score > 0) return score - pos.ply;
-    if (score < 0) return score + pos.ply;
-    return 0;
+int null_move_reduction(int depth, int material) {
+    int r = NULL_BASE_R + (material >= NULL_FULL_MATERIAL);
+    for (int step : NULL_DEPTH_STEPS) r += depth > step;
+    return r;
 }
 
 int material_sum() {
@@ -234,9 +239,7 @@ int search(int alpha, int beta, int depth, int null_ok) {
                        pos.hply + 1 < MAX_HISTORY) {
                 // C.5 Null move with verification.
                 total_material = material_sum();
-                int r = NULL_BASE_R + (total_material >= NULL_FULL_MATERIAL);
-                for (int step : NULL_DEPTH_STEPS) r += depth > step;
-                null_depth = depth - ONE_PLY * r;
+                null_depth = depth - ONE_PLY * null_move_reduction(depth, total_material);
                 make_null_move();
                 int score = -search(-beta, 1 - beta, null_depth, 0);
                 undo_null_move();
@@ -280,7 +283,7 @@ int search(int alpha, int beta, int depth, int null_ok) {
         const int gives_check = in_check(pos.side);
         total_material = material_sum();
         // D.3.2
-        const int ext = extension(gives_check, mate_threat, pv_node);
+        const int ext = move_extension(gives_check, mate_threat, pv_node);
         const int new_depth = depth + ext - ONE_PLY;
         // D.3.3 Futility: beyond the first move only moves that ordering rates highly.
         if (ext == 0 && futile && legal > 1 && move.score <= FUTILITY_SAFE_SCORE) {

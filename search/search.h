@@ -22,5 +22,9 @@ int is_repetition();
 int men_on_board();
 // A bitbase score seen from the root: mates further away score less.
 int bitbase_score_from_root(int score);
+// Extension in quarter plies of the move just made (history[hply - 1]); reads total_material.
+int move_extension(int gives_check, int mate_threat, int pv_node);
+// Plies a null move at this depth takes off, by the material on the board.
+int null_move_reduction(int depth, int material);
 // Sum of both colours' pawn and piece material.
 int material_sum();
