@@ -25,7 +25,8 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 step "sanitizer build (build-asan/)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENVIK_SANITIZE=ON \
     -DBRENVIK_TESTS=ON -DBRENVIK_TOOLS=ON
-cmake --build build-asan -j "$jobs" --target brenvik brenvik_unit_tests
+# Everything, so the unit tests that load helper libraries of tools/ find them built.
+cmake --build build-asan -j "$jobs"
 
 step "unit tests (sanitizers)"
 # The tables live for the whole run by design, so leak reports would only be noise.
