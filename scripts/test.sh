@@ -30,8 +30,10 @@ cmake --build build-asan -j "$jobs"
 
 step "unit tests (sanitizers)"
 # The tables live for the whole run by design, so leak reports would only be noise.
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    build-asan/tests/brenvik_unit_tests
+# Run from the tests folder, as CTest does.
+(cd build-asan/tests &&
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ./brenvik_unit_tests)
 
 step "windows cross-build (build-windows/)"
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
