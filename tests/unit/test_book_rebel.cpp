@@ -295,22 +295,27 @@ TEST_F(BookTest, ProbeRefusesOutsideItsConditions) {
     book_loaded = 1;
 }
 
-TEST_F(BookTest, ThreeMissesSwitchTheBookOffUntilReset) {
+TEST_F(BookTest, ThreeMissesSwitchTheBookOffUntilTheNextSetup) {
+    register_standard_resets();
     load(EXAMPLE_TREE);
     Move move{0, 0, 0, 0};
-    for (int miss = 1; miss <= 3; ++miss) {
-        place_position("rnbqkbnr/pppppppp/8/8/8/P7/1PPPPPPP/RNBQKBNR", BLACK);
+    setup_position("rnbqkbnr/pppppppp/8/8/8/P7/1PPPPPPP/RNBQKBNRbKQkq-");
+    for (int miss = 1; miss <= 4; ++miss) {
         EXPECT_EQ(probe_book(&move), 0);
-        EXPECT_EQ(book_misses, miss);
+        EXPECT_EQ(book_misses, miss < 3 ? miss : 3) << "probe " << miss;
     }
-    // The start position is in the book, but the book is off now.
-    place_position(START_PLACEMENT, WHITE);
-    EXPECT_EQ(probe_book(&move), 0);
-    EXPECT_EQ(book_misses, 3);
-    reset_book_misses();
+    // A position the book knows is not looked up either while the book is off.
+    setup_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-");
+    EXPECT_EQ(book_misses, 0);
+    book_misses = 3;
     testing::internal::CaptureStdout();
-    probe_book(&move);
-    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(probe_book(&move), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    // The next set-up switches it on again.
+    setup_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(probe_book(&move), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "0 0 0 0 Book move\n");
     EXPECT_EQ(book_misses, 0);
 }
 
@@ -345,12 +350,5 @@ TEST_F(BookTest, IllegalBookMoveIsNotPlayed) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(probe_book(&move), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(book_misses, 0);
-}
-
-TEST_F(BookTest, SetupResetsTheMissCounter) {
-    register_standard_resets();
-    book_misses = 3;
-    setup_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-");
     EXPECT_EQ(book_misses, 0);
 }
