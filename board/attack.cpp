@@ -30,7 +30,23 @@ inline bool ray(int sq, int step, int a, int slider, int f_stop, int pawn_colour
     return p == slider || p == QUEEN || p == KING || (p == PAWN && pawn_colour == a);
 }
 
+constexpr LineSteps make_line_steps() {
+    LineSteps t{};
+    for (int a = 0; a < 64; ++a)
+        for (int b = 0; b < 64; ++b) {
+            const int dr = (b >> 3) - (a >> 3);
+            const int df = (b & 7) - (a & 7);
+            if ((dr == 0 && df == 0) || (dr != 0 && df != 0 && dr != df && dr != -df)) continue;
+            const int sr = (dr > 0) - (dr < 0);
+            const int sf = (df > 0) - (df < 0);
+            t.step[a][b] = static_cast<signed char>(sr * 8 + sf);
+        }
+    return t;
+}
+
 }  // namespace
+
+constinit const LineSteps line_steps = make_line_steps();
 
 int attacked(int sq, int s) {
     const int a = 1 - s;
@@ -67,4 +83,18 @@ int in_check(int s) {
     // A set-up without this king has nothing to be in check.
     if (k < 0 || k > 63) return 0;
     return attacked(k, s);
+}
+
+int discovered_attack_along(int k, int from, int to, int s) {
+    const int step = line_steps.step[k][from];
+    const int slider = (step == 1 || step == -1 || step == 8 || step == -8) ? ROOK : BISHOP;
+    const int a = 1 - s;
+    for (int sq = k + step;; sq += step) {
+        if (sq == to) return 0;
+        const int c = pos.color[sq];
+        if (c != EMPTY && sq != from) return c == a && (pos.piece[sq] == slider || pos.piece[sq] == QUEEN);
+        const int next = sq + step;
+        const int file_step = (next & 7) - (sq & 7);
+        if (next < 0 || next > 63 || file_step > 1 || file_step < -1) return 0;
+    }
 }

@@ -174,7 +174,12 @@ int make_castle(int from, int to, int score) {
 
 }  // namespace
 
-int make_move(int from, int to, int type, int score) {
+namespace {
+
+// mover_in_check: whether the side to move is in check before the move; when it is not, a move
+// other than a king move or an en-passant capture can only expose the king along the line
+// through its start square.
+inline int make_ordinary(int from, int to, int type, int score, int mover_in_check) {
     // Keep one free record for the search's null move: history[hply] is always writable.
     if (pos.hply + 1 >= MAX_HISTORY) return 0;
     if (from < 0 || from > 63 || to < 0 || to > 63) return 0;
@@ -227,14 +232,41 @@ int make_move(int from, int to, int type, int score) {
     ++pos.ply;
     ++pos.hply;
     pos.side = opp;
-    if (in_check(side)) {
+    const bool exposed = (mover_in_check || moved == KING || type == MOVE_EP)
+                             ? in_check(side)
+                             : discovered_attack(pos.king_square[side], from, to, side);
+    if (exposed) {
         take_back();
         return 0;
     }
     finish_key(pos.history[pos.hply - 1]);
-    update_material();
+    // The material sums follow the counts, which only captures and promotions change.
+    if (captured != EMPTY || type == MOVE_EP || type >= MOVE_PROMO_Q) update_material();
     assert(position_ok());
     return 1;
+}
+
+}  // namespace
+
+int make_move(int from, int to, int type, int score) { return make_ordinary(from, to, type, score, 1); }
+
+int legal_knowing_check(int from, int to, int type, int mover_in_check) {
+    const int side = pos.side;
+    if (mover_in_check || type == MOVE_CASTLE || type == MOVE_EP || pos.piece[from] == KING) {
+        if (!make_ordinary(from, to, type, 0, mover_in_check)) return 0;
+        take_back();
+        return 1;
+    }
+    // The refusals of make_ordinary, then the one attack the move could open.
+    if (pos.hply + 1 >= MAX_HISTORY) return 0;
+    if (from < 0 || from > 63 || to < 0 || to > 63) return 0;
+    if (pos.color[from] != side || pos.color[to] == side || pos.piece[to] == KING) return 0;
+    if (type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N && pos.piece[from] != PAWN) return 0;
+    return discovered_attack(pos.king_square[side], from, to, side) ? 0 : 1;
+}
+
+int make_move_knowing_check(int from, int to, int type, int score, int mover_in_check) {
+    return make_ordinary(from, to, type, score, mover_in_check);
 }
 
 void take_back() {
@@ -272,14 +304,20 @@ void take_back() {
 
     const int opp = 1 - side;
     move_piece(to, from);
-    if (r.captured != EMPTY) put_piece(to, opp, r.captured);
+    bool counts_changed = false;
+    if (r.captured != EMPTY) {
+        put_piece(to, opp, r.captured);
+        counts_changed = true;
+    }
     if (pos.piece[from] == KING) pos.king_square[side] = from;
     if (r.move.type == MOVE_EP) {
         put_piece(side == WHITE ? to + 8 : to - 8, opp, PAWN);
+        counts_changed = true;
     } else if (r.move.type >= MOVE_PROMO_Q && r.move.type <= MOVE_PROMO_N) {
         remove_piece(from);
         put_piece(from, side, PAWN);
+        counts_changed = true;
     }
-    update_material();
+    if (counts_changed) update_material();
     assert(position_ok());
 }

@@ -4,5 +4,13 @@
 // 1 when the move was legal and is now made; 0 with the Position exactly as before.
 int make_move(int from, int to, int type, int score);
 
+// make_move for a caller that already knows whether the side to move is in check
+// (mover_in_check = in_check(pos.side) in the current position); same answers, less work.
+int make_move_knowing_check(int from, int to, int type, int score, int mover_in_check);
+
+// 1 exactly when make_move_knowing_check would answer 1, without making the move (counting
+// leaves).
+int legal_knowing_check(int from, int to, int type, int mover_in_check);
+
 // Undoes history[hply - 1], which must be a move made by make_move.
 void take_back();

@@ -32,16 +32,47 @@ const Move* killer2_table = no_killers;
 const int (*history_table)[64] = no_history;
 int ordering_plies = ORDERING_PLIES;
 
-inline bool same_squares(const Move& m, int from, int to) { return m.from == from && m.to == to; }
+// Killer squares of the current ply packed as from * 64 + to, read once per generation; -1
+// where the table does not apply. A generated move never packs to a killer it is not.
+struct Killers {
+    int mate = -1;
+    int k1 = -1;
+    int k1_old = -1;
+    int k2 = -1;
+    int k2_old = -1;
+};
 
-inline int quiet_score(int from, int to) {
+inline int pack(const Move& m) { return m.from * 64 + m.to; }
+
+inline Killers current_killers() {
+    Killers k;
     const int ply = pos.ply;
-    if (ply < 0 || ply >= ordering_plies) return history_table[from][to];
-    if (same_squares(mate_killer_table[ply], from, to)) return SCORE_MATE_KILLER;
-    if (same_squares(killer1_table[ply], from, to)) return SCORE_KILLER1;
-    if (ply > 1 && same_squares(killer1_table[ply - 2], from, to)) return SCORE_KILLER1_OLD;
-    if (same_squares(killer2_table[ply], from, to)) return SCORE_KILLER2;
-    if (ply > 1 && same_squares(killer2_table[ply - 2], from, to)) return SCORE_KILLER2_OLD;
+    if (ply < 0 || ply >= ordering_plies) return k;
+    k.mate = pack(mate_killer_table[ply]);
+    k.k1 = pack(killer1_table[ply]);
+    k.k2 = pack(killer2_table[ply]);
+    if (ply > 1) {
+        k.k1_old = pack(killer1_table[ply - 2]);
+        k.k2_old = pack(killer2_table[ply - 2]);
+    }
+    return k;
+}
+
+// One generation: the list being filled and what scoring needs.
+struct Gen {
+    Move* list;
+    int count;
+    int side;
+    Killers killers;
+};
+
+inline int quiet_score(const Killers& k, int from, int to) {
+    const int key = from * 64 + to;
+    if (key == k.mate) return SCORE_MATE_KILLER;
+    if (key == k.k1) return SCORE_KILLER1;
+    if (key == k.k1_old) return SCORE_KILLER1_OLD;
+    if (key == k.k2) return SCORE_KILLER2;
+    if (key == k.k2_old) return SCORE_KILLER2_OLD;
     return history_table[from][to];
 }
 
@@ -61,36 +92,42 @@ inline bool looks_bad(int from, int to) {
     return false;
 }
 
-inline void add_move(int from, int to, int type, Move* list, int& count) {
-    int score;
-    switch (type) {
-        case MOVE_PROMO_Q: score = SCORE_PROMO_Q; break;
-        case MOVE_PROMO_N: score = SCORE_PROMO_N; break;
-        case MOVE_PROMO_R: score = SCORE_PROMO_R; break;
-        case MOVE_PROMO_B: score = SCORE_PROMO_B; break;
-        default:
-            if (pos.color[to] == EMPTY)
-                score = quiet_score(from, to);
-            else if (looks_bad(from, to))
-                score = 100 * pos.piece[to] - pos.piece[from] + SCORE_BAD_CAPTURE;
-            else
-                score = 100 * pos.piece[to] - pos.piece[from] + SCORE_GOOD_CAPTURE;
-    }
-    Move& m = list[count++];
+inline int capture_score(int from, int to) {
+    const int base = 100 * pos.piece[to] - pos.piece[from];
+    return base + (looks_bad(from, to) ? SCORE_BAD_CAPTURE : SCORE_GOOD_CAPTURE);
+}
+
+inline void emit(Gen& g, int from, int to, int type, int score) {
+    Move& m = g.list[g.count++];
     m.from = from;
     m.to = to;
     m.type = type;
     m.score = score;
 }
 
-inline void add_promotions(int from, int to, Move* list, int& count) {
-    add_move(from, to, MOVE_PROMO_Q, list, count);
-    add_move(from, to, MOVE_PROMO_R, list, count);
-    add_move(from, to, MOVE_PROMO_B, list, count);
-    add_move(from, to, MOVE_PROMO_N, list, count);
+// Main-search scoring for a move whose target is empty on the board.
+inline void add_quiet(Gen& g, int from, int to, int type) { emit(g, from, to, type, quiet_score(g.killers, from, to)); }
+
+inline void add_move(Gen& g, int from, int to, int type) {
+    int score;
+    switch (type) {
+        case MOVE_PROMO_Q: score = SCORE_PROMO_Q; break;
+        case MOVE_PROMO_N: score = SCORE_PROMO_N; break;
+        case MOVE_PROMO_R: score = SCORE_PROMO_R; break;
+        case MOVE_PROMO_B: score = SCORE_PROMO_B; break;
+        default: score = pos.color[to] == EMPTY ? quiet_score(g.killers, from, to) : capture_score(from, to);
+    }
+    emit(g, from, to, type, score);
 }
 
-inline void add_capture(int from, int to, int type, Move* list, int& count) {
+inline void add_promotions(Gen& g, int from, int to) {
+    emit(g, from, to, MOVE_PROMO_Q, SCORE_PROMO_Q);
+    emit(g, from, to, MOVE_PROMO_R, SCORE_PROMO_R);
+    emit(g, from, to, MOVE_PROMO_B, SCORE_PROMO_B);
+    emit(g, from, to, MOVE_PROMO_N, SCORE_PROMO_N);
+}
+
+inline void add_capture(Gen& g, int from, int to, int type) {
     int score;
     if (type == MOVE_PROMO_Q)
         score = SCORE_PROMO_Q;
@@ -100,15 +137,11 @@ inline void add_capture(int from, int to, int type, Move* list, int& count) {
         score = QSCORE_BAD_CAPTURE;
     else
         score = 100 * pos.piece[to] - pos.piece[from] + SCORE_GOOD_CAPTURE;
-    Move& m = list[count++];
-    m.from = from;
-    m.to = to;
-    m.type = type;
-    m.score = score;
+    emit(g, from, to, type, score);
 }
 
-inline void add_pawn_capture(int from, int to, Move* list, int& count) {
-    add_capture(from, to, (to < 8 || to > 55) ? MOVE_PROMO_Q : MOVE_NORMAL, list, count);
+inline void add_pawn_capture(Gen& g, int from, int to) {
+    add_capture(g, from, to, (to < 8 || to > 55) ? MOVE_PROMO_Q : MOVE_NORMAL);
 }
 
 // The file a step of `step` must not land on (it would have wrapped round the edge); -1 for
@@ -118,7 +151,7 @@ constexpr int wrap_file(int step) {
 }
 
 template <int STEP, bool CAPTURES_ONLY>
-inline void slide(int s, int side, Move* list, int& count) {
+inline void slide(Gen& g, int s) {
     constexpr int stop = wrap_file(STEP);
     int to = s;
     for (;;) {
@@ -126,126 +159,130 @@ inline void slide(int s, int side, Move* list, int& count) {
         if (to < 0 || to > 63 || (to & 7) == stop) return;
         const int c = pos.color[to];
         if (c == EMPTY) {
-            if (!CAPTURES_ONLY) add_move(s, to, MOVE_NORMAL, list, count);
+            if (!CAPTURES_ONLY) add_quiet(g, s, to, MOVE_NORMAL);
             continue;
         }
-        if (c != side) {
+        if (c != g.side) {
             if (CAPTURES_ONLY)
-                add_capture(s, to, MOVE_NORMAL, list, count);
+                add_capture(g, s, to, MOVE_NORMAL);
             else
-                add_move(s, to, MOVE_NORMAL, list, count);
+                emit(g, s, to, MOVE_NORMAL, capture_score(s, to));
         }
         return;
     }
 }
 
 template <bool CAPTURES_ONLY>
-inline void bishop_rays(int s, int side, Move* list, int& count) {
-    slide<-9, CAPTURES_ONLY>(s, side, list, count);
-    slide<-7, CAPTURES_ONLY>(s, side, list, count);
-    slide<9, CAPTURES_ONLY>(s, side, list, count);
-    slide<7, CAPTURES_ONLY>(s, side, list, count);
+inline void bishop_rays(Gen& g, int s) {
+    slide<-9, CAPTURES_ONLY>(g, s);
+    slide<-7, CAPTURES_ONLY>(g, s);
+    slide<9, CAPTURES_ONLY>(g, s);
+    slide<7, CAPTURES_ONLY>(g, s);
 }
 
 template <bool CAPTURES_ONLY>
-inline void rook_rays(int s, int side, Move* list, int& count) {
-    slide<-1, CAPTURES_ONLY>(s, side, list, count);
-    slide<1, CAPTURES_ONLY>(s, side, list, count);
-    slide<-8, CAPTURES_ONLY>(s, side, list, count);
-    slide<8, CAPTURES_ONLY>(s, side, list, count);
+inline void rook_rays(Gen& g, int s) {
+    slide<-1, CAPTURES_ONLY>(g, s);
+    slide<1, CAPTURES_ONLY>(g, s);
+    slide<-8, CAPTURES_ONLY>(g, s);
+    slide<8, CAPTURES_ONLY>(g, s);
 }
 
 // One knight or king step: kept when on the board and not an own piece.
 template <bool CAPTURES_ONLY>
-inline void step_to(int s, int to, int side, Move* list, int& count) {
+inline void step_to(Gen& g, int s, int to) {
     if (to < 0 || to > 63) return;
     const int c = pos.color[to];
-    if (CAPTURES_ONLY) {
-        if (c != EMPTY && c != side) add_capture(s, to, MOVE_NORMAL, list, count);
-    } else if (c != side) {
-        add_move(s, to, MOVE_NORMAL, list, count);
+    if (c == g.side) return;
+    if (c == EMPTY) {
+        if (!CAPTURES_ONLY) add_quiet(g, s, to, MOVE_NORMAL);
+    } else if (CAPTURES_ONLY) {
+        add_capture(g, s, to, MOVE_NORMAL);
+    } else {
+        emit(g, s, to, MOVE_NORMAL, capture_score(s, to));
     }
 }
 
 template <bool CAPTURES_ONLY>
-inline void knight_moves(int s, int side, Move* list, int& count) {
+inline void knight_moves(Gen& g, int s) {
     const int f = s & 7;
-    if (f < 6) step_to<CAPTURES_ONLY>(s, s - 6, side, list, count);
-    if (f > 1) step_to<CAPTURES_ONLY>(s, s - 10, side, list, count);
-    if (f < 7) step_to<CAPTURES_ONLY>(s, s - 15, side, list, count);
-    if (f > 0) step_to<CAPTURES_ONLY>(s, s - 17, side, list, count);
-    if (f > 1) step_to<CAPTURES_ONLY>(s, s + 6, side, list, count);
-    if (f < 6) step_to<CAPTURES_ONLY>(s, s + 10, side, list, count);
-    if (f > 0) step_to<CAPTURES_ONLY>(s, s + 15, side, list, count);
-    if (f < 7) step_to<CAPTURES_ONLY>(s, s + 17, side, list, count);
+    if (f < 6) step_to<CAPTURES_ONLY>(g, s, s - 6);
+    if (f > 1) step_to<CAPTURES_ONLY>(g, s, s - 10);
+    if (f < 7) step_to<CAPTURES_ONLY>(g, s, s - 15);
+    if (f > 0) step_to<CAPTURES_ONLY>(g, s, s - 17);
+    if (f > 1) step_to<CAPTURES_ONLY>(g, s, s + 6);
+    if (f < 6) step_to<CAPTURES_ONLY>(g, s, s + 10);
+    if (f > 0) step_to<CAPTURES_ONLY>(g, s, s + 15);
+    if (f < 7) step_to<CAPTURES_ONLY>(g, s, s + 17);
 }
 
 template <bool CAPTURES_ONLY>
-inline void king_moves(int s, int side, Move* list, int& count) {
+inline void king_moves(Gen& g, int s) {
     const int f = s & 7;
-    if (f > 0) step_to<CAPTURES_ONLY>(s, s - 1, side, list, count);
-    if (f < 7) step_to<CAPTURES_ONLY>(s, s + 1, side, list, count);
-    step_to<CAPTURES_ONLY>(s, s - 8, side, list, count);
-    step_to<CAPTURES_ONLY>(s, s + 8, side, list, count);
-    if (f > 0) step_to<CAPTURES_ONLY>(s, s - 9, side, list, count);
-    if (f < 7) step_to<CAPTURES_ONLY>(s, s - 7, side, list, count);
-    if (f > 0) step_to<CAPTURES_ONLY>(s, s + 7, side, list, count);
-    if (f < 7) step_to<CAPTURES_ONLY>(s, s + 9, side, list, count);
+    if (f > 0) step_to<CAPTURES_ONLY>(g, s, s - 1);
+    if (f < 7) step_to<CAPTURES_ONLY>(g, s, s + 1);
+    step_to<CAPTURES_ONLY>(g, s, s - 8);
+    step_to<CAPTURES_ONLY>(g, s, s + 8);
+    if (f > 0) step_to<CAPTURES_ONLY>(g, s, s - 9);
+    if (f < 7) step_to<CAPTURES_ONLY>(g, s, s - 7);
+    if (f > 0) step_to<CAPTURES_ONLY>(g, s, s + 7);
+    if (f < 7) step_to<CAPTURES_ONLY>(g, s, s + 9);
 }
 
 // A pawn target on the last rank becomes the four promotions.
-inline void add_pawn_move(int from, int to, Move* list, int& count) {
+inline void add_pawn_move(Gen& g, int from, int to) {
     if (to < 8 || to > 55)
-        add_promotions(from, to, list, count);
+        add_promotions(g, from, to);
     else
-        add_move(from, to, MOVE_NORMAL, list, count);
+        add_move(g, from, to, MOVE_NORMAL);
 }
 
-inline void white_pawn_moves(int s, Move* list, int& count) {
+inline void white_pawn_moves(Gen& g, int s) {
     // A pawn on its own last rank (possible only in a hand-made set-up) has no move.
     if (s < 8) return;
     const int f = s & 7;
-    if (f > 0 && pos.color[s - 9] == BLACK) add_pawn_move(s, s - 9, list, count);
-    if (f < 7 && pos.color[s - 7] == BLACK) add_pawn_move(s, s - 7, list, count);
+    if (f > 0 && pos.color[s - 9] == BLACK) add_pawn_move(g, s, s - 9);
+    if (f < 7 && pos.color[s - 7] == BLACK) add_pawn_move(g, s, s - 7);
     if (pos.color[s - 8] == EMPTY) {
-        add_pawn_move(s, s - 8, list, count);
-        if ((s >> 3) == 6 && pos.color[s - 16] == EMPTY) add_move(s, s - 16, MOVE_DOUBLE, list, count);
+        add_pawn_move(g, s, s - 8);
+        if ((s >> 3) == 6 && pos.color[s - 16] == EMPTY) add_quiet(g, s, s - 16, MOVE_DOUBLE);
     }
 }
 
-inline void black_pawn_moves(int s, Move* list, int& count) {
+inline void black_pawn_moves(Gen& g, int s) {
     if (s > 55) return;
     const int f = s & 7;
-    if (f > 0 && pos.color[s + 7] == WHITE) add_pawn_move(s, s + 7, list, count);
-    if (f < 7 && pos.color[s + 9] == WHITE) add_pawn_move(s, s + 9, list, count);
+    if (f > 0 && pos.color[s + 7] == WHITE) add_pawn_move(g, s, s + 7);
+    if (f < 7 && pos.color[s + 9] == WHITE) add_pawn_move(g, s, s + 9);
     if (pos.color[s + 8] == EMPTY) {
-        add_pawn_move(s, s + 8, list, count);
-        if ((s >> 3) == 1 && pos.color[s + 16] == EMPTY) add_move(s, s + 16, MOVE_DOUBLE, list, count);
+        add_pawn_move(g, s, s + 8);
+        if ((s >> 3) == 1 && pos.color[s + 16] == EMPTY) add_quiet(g, s, s + 16, MOVE_DOUBLE);
     }
 }
 
-inline void white_pawn_captures(int s, Move* list, int& count) {
+inline void white_pawn_captures(Gen& g, int s) {
     if (s < 8) return;
     const int f = s & 7;
-    if (s < 16 && pos.color[s - 8] == EMPTY) add_capture(s, s - 8, MOVE_PROMO_Q, list, count);
-    if (f > 0 && pos.color[s - 9] == BLACK) add_pawn_capture(s, s - 9, list, count);
-    if (f < 7 && pos.color[s - 7] == BLACK) add_pawn_capture(s, s - 7, list, count);
+    if (s < 16 && pos.color[s - 8] == EMPTY) add_capture(g, s, s - 8, MOVE_PROMO_Q);
+    if (f > 0 && pos.color[s - 9] == BLACK) add_pawn_capture(g, s, s - 9);
+    if (f < 7 && pos.color[s - 7] == BLACK) add_pawn_capture(g, s, s - 7);
 }
 
-inline void black_pawn_captures(int s, Move* list, int& count) {
+inline void black_pawn_captures(Gen& g, int s) {
     if (s > 55) return;
     const int f = s & 7;
-    if (s > 47 && pos.color[s + 8] == EMPTY) add_capture(s, s + 8, MOVE_PROMO_Q, list, count);
-    if (f > 0 && pos.color[s + 7] == WHITE) add_pawn_capture(s, s + 7, list, count);
-    if (f < 7 && pos.color[s + 9] == WHITE) add_pawn_capture(s, s + 9, list, count);
+    if (s > 47 && pos.color[s + 8] == EMPTY) add_capture(g, s, s + 8, MOVE_PROMO_Q);
+    if (f > 0 && pos.color[s + 7] == WHITE) add_pawn_capture(g, s, s + 7);
+    if (f < 7 && pos.color[s + 9] == WHITE) add_pawn_capture(g, s, s + 9);
 }
 
 // En-passant captures onto ep; the pawn to be taken must stand behind it (a hand-made set-up
 // may name a square no pawn passed over).
 template <bool CAPTURES_ONLY>
-inline void en_passant_moves(int side, Move* list, int& count) {
+inline void en_passant_moves(Gen& g) {
     const int ep = pos.ep;
     if (ep < 0 || ep > 63) return;
+    const int side = g.side;
     const int f = ep & 7;
     int from[2];
     int n = 0;
@@ -263,23 +300,24 @@ inline void en_passant_moves(int side, Move* list, int& count) {
     for (int i = 0; i < n; ++i) {
         if (pos.piece[from[i]] != PAWN || pos.color[from[i]] != side) continue;
         if (CAPTURES_ONLY)
-            add_capture(from[i], ep, MOVE_EP, list, count);
+            add_capture(g, from[i], ep, MOVE_EP);
         else
-            add_move(from[i], ep, MOVE_EP, list, count);
+            add_move(g, from[i], ep, MOVE_EP);
     }
 }
 
-inline void castling_moves(int side, Move* list, int& count) {
+inline void castling_moves(Gen& g) {
+    const int side = g.side;
     const int k = pos.king_square[side];
     if (k < 0 || k > 63) return;
     if (side == WHITE) {
         if (!(pos.castle & (CASTLE_WK | CASTLE_WQ)) || !variant_has_castling()) return;
-        if (pos.castle & CASTLE_WK) add_move(k, 62, MOVE_CASTLE, list, count);
-        if (pos.castle & CASTLE_WQ) add_move(k, 58, MOVE_CASTLE, list, count);
+        if (pos.castle & CASTLE_WK) add_move(g, k, 62, MOVE_CASTLE);
+        if (pos.castle & CASTLE_WQ) add_move(g, k, 58, MOVE_CASTLE);
     } else {
         if (!(pos.castle & (CASTLE_BK | CASTLE_BQ)) || !variant_has_castling()) return;
-        if (pos.castle & CASTLE_BK) add_move(k, 6, MOVE_CASTLE, list, count);
-        if (pos.castle & CASTLE_BQ) add_move(k, 2, MOVE_CASTLE, list, count);
+        if (pos.castle & CASTLE_BK) add_move(g, k, 6, MOVE_CASTLE);
+        if (pos.castle & CASTLE_BQ) add_move(g, k, 2, MOVE_CASTLE);
     }
 }
 
@@ -287,6 +325,42 @@ inline int pieces_to_visit(int side) {
     const int* c = pos.piece_count[side];
     return c[PAWN] + c[KNIGHT] + c[BISHOP] + c[ROOK] + c[QUEEN] + 1;
 }
+
+// Pieces in square order from a8, stopping after the side's last piece.
+template <bool CAPTURES_ONLY>
+inline int generate(Move* list) {
+    Gen g{list, 0, pos.side, {}};
+    if (!CAPTURES_ONLY) g.killers = current_killers();
+    const int side = g.side;
+    int left = pieces_to_visit(side);
+    for (int s = 0; s < 64 && left > 0; ++s) {
+        if (pos.color[s] != side) continue;
+        --left;
+        switch (pos.piece[s]) {
+            case PAWN:
+                if (CAPTURES_ONLY)
+                    side == WHITE ? white_pawn_captures(g, s) : black_pawn_captures(g, s);
+                else
+                    side == WHITE ? white_pawn_moves(g, s) : black_pawn_moves(g, s);
+                break;
+            case KNIGHT: knight_moves<CAPTURES_ONLY>(g, s); break;
+            case BISHOP: bishop_rays<CAPTURES_ONLY>(g, s); break;
+            case ROOK: rook_rays<CAPTURES_ONLY>(g, s); break;
+            case QUEEN:
+                bishop_rays<CAPTURES_ONLY>(g, s);
+                rook_rays<CAPTURES_ONLY>(g, s);
+                break;
+            case KING: king_moves<CAPTURES_ONLY>(g, s); break;
+            default: break;
+        }
+    }
+    if (!CAPTURES_ONLY) castling_moves(g);
+    en_passant_moves<CAPTURES_ONLY>(g);
+    return g.count;
+}
+
+// A list of the caller's with its count, for the push_* entry points.
+inline Gen caller_gen(Move* list, int count) { return Gen{list, count, pos.side, current_killers()}; }
 
 }  // namespace
 
@@ -304,72 +378,33 @@ void use_ordering_tables(const Move* mate_killer, const Move* killer1, const Mov
     ordering_plies = plies;
 }
 
-int generate_moves(Move* list) {
-    const int side = pos.side;
-    int count = 0;
-    int left = pieces_to_visit(side);
-    for (int s = 0; s < 64 && left > 0; ++s) {
-        if (pos.color[s] != side) continue;
-        --left;
-        switch (pos.piece[s]) {
-            case PAWN:
-                if (side == WHITE)
-                    white_pawn_moves(s, list, count);
-                else
-                    black_pawn_moves(s, list, count);
-                break;
-            case KNIGHT: knight_moves<false>(s, side, list, count); break;
-            case BISHOP: bishop_rays<false>(s, side, list, count); break;
-            case ROOK: rook_rays<false>(s, side, list, count); break;
-            case QUEEN:
-                bishop_rays<false>(s, side, list, count);
-                rook_rays<false>(s, side, list, count);
-                break;
-            case KING: king_moves<false>(s, side, list, count); break;
-            default: break;
-        }
-    }
-    castling_moves(side, list, count);
-    en_passant_moves<false>(side, list, count);
-    return count;
+int generate_moves(Move* list) { return generate<false>(list); }
+
+int generate_captures(Move* list) { return generate<true>(list); }
+
+void push_move(int from, int to, int type, Move* list, int& count) {
+    Gen g = caller_gen(list, count);
+    add_move(g, from, to, type);
+    count = g.count;
 }
 
-int generate_captures(Move* list) {
-    const int side = pos.side;
-    int count = 0;
-    int left = pieces_to_visit(side);
-    for (int s = 0; s < 64 && left > 0; ++s) {
-        if (pos.color[s] != side) continue;
-        --left;
-        switch (pos.piece[s]) {
-            case PAWN:
-                if (side == WHITE)
-                    white_pawn_captures(s, list, count);
-                else
-                    black_pawn_captures(s, list, count);
-                break;
-            case KNIGHT: knight_moves<true>(s, side, list, count); break;
-            case BISHOP: bishop_rays<true>(s, side, list, count); break;
-            case ROOK: rook_rays<true>(s, side, list, count); break;
-            case QUEEN:
-                bishop_rays<true>(s, side, list, count);
-                rook_rays<true>(s, side, list, count);
-                break;
-            case KING: king_moves<true>(s, side, list, count); break;
-            default: break;
-        }
-    }
-    en_passant_moves<true>(side, list, count);
-    return count;
+void push_promotions(int from, int to, Move* list, int& count) {
+    Gen g = caller_gen(list, count);
+    add_promotions(g, from, to);
+    count = g.count;
 }
 
-void push_move(int from, int to, int type, Move* list, int& count) { add_move(from, to, type, list, count); }
+void push_capture(int from, int to, int type, Move* list, int& count) {
+    Gen g = caller_gen(list, count);
+    add_capture(g, from, to, type);
+    count = g.count;
+}
 
-void push_promotions(int from, int to, Move* list, int& count) { add_promotions(from, to, list, count); }
-
-void push_capture(int from, int to, int type, Move* list, int& count) { add_capture(from, to, type, list, count); }
-
-void push_pawn_capture(int from, int to, Move* list, int& count) { add_pawn_capture(from, to, list, count); }
+void push_pawn_capture(int from, int to, Move* list, int& count) {
+    Gen g = caller_gen(list, count);
+    add_pawn_capture(g, from, to);
+    count = g.count;
+}
 
 int capture_looks_bad(int from, int to) {
     if (from < 0 || from > 63 || to < 0 || to > 63) return 0;

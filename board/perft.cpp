@@ -1,5 +1,6 @@
 #include "board/perft.h"
 
+#include "board/attack.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 
@@ -7,10 +8,18 @@ std::uint64_t perft(int depth) {
     if (depth <= 0) return 1;
     Move list[MAX_MOVES];
     const int count = generate_moves(list);
+    // One check test for the node instead of one per move.
+    const int checked = in_check(pos.side);
     std::uint64_t total = 0;
+    if (depth == 1) {
+        // The last half-move only needs the legality answer, not the position after it.
+        for (int i = 0; i < count; ++i) total += legal_knowing_check(list[i].from, list[i].to, list[i].type, checked);
+        return total;
+    }
     for (int i = 0; i < count; ++i) {
-        if (!make_move(list[i].from, list[i].to, list[i].type, list[i].score)) continue;
-        total += depth == 1 ? 1 : perft(depth - 1);
+        const Move& m = list[i];
+        if (!make_move_knowing_check(m.from, m.to, m.type, m.score, checked)) continue;
+        total += perft(depth - 1);
         take_back();
     }
     return total;

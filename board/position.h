@@ -108,7 +108,14 @@ extern int castle_mask[64];
 constexpr int square_from_text(char file, char rank) { return (file - 'a') + 8 * (8 - (rank - '0')); }
 
 // Recomputes pawn_material and piece_material from piece_count.
-void update_material();
+inline void update_material() {
+    for (int c = BLACK; c <= WHITE; ++c) {
+        const int* n = pos.piece_count[c];
+        pos.pawn_material[c] = piece_value[PAWN] * n[PAWN];
+        pos.piece_material[c] = piece_value[KNIGHT] * n[KNIGHT] + piece_value[BISHOP] * n[BISHOP] +
+                                piece_value[ROOK] * n[ROOK] + piece_value[QUEEN] * n[QUEEN];
+    }
+}
 
 // Debug check: key, counts, material and king squares agree with the 64 squares.
 bool position_ok();
