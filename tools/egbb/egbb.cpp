@@ -31,17 +31,23 @@ int gaviota_piece(int code) {
 
 bool valid_square(int sq) { return sq >= 0 && sq < 64; }
 
+void release_tables() {
+    if (table_paths == nullptr) return;
+    tbcache_done();
+    tb_done();
+    table_paths = tbpaths_done(table_paths);
+}
+
+// The engine has no call for the end: the tables go when the library is unloaded.
+__attribute__((destructor)) void release_at_unload() { release_tables(); }
+
 }  // namespace
 
 extern "C" {
 
 __attribute__((visibility("default"))) void load_egbb_5men(char* path, int cache_size, int load_type) {
     (void)load_type;  // every table is read on demand
-    if (table_paths != nullptr) {
-        tbcache_done();
-        tb_done();
-        table_paths = tbpaths_done(table_paths);
-    }
+    release_tables();
     table_paths = tbpaths_init();
     if (path != nullptr && path[0] != '\0') table_paths = tbpaths_add(table_paths, path);
     table_paths = tbpaths_add(table_paths, FALLBACK_DIRECTORY);
