@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "frontend/startup.h"
 #include "test_book_position.h"
 #include "tools/bookmaker/book_writer.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -252,6 +255,53 @@ TEST_F(BookTest, ShortRandomFilesLeaveZerosAndStillWork) {
     EXPECT_EQ(book_random1[1], 0u);
     EXPECT_EQ(book_random2[0], 0u);
     candidates(START_PLACEMENT, WHITE);
+}
+
+// A book file far larger than memory, without using the disk (sparse).
+bool make_huge_file(const char* name) {
+    std::FILE* f = std::fopen(name, "wb");
+    if (f == nullptr) return false;
+    std::fclose(f);
+    return truncate(name, 1LL << 40) == 0;
+}
+
+bool huge_allocations_fail() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;  // the sanitizer's allocator stops the program instead of answering null
+#else
+    std::ifstream mode("/proc/sys/vm/overcommit_memory");
+    int value = -1;
+    mode >> value;
+    return value == 0 || value == 2;
+#endif
+}
+
+TEST_F(BookTest, MemoryFailureIsReportedOnTheErrorStream) {
+    if (!huge_allocations_fail()) GTEST_SKIP() << "allocations of a terabyte may succeed here";
+    struct Case {
+        const char* name;
+        bool huge_main;
+        bool main_stays;
+    };
+    for (Case c : {Case{"main book", true, false}, Case{"tournament book", false, true}}) {
+        SCOPED_TRACE(c.name);
+        free_book();
+        EXPECT_TRUE(bookmaker::write_random_files("", 5));
+        write_file("main.bin", EXAMPLE_TREE);
+        write_file("tour.bin", EXAMPLE_TREE);
+        ASSERT_TRUE(make_huge_file(c.huge_main ? "main.bin" : "tour.bin"));
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        load_book();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error loading Rebel book!\n");
+        EXPECT_EQ(err.rfind("memory failure: ", 0), 0u) << err;
+        EXPECT_EQ(book_loaded, 0);
+        EXPECT_EQ(main_book_data != nullptr, c.main_stays);
+        Move move{0, 0, 0, 0};
+        place_position(START_PLACEMENT, WHITE);
+        EXPECT_EQ(probe_book(&move), 0);
+    }
 }
 
 TEST(BookChoice, WeightsAndWrapAround) {
