@@ -1,0 +1,221 @@
+// think: iteration limits, single replies, the thinking line, tactics, determinism and the
+// node signature of the fixed positions.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/attack.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "eval/evaluate.h"
+#include "search/clock.h"
+#include "search/hash.h"
+#include "search/ordering.h"
+#include "search/search.h"
+#include "search/think.h"
+#include "test_search_support.h"
+#include "tools/searchbench/positions.h"
+
+namespace {
+
+class SearchThink : public ::testing::Test {
+protected:
+    void SetUp() override { prepare_search_state(1 << 18); }
+    void TearDown() override { restore_search_state(); }
+
+    // Fixed-depth think of the set-up position; the thinking lines are returned.
+    std::string think_to(const char* position, int depth_limit, int mode = MODE_THINK, Move* move = nullptr,
+                         int engine_side = EMPTY) {
+        setup_position(position);
+        computer_side = engine_side;
+        search_mode = mode;
+        max_depth = depth_limit;
+        testing::internal::CaptureStdout();
+        const Move m = think();
+        if (move) *move = m;
+        return testing::internal::GetCapturedStdout();
+    }
+    static int final_score() { return iteration_score[iteration_depth + 1]; }
+};
+
+std::string last_line(const std::string& text) {
+    const std::size_t end = text.find_last_not_of('\n');
+    if (end == std::string::npos) return "";
+    const std::size_t start = text.rfind('\n', end);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+// The fields of a thinking line: depth, score, centiseconds, nodes, then the moves.
+struct Line {
+    int depth, score, time;
+    long long nodes;
+    std::string moves;
+};
+
+Line parse(const std::string& line) {
+    Line l{};
+    int used = 0;
+    std::sscanf(line.c_str(), "%d %d %d %lld %n", &l.depth, &l.score, &l.time, &l.nodes, &used);
+    l.moves = line.substr(static_cast<std::size_t>(used));
+    return l;
+}
+
+TEST_F(SearchThink, DepthLimitFiveEndsWithIterationFour) {
+    think_to("r3k2r/ppp2ppp/2n1bn2/3p4/3P4/2N1BN2/PPP2PPP/R3K2Rw--", 5);
+    EXPECT_EQ(iteration_depth, 4);
+}
+
+TEST_F(SearchThink, RootWithoutLegalMovesAnswersTheEmptyMove) {
+    for (const char* position : {"k7/1Q6/1K6/8/8/8/8/8b--", "k7/2Q5/1K6/8/8/8/8/8b--"}) {
+        Move m{1, 1, 1, 1};
+        const std::string printed = think_to(position, 6, MODE_THINK, &m);
+        EXPECT_EQ(m.from, 0);
+        EXPECT_EQ(m.to, 0);
+        EXPECT_EQ(printed, "");
+    }
+}
+
+TEST_F(SearchThink, SingleReplyStopsAfterIterationFourOnlyWhenThinking) {
+    const char* single = "k7/8/8/8/8/8/6q1/7Kw--";  // only Kxg2
+    struct Case { int mode, last_iteration; } cases[] = {
+        {MODE_THINK, 4}, {MODE_PONDER, 9}, {MODE_ANALYZE, 9},
+    };
+    for (const Case& c : cases) {
+        Move m{};
+        think_to(single, 10, c.mode, &m);
+        EXPECT_EQ(iteration_depth, c.last_iteration) << "mode " << c.mode;
+        EXPECT_EQ(m.from, 63);
+        EXPECT_EQ(m.to, 54);
+    }
+}
+
+TEST_F(SearchThink, PonderLinesShowTheScoreReversed) {
+    const char* position = "4k3/8/8/8/8/8/4PPPP/R3K3w--";
+    const Line thinking = parse(last_line(think_to(position, 4, MODE_THINK, nullptr, WHITE)));
+    const Line pondering = parse(last_line(think_to(position, 4, MODE_PONDER, nullptr, WHITE)));
+    ASSERT_GT(thinking.score, 300);
+    EXPECT_EQ(pondering.score, -thinking.score);
+    EXPECT_EQ(pondering.moves, thinking.moves);
+    EXPECT_EQ(pondering.nodes, thinking.nodes);
+}
+
+TEST_F(SearchThink, ThinkingLineWritesMovesByKindAndVariant) {
+    struct Case {
+        const char* variant;
+        Move moves[3];
+        int length;
+        const char* text;
+    } cases[] = {
+        {"normal", {{60, 62, MOVE_CASTLE, 0}, {12, 28, MOVE_DOUBLE, 0}}, 2, "e1g1 e7e5 "},
+        {"fischerandom", {{60, 62, MOVE_CASTLE, 0}, {4, 2, MOVE_CASTLE, 0}}, 2, "O-O O-O-O "},
+        {"fischerandom", {{57, 59, MOVE_CASTLE, 0}, {8, 0, MOVE_PROMO_N, 0}}, 2, "a7a8=n "},
+        {"normal", {{12, 4, MOVE_PROMO_Q, 0}, {1, 18, MOVE_NORMAL, 0}, {51, 59, MOVE_PROMO_R, 0}}, 3,
+         "e7e8=q b8c6 d2d1=r "},
+        {"normal", {{12, 28, MOVE_DOUBLE, 0}, {0, 0, 0, 0}, {1, 18, MOVE_NORMAL, 0}}, 3, "e7e5 "},
+    };
+    for (const Case& c : cases) {
+        std::snprintf(pos.variant, sizeof pos.variant, "%s", c.variant);
+        clear_ordering_tables();
+        for (int j = 0; j < c.length; j++) pv[0][j] = c.moves[j];
+        pv_length[0] = c.length;
+        iteration_depth = 7;
+        nodes = 123456789012LL;
+        search_mode = MODE_THINK;
+        start_time = read_clock();
+        testing::internal::CaptureStdout();
+        print_thinking_line(-42);
+        const Line line = parse(testing::internal::GetCapturedStdout());
+        EXPECT_EQ(line.depth, 7);
+        EXPECT_EQ(line.score, -42);
+        EXPECT_EQ(line.nodes, 123456789012LL);
+        EXPECT_EQ(line.moves, std::string(c.text) + "\n") << c.variant;
+    }
+    std::snprintf(pos.variant, sizeof pos.variant, "normal");
+    pv_length[0] = 0;
+    testing::internal::CaptureStdout();
+    print_thinking_line(5);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// Plain minimax over all legal moves: the side to move mates within n moves.
+bool mates_within(int n);
+
+bool every_reply_loses(int n) {
+    Move list[MAX_MOVES];
+    const int count = generate_moves(list);
+    int legal = 0;
+    for (int i = 0; i < count; i++) {
+        if (!make_move(list[i].from, list[i].to, list[i].type, 0)) continue;
+        legal++;
+        const bool lost = n > 0 && mates_within(n);
+        take_back();
+        if (!lost) return false;
+    }
+    return legal > 0 || in_check(pos.side);
+}
+
+bool mates_within(int n) {
+    Move list[MAX_MOVES];
+    const int count = generate_moves(list);
+    for (int i = 0; i < count; i++) {
+        if (!make_move(list[i].from, list[i].to, list[i].type, 0)) continue;
+        const bool mate = every_reply_loses(n - 1);
+        take_back();
+        if (mate) return true;
+    }
+    return false;
+}
+
+TEST_F(SearchThink, MatesAreFoundWithTheirExactScore) {
+    struct Case { const char* what; const char* position; int moves, depth_limit, score; } cases[] = {
+        {"mate in 2", "7k/8/5K2/8/8/8/8/R7w--", 2, 6, MATE - 3},
+        {"mate in 3", "r5rk/5p1p/5R2/4B3/8/8/7P/7Kw--", 3, 8, MATE - 5},
+    };
+    for (const Case& c : cases) {
+        setup_position(c.position);
+        ASSERT_TRUE(mates_within(c.moves) && !mates_within(c.moves - 1)) << c.what;
+        const std::string printed = think_to(c.position, c.depth_limit);
+        EXPECT_EQ(final_score(), c.score) << c.what;
+        const Line line = parse(last_line(printed));
+        EXPECT_EQ(line.score, c.score) << c.what;
+    }
+}
+
+TEST_F(SearchThink, BenchPositionIsAMateInSeven) {
+    // As the bench runs it: the default table, the engine playing White.
+    prepare_search_state(838860);
+    think_to(BENCH_POSITION, 16, MODE_THINK, nullptr, WHITE);
+    EXPECT_EQ(final_score(), MATE - 13);
+    EXPECT_EQ(pv[0][0].from, 15);  // h7xg7
+    EXPECT_EQ(pv[0][0].to, 14);
+}
+
+TEST_F(SearchThink, SameSearchAfterASetUpGivesTheSameTree) {
+    const char* position = TEST_POSITIONS[4];
+    const std::string first = think_to(position, 7);
+    const long long first_nodes = nodes;
+    const int first_score = final_score();
+    const Line first_line = parse(last_line(first));
+    const std::string second = think_to(position, 7);
+    EXPECT_EQ(nodes, first_nodes);
+    EXPECT_EQ(final_score(), first_score);
+    const Line second_line = parse(last_line(second));
+    EXPECT_EQ(second_line.moves, first_line.moves);
+    EXPECT_EQ(second_line.nodes, first_line.nodes);
+    EXPECT_GT(first_nodes, 1000);
+}
+
+// Fixed-depth searches of the 25 test positions, each after its own set-up. A change that alters
+// the tree on purpose records the new total here in the same commit.
+TEST_F(SearchThink, NodeSignatureOfTheTestPositions) {
+    constexpr int SIGNATURE_DEPTH_LIMIT = 7;  // iterations 1 to 6
+    constexpr long long SIGNATURE_NODES = 476209;
+    long long total = 0;
+    for (const char* position : TEST_POSITIONS) {
+        think_to(position, SIGNATURE_DEPTH_LIMIT);
+        total += nodes;
+    }
+    EXPECT_EQ(total, SIGNATURE_NODES);
+}
+
+}  // namespace
