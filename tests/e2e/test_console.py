@@ -1,8 +1,13 @@
 """The console of the real program: help, ignored words, repeats, perft and eval reports."""
+import os
 import re
+import select
+import subprocess
+import tempfile
+import time
 import unittest
 
-from harness import console_session
+from harness import BIN, PROMPT, console_session
 
 HELP = (
     "\n"
@@ -48,6 +53,29 @@ class ConsoleTest(unittest.TestCase):
                 code, _, prompts = console_session(lines)
                 self.assertEqual(code, 0)
                 self.assertEqual(prompts, outputs + [""])
+
+    def test_prompt_reaches_a_pipe_before_input(self):
+        # A person (or a script) waits for the prompt before typing; it must not sit in a buffer.
+        with tempfile.TemporaryDirectory() as tmp:
+            proc = subprocess.Popen([BIN], stdin=subprocess.PIPE, stdout=subprocess.PIPE, cwd=tmp)
+            try:
+                seen = b""
+                end = time.monotonic() + 30
+                while not seen.endswith(PROMPT.encode()) and time.monotonic() < end:
+                    ready, _, _ = select.select([proc.stdout], [], [], 1)
+                    if ready:
+                        chunk = os.read(proc.stdout.fileno(), 4096)
+                        if not chunk:
+                            break
+                        seen += chunk
+                self.assertTrue(seen.endswith(PROMPT.encode()), seen)
+                proc.stdin.write(b"quit\n")
+                proc.stdin.close()
+                self.assertEqual(proc.wait(timeout=30), 0)
+            finally:
+                if proc.poll() is None:
+                    proc.kill()
+                proc.stdout.close()
 
     def test_quit_ends_with_status_0(self):
         code, _, prompts = console_session(["quit", "help"])
