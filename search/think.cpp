@@ -84,6 +84,7 @@ void print_thinking_line(int score) {
 }
 
 Move think() {
+    stopped_by_input = 0;
     if (book_may_answer()) {
         Move book_move;
         if (probe_book(&book_move)) return book_move;
@@ -92,7 +93,6 @@ Move think() {
     // Preparation.
     time_checks_enabled = 0;
     stop_flag = 0;
-    stopped_by_input = 0;
     start_time = read_clock();
     total_material = material_sum();
     poll_interval = total_material < POLL_ENDGAME_MATERIAL ? POLL_NODES_ENDGAME : POLL_NODES;
