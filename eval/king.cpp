@@ -24,6 +24,9 @@ constexpr int DANGER_FRONT_UNCOVERED = 1;
 constexpr int DANGER_FRONT_NOT_OWN = 1;          // in front, not attacked
 
 constexpr int A1 = 56, H1 = 63, A8 = 0, H8 = 7;
+// Files a to c count as the queen side, f to h as the king side; d and e are the centre.
+constexpr int QUEEN_SIDE_LAST_FILE = 2;
+constexpr int KING_SIDE_FIRST_FILE = 5;
 
 // shelter_values[own state][enemy state]. Own rearmost pawn: own 2nd rank, own 3rd rank, none,
 // further advanced. Enemy rearmost pawn: none, on the king side's 3rd rank, on its 4th, elsewhere.
@@ -108,9 +111,9 @@ int shelter_file(int colour, int file) {
 int king_shelter(int s) {
     int c = pos.color[s], f = s & 7;
     int sum = 0;
-    if (f <= 2) {
+    if (f <= QUEEN_SIDE_LAST_FILE) {
         sum = shelter_file(c, 0) + shelter_file(c, 1) + shelter_file(c, 2) / 2;
-    } else if (f >= 5) {
+    } else if (f >= KING_SIDE_FIRST_FILE) {
         sum = shelter_file(c, 7) + shelter_file(c, 6) + shelter_file(c, 5) / 2;
     } else {
         for (int x = f - 1; x <= f + 1; ++x)
@@ -124,8 +127,8 @@ int king_shelter(int s) {
 int king_corner_bonus(int s) {
     int c = pos.color[s], f = s & 7;
     int corner;
-    if (f <= 2) corner = c == WHITE ? A1 : A8;
-    else if (f >= 5) corner = c == WHITE ? H1 : H8;
+    if (f <= QUEEN_SIDE_LAST_FILE) corner = c == WHITE ? A1 : A8;
+    else if (f >= KING_SIDE_FIRST_FILE) corner = c == WHITE ? H1 : H8;
     else return 0;
     if (pos.color[corner] == c || pos.piece[corner] == ROOK) return 0;
     return CORNER_BONUS;

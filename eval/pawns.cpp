@@ -28,6 +28,12 @@ constexpr int UNSTOPPABLE_FACTOR = 80;
 constexpr int ROOK_BEHIND_PASSER = 70;
 constexpr int CANDIDATE_FACTOR_EG = 10;
 
+// Backward pawns: how far ahead the neighbours' rearmost pawns must stand. A pawn on its start
+// square can still make a double step, so it needs a wider gap.
+constexpr int START_ADVANCE = 1;
+constexpr int BACKWARD_GAP_START = 3;
+constexpr int BACKWARD_GAP = 2;
+
 constexpr int UNMOVED_CENTRE_PAWN = -10;
 constexpr int BLOCKED_CENTRE_PAWN = -20;
 
@@ -81,13 +87,13 @@ bool is_backward(const PawnShape& p) {
     }
     if (d_left <= 0 || d_right <= 0) return false;
     bool front_blocked = on_board(p.front) && any_pawn(p.front);
-    if (p.advance == 1) {
-        if (d_left >= 3 && d_right >= 3) return true;
-        if (d_left != 2 && d_right != 2) return false;
+    if (p.advance == START_ADVANCE) {
+        if (d_left >= BACKWARD_GAP_START && d_right >= BACKWARD_GAP_START) return true;
+        if (d_left != BACKWARD_GAP && d_right != BACKWARD_GAP) return false;
         int beyond = p.front + (p.colour == WHITE ? -8 : 8);
         return front_blocked || (on_board(beyond) && any_pawn(beyond));
     }
-    if (d_left >= 2 && d_right >= 2) return true;
+    if (d_left >= BACKWARD_GAP && d_right >= BACKWARD_GAP) return true;
     return front_blocked;
 }
 

@@ -47,6 +47,14 @@ TEST(EvalDriver, PhaseBoundaries) {
         EXPECT_EQ(total_material, c.total) << c.fen;
         EXPECT_EQ(t.phase, c.phase) << c.fen;
     }
+    // Totals one off the limits, which whole pieces never give: 4021 and 3034.
+    eval_setup("4k3/8/8/8/8/8/PPPPPPPP/RNBQKBNR w - -");
+    pos.piece_material[WHITE] += 1;
+    EXPECT_EQ(eval_trace().phase, PHASE_MIDDLEGAME);
+    eval_setup("4k3/4q3/3b4/8/8/8/3NR3/3QK3 w - -");
+    pos.piece_material[BLACK] -= 1;
+    EXPECT_EQ(eval_trace().phase, PHASE_ENDGAME);
+    EXPECT_EQ(total_material, 3034);
 }
 
 TEST(EvalDriver, BlendWeighsTheTwoHalvesByMaterial) {
@@ -214,3 +222,22 @@ TEST(EvalCache, HugeRequestFailsCleanly) {
     ASSERT_EQ(allocate_eval_cache(TEST_CACHE_ENTRIES), 1);
 }
 #endif
+
+TEST(EvalDriver, HandMadeSetUpsEvaluateWithoutHarm) {
+    // No kings, more pawns and pieces than a game allows, pawns on the first and last ranks.
+    const char* fens[] = {
+        "8/8/8/8/8/8/8/8 w - -",
+        "8/8/8/3P4/8/8/8/8 b - -",
+        "PPPPPPPP/PPPPPPPP/8/4k3/8/pppppppp/pppppppp/4K3 w - -",
+        "QQQQQQQQ/QQQQQQQQ/8/4k3/4K3/8/nnnnnnnn/bbbbbbbb w - -",
+        "RRRRRRRR/8/8/2k5/5K2/8/8/rrrrrrrr b - -",
+        "P6p/8/8/4k3/8/8/8/p3K2P w - -",
+        "BBBBBBBB/8/8/4k3/8/8/8/4K3 w - -",
+    };
+    for (const char* fen : fens) {
+        eval_setup(fen);
+        int a = eval_full();
+        EvalTrace t = eval_trace();
+        EXPECT_EQ(t.result, a) << fen;
+    }
+}
