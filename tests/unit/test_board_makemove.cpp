@@ -1,0 +1,274 @@
+// make_move and take_back: castling in both variants, counters, rights, promotions, refusals.
+#include <gtest/gtest.h>
+
+#include "board/attack.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/zobrist.h"
+#include "test_board_support.h"
+
+using board_test::setup_fen;
+using board_test::square;
+
+namespace {
+
+// Makes a move given by its squares and type.
+int play(const char* from, const char* to, int type) {
+    return make_move(square(from), square(to), type, 0);
+}
+
+void expect_piece(const char* sq, int piece, int colour) {
+    EXPECT_EQ(pos.piece[square(sq)], piece) << sq;
+    EXPECT_EQ(pos.color[square(sq)], colour) << sq;
+}
+
+}  // namespace
+
+TEST(BoardMakeMove, StandardCastlingRefusals) {
+    struct Case {
+        const char* what;
+        const char* fen;
+        const char* from;
+        const char* to;
+        int legal;
+    } const cases[] = {
+        {"short castling", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1", "g1", 1},
+        {"long castling", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1", "c1", 1},
+        {"black short", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8", "g8", 1},
+        {"black long", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8", "c8", 1},
+        {"out of check", "r3k2r/8/8/8/4r3/8/8/R3K2R w KQkq - 0 1", "e1", "g1", 0},
+        {"through f1 attacked", "r3k2r/8/8/8/5r2/8/8/R3K2R w KQkq - 0 1", "e1", "g1", 0},
+        {"into check on g1", "r3k2r/8/8/8/6r1/8/8/R3K2R w KQkq - 0 1", "e1", "g1", 0},
+        {"b1 may be attacked", "r3k2r/8/8/8/1r6/8/8/R3K2R w KQkq - 0 1", "e1", "c1", 1},
+        {"d1 attacked", "r3k2r/8/8/8/3r4/8/8/R3K2R w KQkq - 0 1", "e1", "c1", 0},
+        {"piece on b1", "r3k2r/8/8/8/8/8/8/RN2K2R w KQkq - 0 1", "e1", "c1", 0},
+        {"piece on g1", "r3k2r/8/8/8/8/8/8/R3K1NR w KQkq - 0 1", "e1", "g1", 0},
+        {"rook missing from h1", "r3k2r/8/8/8/8/8/8/R3K3 w KQkq - 0 1", "e1", "g1", 0},
+        {"enemy rook on h1", "r3k2r/8/8/8/8/8/8/R3K2r w KQkq - 0 1", "e1", "g1", 0},
+    };
+    for (const auto& c : cases) {
+        setup_fen(c.fen);
+        const auto before = board_test::snapshot();
+        const int legal = play(c.from, c.to, MOVE_CASTLE);
+        EXPECT_EQ(legal, c.legal) << c.what;
+        if (legal) {
+            EXPECT_EQ(pos.hash, position_key()) << c.what;
+            take_back();
+        }
+        EXPECT_TRUE(board_test::same_position(before)) << c.what;
+    }
+}
+
+TEST(BoardMakeMove, CountersEnPassantAndRights) {
+    setup_fen("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1");
+    pos.fifty = 5;
+    ASSERT_EQ(play("e1", "g1", MOVE_CASTLE), 1);
+    EXPECT_EQ(pos.fifty, 6);
+    EXPECT_EQ(pos.castle, CASTLE_BK | CASTLE_BQ);
+    expect_piece("g1", KING, WHITE);
+    expect_piece("f1", ROOK, WHITE);
+    expect_piece("h1", EMPTY, EMPTY);
+    ASSERT_EQ(play("b7", "b5", MOVE_DOUBLE), 1);
+    EXPECT_EQ(pos.fifty, 0);
+    EXPECT_EQ(pos.ep, square("b6"));
+    ASSERT_EQ(play("a2", "a3", MOVE_NORMAL), 1);
+    EXPECT_EQ(pos.ep, NO_SQUARE);
+    EXPECT_EQ(pos.hash, position_key());
+
+    setup_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    ASSERT_EQ(play("e2", "e4", MOVE_DOUBLE), 1);
+    EXPECT_EQ(pos.ep, 44);
+    ASSERT_EQ(play("g8", "f6", MOVE_NORMAL), 1);
+    EXPECT_EQ(pos.fifty, 1);
+
+    // Rights through the masks: a rook leaving h1, a capture on a8, a king move.
+    setup_fen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    ASSERT_EQ(play("h1", "h2", MOVE_NORMAL), 1);
+    EXPECT_EQ(pos.castle, CASTLE_WQ | CASTLE_BK | CASTLE_BQ);
+    take_back();
+    ASSERT_EQ(play("a1", "a8", MOVE_NORMAL), 1);
+    EXPECT_EQ(pos.castle, CASTLE_WK | CASTLE_BK);
+    EXPECT_EQ(pos.fifty, 0);
+    take_back();
+    ASSERT_EQ(play("e1", "d1", MOVE_NORMAL), 1);
+    EXPECT_EQ(pos.castle, CASTLE_BK | CASTLE_BQ);
+    EXPECT_EQ(pos.king_square[WHITE], square("d1"));
+    take_back();
+    EXPECT_EQ(pos.king_square[WHITE], square("e1"));
+    EXPECT_EQ(pos.castle, 15);
+}
+
+TEST(BoardMakeMove, EnPassantCapture) {
+    setup_fen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    pos.fifty = 9;
+    const auto before = board_test::snapshot();
+    ASSERT_EQ(play("e5", "d6", MOVE_EP), 1);
+    expect_piece("d5", EMPTY, EMPTY);
+    expect_piece("d6", PAWN, WHITE);
+    EXPECT_EQ(pos.piece_count[BLACK][PAWN], 0);
+    EXPECT_EQ(pos.pawn_material[BLACK], 0);
+    EXPECT_EQ(pos.fifty, 0);
+    EXPECT_EQ(pos.hash, position_key());
+    take_back();
+    EXPECT_TRUE(board_test::same_position(before));
+}
+
+TEST(BoardMakeMove, PromotionWithCapture) {
+    setup_fen("1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1");
+    const auto before = board_test::snapshot();
+    const int types[4] = {MOVE_PROMO_Q, MOVE_PROMO_R, MOVE_PROMO_B, MOVE_PROMO_N};
+    const int pieces[4] = {QUEEN, ROOK, BISHOP, KNIGHT};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(play("a7", "b8", types[i]), 1);
+        expect_piece("b8", pieces[i], WHITE);
+        EXPECT_EQ(pos.piece_count[BLACK][ROOK], 0);
+        EXPECT_EQ(pos.piece_count[WHITE][PAWN], 0);
+        EXPECT_EQ(pos.piece_count[WHITE][pieces[i]], 1);
+        EXPECT_EQ(pos.piece_material[WHITE], piece_value[pieces[i]]);
+        EXPECT_EQ(pos.hash, position_key());
+        take_back();
+        EXPECT_TRUE(board_test::same_position(before));
+        expect_piece("a7", PAWN, WHITE);
+    }
+}
+
+TEST(BoardMakeMove, MovesLeavingTheKingAttackedAreRefused) {
+    struct Case {
+        const char* what;
+        const char* fen;
+        const char* from;
+        const char* to;
+        int type;
+    } const cases[] = {
+        {"pinned knight", "4k3/8/8/8/1b6/8/3N4/4K3 w - - 0 1", "d2", "f3", MOVE_NORMAL},
+        {"king next to the king", "8/8/8/3k4/8/4K3/8/8 w - - 0 1", "e3", "e4", MOVE_NORMAL},
+        {"en passant opening a rank", "8/8/8/8/k2Pp2Q/8/8/3K4 b - d3 0 1", "e4", "d3", MOVE_EP},
+        {"ignoring a check", "4k3/8/8/8/8/8/4r3/K7 w - - 0 1", "a1", "a2", MOVE_NORMAL},
+        {"pawn pinned on a file", "4r1k1/8/8/8/8/8/4P3/4K3 w - - 0 1", "e2", "d3", MOVE_NORMAL},
+    };
+    for (const auto& c : cases) {
+        setup_fen(c.fen);
+        const auto before = board_test::snapshot();
+        EXPECT_EQ(play(c.from, c.to, c.type), 0) << c.what;
+        EXPECT_TRUE(board_test::same_position(before)) << c.what;
+    }
+}
+
+TEST(BoardMakeMove, MovesNoGeneratorMakesAreRefused) {
+    setup_fen("4k3/8/8/8/8/8/4N3/4K2r w - - 0 1");
+    const auto before = board_test::snapshot();
+    EXPECT_EQ(play("d4", "d5", MOVE_NORMAL), 0);     // empty start square
+    EXPECT_EQ(play("h1", "h2", MOVE_NORMAL), 0);     // the other side's piece
+    EXPECT_EQ(play("e2", "e1", MOVE_NORMAL), 0);     // own piece on the target
+    EXPECT_EQ(play("e2", "e8", MOVE_PROMO_Q), 0);    // promotion of a knight
+    EXPECT_EQ(play("e2", "d3", MOVE_EP), 0);         // no pawn to take
+    EXPECT_EQ(play("e1", "e3", MOVE_CASTLE), 0);     // no castling target
+    EXPECT_EQ(make_move(-1, 70, MOVE_NORMAL, 0), 0);
+    EXPECT_TRUE(board_test::same_position(before));
+    // A king can be taken only in a hand-made position; that is refused too.
+    setup_fen("4k3/8/8/8/8/8/4r3/4K3 b - - 0 1");
+    EXPECT_EQ(play("e2", "e1", MOVE_NORMAL), 0);
+}
+
+TEST(BoardMakeMove, TakeBackWithoutHistoryDoesNothing) {
+    setup_fen("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    const auto before = board_test::snapshot();
+    take_back();
+    EXPECT_TRUE(board_test::same_position(before));
+}
+
+TEST(BoardMakeMove, HistoryNeverFillsUp) {
+    setup_fen("4k1n1/8/8/8/8/8/8/4K1N1 w - - 0 1");
+    const char* const shuffle[4][2] = {{"g1", "f3"}, {"g8", "f6"}, {"f3", "g1"}, {"f6", "g8"}};
+    int made = 0;
+    for (int i = 0; i < MAX_HISTORY + 10; ++i) {
+        if (!play(shuffle[i % 4][0], shuffle[i % 4][1], MOVE_NORMAL)) break;
+        ++made;
+    }
+    // One record stays free for the search's null move.
+    EXPECT_EQ(made, MAX_HISTORY - 1);
+    EXPECT_EQ(pos.hply, MAX_HISTORY - 1);
+    EXPECT_EQ(pos.hash, position_key());
+    while (pos.hply > 0) take_back();
+    pos.ply = 0;
+    EXPECT_EQ(pos.hash, position_key());
+}
+
+TEST(BoardMakeMove, Chess960Castling) {
+    struct Case {
+        const char* what;
+        const char* fen;
+        const char* from;
+        const char* to;
+        const char* king;  // where the king ends
+        const char* rook;  // where the rook ends
+        const char* empty; // a square left empty, or nullptr
+        int legal;
+    } const cases[] = {
+        {"king f1, rook h1 goes to f1", "4k3/8/8/8/8/8/8/5K1R w H - 0 1", "f1", "g1", "g1", "f1", "h1", 1},
+        {"king b1, rook c1 king-side", "4k3/8/8/8/8/8/8/1KR5 w C - 0 1", "b1", "g1", "g1", "f1", "b1", 1},
+        {"rook g1 on the king's target", "4k3/8/8/8/8/8/8/4K1R1 w G - 0 1", "e1", "g1", "g1", "f1", "e1", 1},
+        {"king already on g1", "4k3/8/8/8/8/8/8/6KR w H - 0 1", "g1", "g1", "g1", "f1", "h1", 1},
+        {"king already on g1, f1 taken", "4k3/8/8/8/8/8/8/5NKR w H - 0 1", "g1", "g1", "g1", "h1", nullptr, 0},
+        {"king d1 and rook c1 swap", "4k3/8/8/8/8/8/8/2RK4 w C - 0 1", "d1", "c1", "c1", "d1", nullptr, 1},
+        {"king b1, rook a1 long", "4k3/8/8/8/8/8/8/RK6 w A - 0 1", "b1", "c1", "c1", "d1", "a1", 1},
+        {"king b1, d1 occupied", "4k3/8/8/8/8/8/8/RK1N4 w A - 0 1", "b1", "c1", "b1", "a1", nullptr, 0},
+        {"king c1 stays, rook a1", "4k3/8/8/8/8/8/8/R1K5 w A - 0 1", "c1", "c1", "c1", "d1", "a1", 1},
+        {"king c1, b1 occupied", "4k3/8/8/8/8/8/8/RNK5 w A - 0 1", "c1", "c1", "c1", "a1", nullptr, 0},
+        {"king f1 long, path attacked", "3rk3/8/8/8/8/8/8/R4K2 w A - 0 1", "f1", "c1", "f1", "a1", nullptr, 0},
+        {"king f1 long, b1 attacked only", "1r2k3/8/8/8/8/8/8/R4K2 w A - 0 1", "f1", "c1", "c1", "d1", "a1", 1},
+        {"black king-side, rook g8", "4k1r1/8/8/8/8/8/8/4K3 b g - 0 1", "e8", "g8", "g8", "f8", "e8", 1},
+        {"piece between king and rook", "4k3/8/8/8/8/8/8/4KB1R w H - 0 1", "e1", "g1", "e1", "h1", nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        setup_fen(c.fen);
+        const auto before = board_test::snapshot();
+        const int legal = play(c.from, c.to, MOVE_CASTLE);
+        EXPECT_EQ(legal, c.legal) << c.what;
+        const int colour = c.from[1] == '1' ? WHITE : BLACK;
+        expect_piece(c.king, KING, colour);
+        EXPECT_EQ(pos.piece[square(c.rook)], ROOK) << c.what;
+        if (c.empty) expect_piece(c.empty, EMPTY, EMPTY);
+        EXPECT_EQ(pos.hash, position_key()) << c.what;
+        if (legal) {
+            EXPECT_EQ(pos.castle & (colour == WHITE ? 3 : 12), 0) << c.what;
+            take_back();
+        }
+        EXPECT_TRUE(board_test::same_position(before)) << c.what;
+    }
+    board_test::set_variant("normal");
+}
+
+TEST(BoardMakeMove, NoCastlingInOtherVariants) {
+    setup_fen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "nocastle");
+    EXPECT_EQ(play("e1", "g1", MOVE_CASTLE), 0);
+    // A right whose rook is not on its square in standard chess makes no move.
+    board_test::set_variant("normal");
+    pos.castle_rook[ROOK_WK] = square("g1");
+    EXPECT_EQ(play("e1", "g1", MOVE_CASTLE), 0);
+    setup_fen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+}
+
+TEST(BoardMakeMove, KnowingCheckAnswersAsMakeMove) {
+    const char* const fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "4r1k1/8/8/8/8/3n4/8/4K3 w - - 0 1",
+        "8/8/8/8/k2Pp2Q/8/8/3K4 b - d3 0 1",
+    };
+    for (const char* fen : fens) {
+        setup_fen(fen);
+        Move list[MAX_MOVES];
+        const int n = generate_moves(list);
+        const int checked = in_check(pos.side);
+        for (int i = 0; i < n; ++i) {
+            const Move& m = list[i];
+            const int expected = make_move(m.from, m.to, m.type, m.score);
+            if (expected) take_back();
+            EXPECT_EQ(legal_knowing_check(m.from, m.to, m.type, checked), expected) << fen << " " << i;
+            const int known = make_move_knowing_check(m.from, m.to, m.type, m.score, checked);
+            EXPECT_EQ(known, expected) << fen << " " << i;
+            if (known) take_back();
+        }
+    }
+}

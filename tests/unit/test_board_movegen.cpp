@@ -1,0 +1,240 @@
+// Generation order, ordering scores, the capture generator and the move-text classifier.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/movegen.h"
+#include "test_board_support.h"
+
+using board_test::setup_fen;
+using board_test::square;
+
+namespace {
+
+std::string text(const Move& m) {
+    std::string t;
+    t += static_cast<char>('a' + (m.from & 7));
+    t += static_cast<char>('8' - (m.from >> 3));
+    t += static_cast<char>('a' + (m.to & 7));
+    t += static_cast<char>('8' - (m.to >> 3));
+    return t;
+}
+
+const Move* find(const Move* list, int n, const char* from, const char* to, int type) {
+    for (int i = 0; i < n; ++i)
+        if (list[i].from == square(from) && list[i].to == square(to) && list[i].type == type) return &list[i];
+    return nullptr;
+}
+
+// Killer and history tables handed to the generator the way the search does.
+Move test_mate_killer[100];
+Move test_killer1[100];
+Move test_killer2[100];
+int test_history[64][64];
+
+void use_test_tables() {
+    for (int i = 0; i < 100; ++i) test_mate_killer[i] = test_killer1[i] = test_killer2[i] = Move{0, 0, 0, 0};
+    for (auto& row : test_history)
+        for (int& v : row) v = 0;
+    use_ordering_tables(test_mate_killer, test_killer1, test_killer2, test_history, 100);
+}
+
+Move quiet(const char* from, const char* to) { return Move{square(from), square(to), MOVE_NORMAL, 0}; }
+
+}  // namespace
+
+TEST(BoardMovegen, InitialPositionOrder) {
+    use_test_tables();
+    setup_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    Move list[MAX_MOVES];
+    const int n = generate_moves(list);
+    const char* const expected[22] = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3", "d2d4",
+                                      "e2e3", "e2e4", "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4",
+                                      "b1c3", "b1a3", "g1h3", "g1f3", "e1g1", "e1c1"};
+    ASSERT_EQ(n, 22);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(text(list[i]), expected[i]) << i;
+    EXPECT_EQ(list[1].type, MOVE_DOUBLE);
+    EXPECT_EQ(list[0].type, MOVE_NORMAL);
+    EXPECT_EQ(list[20].type, MOVE_CASTLE);
+    EXPECT_EQ(list[21].type, MOVE_CASTLE);
+}
+
+TEST(BoardMovegen, PromotionsInBothGenerators) {
+    use_test_tables();
+    setup_fen("4k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
+    Move list[MAX_MOVES];
+    int n = generate_moves(list);
+    ASSERT_GE(n, 4);
+    const int types[4] = {MOVE_PROMO_Q, MOVE_PROMO_R, MOVE_PROMO_B, MOVE_PROMO_N};
+    const int scores[4] = {3000050, 2200000, 2100000, 2300000};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(text(list[i]), "b7b8");
+        EXPECT_EQ(list[i].type, types[i]);
+        EXPECT_EQ(list[i].score, scores[i]);
+    }
+    n = generate_captures(list);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(text(list[0]), "b7b8");
+    EXPECT_EQ(list[0].type, MOVE_PROMO_Q);
+    EXPECT_EQ(list[0].score, 3000050);
+}
+
+TEST(BoardMovegen, CaptureScores) {
+    use_test_tables();
+    // Rook d1 takes the pawn d5 that c6 guards; bishop b3 takes the knight e6 that f7 guards.
+    setup_fen("4k3/5p2/2p1n3/3p4/8/1B6/8/3RK3 w - - 0 1");
+    Move list[MAX_MOVES];
+    int n = generate_moves(list);
+    const Move* rook_takes = find(list, n, "d1", "d5", MOVE_NORMAL);
+    ASSERT_NE(rook_takes, nullptr);
+    EXPECT_EQ(rook_takes->score, 100 * PAWN - ROOK - 10000);
+    EXPECT_EQ(rook_takes->score, -10003);
+    EXPECT_EQ(capture_looks_bad(square("d1"), square("d5")), 1);
+    // Bishop takes a knight that a pawn guards: no loss (315 >= 320 - 49).
+    setup_fen("4k3/5p2/4n3/8/8/1B6/8/4K3 w - - 0 1");
+    n = generate_moves(list);
+    const Move* bishop_takes = find(list, n, "b3", "e6", MOVE_NORMAL);
+    ASSERT_NE(bishop_takes, nullptr);
+    EXPECT_EQ(bishop_takes->score, 3000098);
+    EXPECT_EQ(capture_looks_bad(square("b3"), square("e6")), 0);
+
+    setup_fen("4k3/5p2/2p1n3/3p4/8/1B6/8/3RK3 w - - 0 1");
+    n = generate_captures(list);
+    rook_takes = find(list, n, "d1", "d5", MOVE_NORMAL);
+    ASSERT_NE(rook_takes, nullptr);
+    EXPECT_EQ(rook_takes->score, -1);
+    for (int i = 0; i < n; ++i) EXPECT_NE(pos.color[list[i].to], EMPTY) << text(list[i]);
+    // Black capturing: a white pawn guards from below.
+    setup_fen("3rk3/8/8/3P4/2P5/8/8/4K3 b - - 0 1");
+    EXPECT_EQ(capture_looks_bad(square("d8"), square("d5")), 1);
+    EXPECT_EQ(capture_looks_bad(square("e1"), square("e1")), 0);  // no victim
+}
+
+TEST(BoardMovegen, EnPassantScoredAsQuiet) {
+    use_test_tables();
+    setup_fen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    test_history[square("e5")][square("d6")] = 77;
+    Move list[MAX_MOVES];
+    int n = generate_moves(list);
+    ASSERT_EQ(list[n - 1].type, MOVE_EP);  // after the piece scan
+    EXPECT_EQ(list[n - 1].score, 77);
+    n = generate_captures(list);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(list[0].type, MOVE_EP);
+    EXPECT_EQ(list[0].score, 0);
+    use_test_tables();
+}
+
+TEST(BoardMovegen, KillersByPly) {
+    use_test_tables();
+    setup_fen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    test_mate_killer[3] = quiet("a1", "a7");
+    test_killer1[3] = quiet("a1", "a6");
+    test_killer1[1] = quiet("a1", "a5");
+    test_killer2[3] = quiet("a1", "a4");
+    test_killer2[1] = quiet("a1", "a3");
+    test_history[square("a1")][square("a2")] = 12;
+    struct Case {
+        int ply;
+        const char* to;
+        int score;
+    } const cases[] = {
+        {3, "a7", 5000000}, {3, "a6", 2800000}, {3, "a5", 2700000}, {3, "a4", 2600000},
+        {3, "a3", 2500000}, {3, "a2", 12},      {3, "b1", 0},
+        // Ply 1: the ply - 2 entries are not consulted.
+        {1, "a5", 2800000}, {1, "a3", 2600000}, {1, "a6", 0},
+    };
+    Move list[MAX_MOVES];
+    for (const Case& c : cases) {
+        pos.ply = c.ply;
+        const int n = generate_moves(list);
+        const Move* m = find(list, n, "a1", c.to, MOVE_NORMAL);
+        ASSERT_NE(m, nullptr) << c.to;
+        EXPECT_EQ(m->score, c.score) << "ply " << c.ply << " " << c.to;
+    }
+    // A capture equal to a killer keeps its capture score.
+    setup_fen("4k3/p7/8/8/8/8/8/R3K3 w - - 0 1");
+    test_killer1[0] = quiet("a1", "a7");
+    pos.ply = 0;
+    const int n = generate_moves(list);
+    EXPECT_EQ(find(list, n, "a1", "a7", MOVE_NORMAL)->score, 100 * PAWN - ROOK + 3000000);
+    // Outside the tables the killers are not read.
+    pos.ply = 150;
+    generate_moves(list);
+    pos.ply = 0;
+    use_test_tables();
+}
+
+TEST(BoardMovegen, Chess960CastlingOntoOwnPieceScoredAsCapture) {
+    use_test_tables();
+    // King e1 with the king-side rook on g1: the castling target holds the rook.
+    setup_fen("4k3/8/8/8/8/8/8/4K1R1 w G - 0 1");
+    Move list[MAX_MOVES];
+    const int n = generate_moves(list);
+    const Move* castle = find(list, n, "e1", "g1", MOVE_CASTLE);
+    ASSERT_NE(castle, nullptr);
+    EXPECT_EQ(castle->score, 100 * ROOK - KING + 3000000);
+    board_test::set_variant("normal");
+}
+
+TEST(BoardMovegen, NoCastlingMovesInOtherVariants) {
+    use_test_tables();
+    setup_fen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "nocastle");
+    Move list[MAX_MOVES];
+    const int n = generate_moves(list);
+    for (int i = 0; i < n; ++i) EXPECT_NE(list[i].type, MOVE_CASTLE);
+    board_test::set_variant("normal");
+}
+
+TEST(BoardMovegen, PushHelpers) {
+    use_test_tables();
+    setup_fen("4k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
+    Move list[MAX_MOVES];
+    int count = 0;
+    push_promotions(square("b7"), square("b8"), list, count);
+    push_pawn_capture(square("b7"), square("b8"), list, count);
+    push_pawn_capture(square("e1"), square("e2"), list, count);
+    push_move(square("e1"), square("d1"), MOVE_NORMAL, list, count);
+    ASSERT_EQ(count, 7);
+    EXPECT_EQ(list[3].type, MOVE_PROMO_N);
+    EXPECT_EQ(list[4].type, MOVE_PROMO_Q);
+    EXPECT_EQ(list[5].type, MOVE_NORMAL);
+    EXPECT_EQ(list[5].score, 0);
+    EXPECT_EQ(list[6].score, 0);
+}
+
+TEST(BoardMovegen, MoveTypeFromText) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        const char* variant;
+        int type;
+    } const cases[] = {
+        {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", "normal", MOVE_CASTLE},
+        {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1f1", "normal", 0},
+        {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", "fischerandom", 0},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4", "normal", MOVE_DOUBLE},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e3", "normal", 0},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "g1f3", "normal", 0},
+        {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8n", "normal", MOVE_PROMO_N},
+        {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8Q", "normal", MOVE_PROMO_Q},
+        {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8r", "normal", MOVE_PROMO_R},
+        {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8b", "normal", MOVE_PROMO_B},
+        {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8", "normal", 0},
+        {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8x", "normal", 0},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", "normal", MOVE_EP},
+        {"4k3/8/8/8/8/8/4p3/K7 b - - 0 1", "e2e1q", "normal", MOVE_PROMO_Q},
+    };
+    for (const auto& c : cases) {
+        setup_fen(c.fen);
+        board_test::set_variant(c.variant);
+        const int from = square_from_text(c.move[0], c.move[1]);
+        const int to = square_from_text(c.move[2], c.move[3]);
+        EXPECT_EQ(move_type_from_text(from, to, c.move), c.type) << c.move << " " << c.variant;
+    }
+    // Short or missing text is no move.
+    EXPECT_EQ(move_type_from_text(square("e7"), square("e8"), "e7"), 0);
+    EXPECT_EQ(move_type_from_text(square("e7"), square("e8"), nullptr), 0);
+    EXPECT_EQ(move_type_from_text(-1, 99, "e7e8q"), 0);
+    board_test::set_variant("normal");
+}
