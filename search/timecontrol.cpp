@@ -21,8 +21,8 @@ int time_checks_enabled;
 int computer_side = EMPTY;
 int stopped_by_input;
 
-int (*input_waiting)() = input_available;
-int (*read_line)(char* buf, int size) = read_input_line;
+int (*poll_input_waiting)() = input_available;
+int (*poll_read_line)(char* buf, int size) = read_input_line;
 
 namespace {
 
@@ -31,7 +31,7 @@ constexpr int LINE_SIZE = 256;  // pieces of at most 255 characters
 // During analysis only "exit" stops; every other line is read and dropped here.
 void poll_analysis_input() {
     char line[LINE_SIZE];
-    if (!read_line(line, LINE_SIZE)) {
+    if (!poll_read_line(line, LINE_SIZE)) {
         // End of input: nobody is left to send "exit".
         stop_flag = 1;
         return;
@@ -49,7 +49,7 @@ void check_time(int alpha) {
     switch (search_mode) {
     case MODE_THINK:
         if (!time_checks_enabled) return;
-        if (input_waiting()) {
+        if (poll_input_waiting()) {
             stop_flag = 1;
             computer_side = EMPTY;
             stopped_by_input = 1;
@@ -60,13 +60,13 @@ void check_time(int alpha) {
         }
         return;
     case MODE_PONDER:
-        if (input_waiting()) {
+        if (poll_input_waiting()) {
             stop_flag = 1;
             stopped_by_input = 1;
         }
         return;
     case MODE_ANALYZE:
-        if (input_waiting()) poll_analysis_input();
+        if (poll_input_waiting()) poll_analysis_input();
         else if (elapsed >= time_hard) stop_flag = 1;
         return;
     default:

@@ -38,8 +38,8 @@ extern int computer_side;
 extern int stopped_by_input;
 
 // The poll's view of standard input; tests replace them, the defaults are the platform's.
-extern int (*input_waiting)();
-extern int (*read_line)(char* buf, int size);
+extern int (*poll_input_waiting)();
+extern int (*poll_read_line)(char* buf, int size);
 
 // Reads the clock and the input and sets stop_flag by search_mode; alpha is the polling node's.
 void check_time(int alpha);

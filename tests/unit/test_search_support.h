@@ -19,8 +19,8 @@ inline void prepare_search_state(std::uint32_t hash_entries = 65536) {
     }
     register_standard_resets();
     allocate_hash_table(hash_entries);
-    input_waiting = [] { return 0; };
-    read_line = read_input_line;
+    poll_input_waiting = [] { return 0; };
+    poll_read_line = read_input_line;
     search_mode = MODE_THINK;
     max_depth = 100;
     time_budget = time_soft = time_extend = time_hard = NO_TIME_LIMIT;
@@ -29,6 +29,6 @@ inline void prepare_search_state(std::uint32_t hash_entries = 65536) {
 }
 
 inline void restore_search_state() {
-    input_waiting = input_available;
-    read_line = read_input_line;
+    poll_input_waiting = input_available;
+    poll_read_line = read_input_line;
 }

@@ -37,8 +37,8 @@ class SearchTime : public ::testing::Test {
 protected:
     void SetUp() override {
         prepare_search_state(1 << 16);
-        input_waiting = fake_waiting;
-        read_line = fake_read_line;
+        poll_input_waiting = fake_waiting;
+        poll_read_line = fake_read_line;
         waiting = 0;
         waiting_calls = 0;
         script.clear();

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     register_standard_resets();
     std::snprintf(pos.variant, sizeof pos.variant, "normal");
     // Fixed-depth runs: whatever waits on standard input must not stop them.
-    input_waiting = [] { return 0; };
+    poll_input_waiting = [] { return 0; };
     // Thinking lines are not wanted here.
     if (!std::freopen("/dev/null", "w", stdout)) return 1;
 
