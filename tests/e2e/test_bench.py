@@ -1,0 +1,68 @@
+"""The console's "bench" and "test" reports, in their exact format.
+
+Waiting input stops each search early (the end of the piped input counts), so both run in
+seconds here; their full-length runs are measurements, not tests.
+"""
+import re
+import unittest
+
+from harness import run_session
+
+BENCH_REPORT = [
+    rb"variante = normal",
+    rb"Searching Mate in 7\.\.\. ",
+    rb"r3rk2/ppq2pbQ/2p1b1p1/4p1B1/2P3P1/3P1B2/P3PPK1/1R5R w - - ",
+]
+BENCH_TAIL = [
+    rb"",
+    rb"Time: \d+ ms",
+    rb"Nodes: -?\d+",
+    rb"Nodes per second: -?\d+ \(Score: \d+\.\d{3}\)",
+    rb"Score: 1\.000 on Athlon64 x2 4600\+ ",
+    rb"",
+    rb"Press Return key to continue (brenvik> )?",
+]
+THINKING = re.compile(rb"^\d+ -?\d+ \d+ \d+ ")
+
+
+def lines_after_prompt(out):
+    """The output from the first prompt on, split at line ends."""
+    return out[out.index(b"brenvik> ") + len(b"brenvik> "):].split(b"\n")
+
+
+class BenchAndTest(unittest.TestCase):
+    def test_bench_report(self):
+        # The empty line is the Return key the report waits for; it must not run bench again.
+        code, out = run_session(["bench", ""])
+        self.assertEqual(code, 0)
+        lines = lines_after_prompt(out)
+        for i, pattern in enumerate(BENCH_REPORT):
+            self.assertRegex(lines[i], b"^" + pattern + b"$")
+        rest = lines[len(BENCH_REPORT):]
+        thinking = 0
+        while rest and THINKING.match(rest[0]):
+            thinking += 1
+            rest = rest[1:]
+        self.assertGreater(thinking, 0, "no thinking lines")
+        for i, pattern in enumerate(BENCH_TAIL):
+            self.assertRegex(rest[i], b"^" + pattern + b"$")
+        self.assertEqual(out.count(b"Searching Mate in 7"), 1)
+
+    def test_test_positions(self):
+        code, out = run_session(["test"], timeout=300)
+        self.assertEqual(code, 0)
+        out = b"\n".join(lines_after_prompt(out))
+        labels = re.findall(rb"^Posici\xf3n (\d+):$", out, re.M)
+        self.assertEqual(labels, [str(i).encode() for i in range(1, 26)])
+        self.assertNotIn("Posición".encode("utf-8"), out)
+        # Each label is followed by its search's thinking output and an empty line.
+        blocks = re.split(rb"^Posici\xf3n \d+:\n", out, flags=re.M)[1:]
+        for i, block in enumerate(blocks, 1):
+            lines = block.split(b"\n")
+            self.assertTrue(THINKING.match(lines[0]), "position %d: %r" % (i, lines[:2]))
+            first_empty = lines.index(b"")
+            self.assertTrue(all(THINKING.match(l) for l in lines[:first_empty]), "position %d" % i)
+
+
+if __name__ == "__main__":
+    unittest.main()
