@@ -205,6 +205,31 @@ TEST_F(SearchThink, SameSearchAfterASetUpGivesTheSameTree) {
     EXPECT_GT(first_nodes, 1000);
 }
 
+TEST_F(SearchThink, SearchStaysInsideTheGameHistory) {
+    // Knight shuffles fill the history; the search then has fewer records left than its depth.
+    const Move shuffle[4] = {{62, 45, MOVE_NORMAL, 0}, {6, 21, MOVE_NORMAL, 0}, {45, 62, MOVE_NORMAL, 0},
+                             {21, 6, MOVE_NORMAL, 0}};
+    struct Case { int hply; int has_move; } cases[] = {
+        {MAX_HISTORY - 60, 1}, {MAX_HISTORY - 2, 1}, {MAX_HISTORY - 1, 0},
+    };
+    for (const Case& c : cases) {
+        setup_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-");
+        pos.ply = 0;
+        for (int i = 0; pos.hply < c.hply; i++) {
+            const Move& m = shuffle[i % 4];
+            ASSERT_TRUE(make_move(m.from, m.to, m.type, 0)) << pos.hply;
+        }
+        search_mode = MODE_THINK;
+        max_depth = 7;
+        testing::internal::CaptureStdout();
+        const Move m = think();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(pos.hply, c.hply);
+        EXPECT_EQ(m.from != 0 || m.to != 0, c.has_move == 1) << c.hply;
+    }
+    search_ply_limit = DEEPEST_PLY;
+}
+
 // Fixed-depth searches of the 25 test positions, each after its own set-up. A change that alters
 // the tree on purpose records the new total here in the same commit.
 TEST_F(SearchThink, NodeSignatureOfTheTestPositions) {
