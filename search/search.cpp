@@ -71,6 +71,11 @@ constexpr int EXT_QUEEN_TO_PAWNS[2] = {4, 8};
 
 constexpr int FIFTY_MOVE_LIMIT = 99;
 
+// Bitbase probes beyond two thirds of the way to the horizon: only for small endings when the
+// library keeps them loaded, or everywhere with load type 3.
+constexpr int EGBB_SMALL_ENDING_MEN = 4;
+constexpr int EGBB_LOAD_EVERYWHERE = 3;
+
 constexpr Move NO_MOVE{0, 0, 0, 0};
 
 inline bool is_empty_move(const Move& m) { return m.from == 0 && m.to == 0; }
@@ -102,20 +107,6 @@ void undo_null_move() {
     pos.fifty = r.fifty;
     pos.hash = r.hash;
     pos.side = 1 - pos.side;
-}
-
-// Whether the bitbases are worth asking at this node (ply against the remaining depth).
-bool bitbase_probe_due(int depth) {
-    const int men = men_on_board();
-    if (men > settings.egbb_men) return false;
-    const int x = (2 * (depth / ONE_PLY + pos.ply)) / 3;
-    if (pos.ply < x) {
-        if (pos.hply < 1) return false;
-        const HistoryRecord& last = pos.history[pos.hply - 1];
-        return last.captured != EMPTY || pos.piece[last.move.to] == PAWN;
-    }
-    if (pos.ply == x) return true;
-    return (men <= 4 && settings.egbb_load_type > 0) || settings.egbb_load_type == 3;
 }
 
 }  // namespace
@@ -169,6 +160,20 @@ int move_extension(int gives_check, int mate_threat, int pv_node) {
         else if (now.captured == QUEEN) ext = EXT_QUEEN_TO_PAWNS[pv_node];
     }
     return ext;
+}
+
+int bitbase_probe_due(int depth) {
+    const int men = men_on_board();
+    if (men > settings.egbb_men) return 0;
+    const int x = (2 * (depth / ONE_PLY + pos.ply)) / 3;
+    if (pos.ply < x) {
+        if (pos.hply < 1) return 0;
+        const HistoryRecord& last = pos.history[pos.hply - 1];
+        return last.captured != EMPTY || pos.piece[last.move.to] == PAWN;
+    }
+    if (pos.ply == x) return 1;
+    return (men <= EGBB_SMALL_ENDING_MEN && settings.egbb_load_type > 0) ||
+           settings.egbb_load_type == EGBB_LOAD_EVERYWHERE;
 }
 
 int null_move_reduction(int depth, int material) {

@@ -24,6 +24,9 @@ int men_on_board();
 int bitbase_score_from_root(int score);
 // Extension in quarter plies of the move just made (history[hply - 1]); reads total_material.
 int move_extension(int gives_check, int mate_threat, int pv_node);
+// Whether the bitbases are worth asking below the root: few enough men, and the ply weighed
+// against the remaining depth, the last move and the library's load type.
+int bitbase_probe_due(int depth);
 // Plies a null move at this depth takes off, by the material on the board.
 int null_move_reduction(int depth, int material);
 // Sum of both colours' pawn and piece material.

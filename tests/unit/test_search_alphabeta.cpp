@@ -2,6 +2,7 @@
 // extensions, mate and draw scores, root behaviour.
 #include <gtest/gtest.h>
 
+#include "board/config.h"
 #include "board/makemove.h"
 #include "eval/evaluate.h"
 #include "search/hash.h"
@@ -227,6 +228,37 @@ TEST_F(SearchAlphaBeta, ExtensionsByMoveKindAndNodeKind) {
                 << c.what << (pv_node ? " (PV)" : "");
         }
     }
+}
+
+TEST_F(SearchAlphaBeta, BitbaseProbesWeighPlyAgainstDepth) {
+    const int saved_men = settings.egbb_men, saved_type = settings.egbb_load_type;
+    struct Case {
+        const char* what;
+        const char* position;
+        Move last;
+        int ply, depth, load_type, men_limit, due;
+    } cases[] = {
+        // x = (2 * (depth / 4 + ply)) / 3
+        {"early, quiet piece move", "4k3/8/8/8/8/8/4P3/R3K3w--", {56, 48, MOVE_NORMAL, 0}, 1, 16, 0, 5, 0},
+        {"early, pawn move", "4k3/8/8/8/8/8/4P3/R3K3w--", {52, 44, MOVE_NORMAL, 0}, 1, 16, 0, 5, 1},
+        {"early, capture", "4k3/8/8/8/8/8/r3P3/R3K3w--", {56, 48, MOVE_NORMAL, 0}, 1, 16, 0, 5, 1},
+        {"at two thirds", "4k3/8/8/8/8/8/4P3/R3K3w--", {56, 48, MOVE_NORMAL, 0}, 2, 4, 0, 5, 1},
+        {"late, load type 0", "4k3/8/8/8/8/8/4P3/R3K3w--", {56, 48, MOVE_NORMAL, 0}, 6, 4, 0, 5, 0},
+        {"late, 4 men, load type 1", "4k3/8/8/8/8/8/4P3/R3K3w--", {56, 48, MOVE_NORMAL, 0}, 6, 4, 1, 5, 1},
+        {"late, 5 men, load type 1", "4k3/8/8/8/8/3p4/4P3/R3K3w--", {56, 48, MOVE_NORMAL, 0}, 6, 4, 1, 5, 0},
+        {"late, 5 men, load type 3", "4k3/8/8/8/8/3p4/4P3/R3K3w--", {56, 48, MOVE_NORMAL, 0}, 6, 4, 3, 5, 1},
+        {"more men than the setting", "4k3/8/8/8/8/8/4P3/R3K3w--", {56, 48, MOVE_NORMAL, 0}, 2, 4, 3, 3, 0},
+    };
+    for (const Case& c : cases) {
+        setup_position(c.position);
+        ASSERT_TRUE(make_move(c.last.from, c.last.to, c.last.type, 0)) << c.what;
+        settings.egbb_load_type = c.load_type;
+        settings.egbb_men = c.men_limit;
+        pos.ply = c.ply;
+        EXPECT_EQ(bitbase_probe_due(c.depth), c.due) << c.what;
+    }
+    settings.egbb_men = saved_men;
+    settings.egbb_load_type = saved_type;
 }
 
 }  // namespace
