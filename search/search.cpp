@@ -59,7 +59,7 @@ constexpr int LMR_DEEP_MIN_MATERIAL = 4020;
 constexpr int LMR_REDUCTION = 8;
 constexpr int LMR_DEEP_REDUCTION = 12;
 
-// Extensions, in quarter plies: PV node / other node.
+// Extensions in quarter plies, indexed by pv_node: [0] null-window node, [1] PV node.
 constexpr int ENDGAME_MATERIAL = 3034;
 constexpr int RECAPTURE_MAX_GAIN = 50;
 constexpr int EXT_FORCING[2] = {2, 4};       // check, mate threat, recapture
@@ -69,6 +69,7 @@ constexpr int EXT_MINOR_TO_PAWNS[2] = {2, 4};  // capture leaving only kings and
 constexpr int EXT_ROOK_TO_PAWNS[2] = {3, 6};
 constexpr int EXT_QUEEN_TO_PAWNS[2] = {4, 8};
 
+// Past this many half-moves without capture or pawn move the game is drawn.
 constexpr int FIFTY_MOVE_LIMIT = 99;
 
 // Bitbase probes beyond two thirds of the way to the horizon: only for small endings when the

@@ -36,7 +36,7 @@ bool book_may_answer() {
            book_misses <= BOOK_MAX_MISSES && pos.hply <= BOOK_MAX_HPLY;
 }
 
-// Records the search can still add beyond the root without running out of history.
+// The deepest node lies one ply below search_ply_limit; its record must still fit the history.
 void limit_search_plies() {
     const int room = MAX_HISTORY - 2 - pos.hply;
     search_ply_limit = room < DEEPEST_PLY ? room : DEEPEST_PLY;
