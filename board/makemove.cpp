@@ -250,19 +250,42 @@ inline int make_ordinary(int from, int to, int type, int score, int mover_in_che
 
 int make_move(int from, int to, int type, int score) { return make_ordinary(from, to, type, score, 1); }
 
-int legal_knowing_check(int from, int to, int type, int mover_in_check) {
-    const int side = pos.side;
-    if (mover_in_check || type == MOVE_CASTLE || type == MOVE_EP || pos.piece[from] == KING) {
+namespace {
+
+inline int legal_answer(int from, int to, int type, int mover_in_check) {
+    if (mover_in_check || type == MOVE_CASTLE || type == MOVE_EP) {
         if (!make_ordinary(from, to, type, 0, mover_in_check)) return 0;
         take_back();
         return 1;
     }
     // The refusals of make_ordinary, then the one attack the move could open.
+    const int side = pos.side;
     if (pos.hply + 1 >= MAX_HISTORY) return 0;
     if (from < 0 || from > 63 || to < 0 || to > 63) return 0;
     if (pos.color[from] != side || pos.color[to] == side || pos.piece[to] == KING) return 0;
-    if (type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N && pos.piece[from] != PAWN) return 0;
+    const int moved = pos.piece[from];
+    if (moved == KING) {
+        // The king's target with the king lifted off its square (it may stand on a ray through
+        // the target); the piece on the target itself plays no part in attacked().
+        pos.color[from] = EMPTY;
+        const int hit = attacked(to, side);
+        pos.color[from] = side;
+        return !hit;
+    }
+    if (type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N && moved != PAWN) return 0;
     return discovered_attack(pos.king_square[side], from, to, side) ? 0 : 1;
+}
+
+}  // namespace
+
+int legal_knowing_check(int from, int to, int type, int mover_in_check) {
+    return legal_answer(from, to, type, mover_in_check);
+}
+
+int count_legal(const Move* list, int count, int mover_in_check) {
+    int legal = 0;
+    for (int i = 0; i < count; ++i) legal += legal_answer(list[i].from, list[i].to, list[i].type, mover_in_check);
+    return legal;
 }
 
 int make_move_knowing_check(int from, int to, int type, int score, int mover_in_check) {

@@ -1,6 +1,8 @@
 // Making and taking back moves on the one Position.
 #pragma once
 
+#include "board/position.h"
+
 // 1 when the move was legal and is now made; 0 with the Position exactly as before.
 int make_move(int from, int to, int type, int score);
 
@@ -11,6 +13,9 @@ int make_move_knowing_check(int from, int to, int type, int score, int mover_in_
 // 1 exactly when make_move_knowing_check would answer 1, without making the move (counting
 // leaves).
 int legal_knowing_check(int from, int to, int type, int mover_in_check);
+
+// How many of the count moves of list make_move_knowing_check would accept.
+int count_legal(const Move* list, int count, int mover_in_check);
 
 // Undoes history[hply - 1], which must be a move made by make_move.
 void take_back();

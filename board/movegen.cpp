@@ -32,6 +32,10 @@ const Move* killer2_table = no_killers;
 const int (*history_table)[64] = no_history;
 int ordering_plies = ORDERING_PLIES;
 
+// The small helpers below are forced inline so that the list and its count stay in registers
+// of the one generation loop.
+#define GEN_INLINE [[gnu::always_inline]] inline
+
 // Killer squares of the current ply packed as from * 64 + to, read once per generation; -1
 // where the table does not apply. A generated move never packs to a killer it is not.
 struct Killers {
@@ -40,9 +44,11 @@ struct Killers {
     int k1_old = -1;
     int k2 = -1;
     int k2_old = -1;
+    bool any = false;
 };
 
-inline int pack(const Move& m) { return m.from * 64 + m.to; }
+// The empty move (a8-a8) is no generated move; it packs to -1 so that it matches nothing.
+inline int pack(const Move& m) { return (m.from | m.to) ? m.from * 64 + m.to : -1; }
 
 inline Killers current_killers() {
     Killers k;
@@ -55,6 +61,7 @@ inline Killers current_killers() {
         k.k1_old = pack(killer1_table[ply - 2]);
         k.k2_old = pack(killer2_table[ply - 2]);
     }
+    k.any = (k.mate & k.k1 & k.k2 & k.k1_old & k.k2_old) != -1;
     return k;
 }
 
@@ -66,7 +73,8 @@ struct Gen {
     Killers killers;
 };
 
-inline int quiet_score(const Killers& k, int from, int to) {
+GEN_INLINE int quiet_score(const Killers& k, int from, int to) {
+    if (!k.any) return history_table[from][to];
     const int key = from * 64 + to;
     if (key == k.mate) return SCORE_MATE_KILLER;
     if (key == k.k1) return SCORE_KILLER1;
@@ -76,7 +84,7 @@ inline int quiet_score(const Killers& k, int from, int to) {
     return history_table[from][to];
 }
 
-inline bool looks_bad(int from, int to) {
+GEN_INLINE bool looks_bad(int from, int to) {
     const int victim = pos.piece[to];
     const int attacker = pos.piece[from];
     if (victim == EMPTY || attacker == EMPTY) return false;
@@ -92,12 +100,12 @@ inline bool looks_bad(int from, int to) {
     return false;
 }
 
-inline int capture_score(int from, int to) {
+GEN_INLINE int capture_score(int from, int to) {
     const int base = 100 * pos.piece[to] - pos.piece[from];
     return base + (looks_bad(from, to) ? SCORE_BAD_CAPTURE : SCORE_GOOD_CAPTURE);
 }
 
-inline void emit(Gen& g, int from, int to, int type, int score) {
+GEN_INLINE void emit(Gen& g, int from, int to, int type, int score) {
     Move& m = g.list[g.count++];
     m.from = from;
     m.to = to;
@@ -106,9 +114,9 @@ inline void emit(Gen& g, int from, int to, int type, int score) {
 }
 
 // Main-search scoring for a move whose target is empty on the board.
-inline void add_quiet(Gen& g, int from, int to, int type) { emit(g, from, to, type, quiet_score(g.killers, from, to)); }
+GEN_INLINE void add_quiet(Gen& g, int from, int to, int type) { emit(g, from, to, type, quiet_score(g.killers, from, to)); }
 
-inline void add_move(Gen& g, int from, int to, int type) {
+GEN_INLINE void add_move(Gen& g, int from, int to, int type) {
     int score;
     switch (type) {
         case MOVE_PROMO_Q: score = SCORE_PROMO_Q; break;
@@ -120,14 +128,14 @@ inline void add_move(Gen& g, int from, int to, int type) {
     emit(g, from, to, type, score);
 }
 
-inline void add_promotions(Gen& g, int from, int to) {
+GEN_INLINE void add_promotions(Gen& g, int from, int to) {
     emit(g, from, to, MOVE_PROMO_Q, SCORE_PROMO_Q);
     emit(g, from, to, MOVE_PROMO_R, SCORE_PROMO_R);
     emit(g, from, to, MOVE_PROMO_B, SCORE_PROMO_B);
     emit(g, from, to, MOVE_PROMO_N, SCORE_PROMO_N);
 }
 
-inline void add_capture(Gen& g, int from, int to, int type) {
+GEN_INLINE void add_capture(Gen& g, int from, int to, int type) {
     int score;
     if (type == MOVE_PROMO_Q)
         score = SCORE_PROMO_Q;
@@ -140,7 +148,7 @@ inline void add_capture(Gen& g, int from, int to, int type) {
     emit(g, from, to, type, score);
 }
 
-inline void add_pawn_capture(Gen& g, int from, int to) {
+GEN_INLINE void add_pawn_capture(Gen& g, int from, int to) {
     add_capture(g, from, to, (to < 8 || to > 55) ? MOVE_PROMO_Q : MOVE_NORMAL);
 }
 
@@ -151,7 +159,7 @@ constexpr int wrap_file(int step) {
 }
 
 template <int STEP, bool CAPTURES_ONLY>
-inline void slide(Gen& g, int s) {
+GEN_INLINE void slide(Gen& g, int s) {
     constexpr int stop = wrap_file(STEP);
     int to = s;
     for (;;) {
@@ -190,7 +198,7 @@ inline void rook_rays(Gen& g, int s) {
 
 // One knight or king step: kept when on the board and not an own piece.
 template <bool CAPTURES_ONLY>
-inline void step_to(Gen& g, int s, int to) {
+GEN_INLINE void step_to(Gen& g, int s, int to) {
     if (to < 0 || to > 63) return;
     const int c = pos.color[to];
     if (c == g.side) return;
@@ -230,7 +238,7 @@ inline void king_moves(Gen& g, int s) {
 }
 
 // A pawn target on the last rank becomes the four promotions.
-inline void add_pawn_move(Gen& g, int from, int to) {
+GEN_INLINE void add_pawn_move(Gen& g, int from, int to) {
     if (to < 8 || to > 55)
         add_promotions(g, from, to);
     else

@@ -10,12 +10,9 @@ std::uint64_t perft(int depth) {
     const int count = generate_moves(list);
     // One check test for the node instead of one per move.
     const int checked = in_check(pos.side);
+    // The last half-move only needs the legality answers, not the positions after it.
+    if (depth == 1) return static_cast<std::uint64_t>(count_legal(list, count, checked));
     std::uint64_t total = 0;
-    if (depth == 1) {
-        // The last half-move only needs the legality answer, not the position after it.
-        for (int i = 0; i < count; ++i) total += legal_knowing_check(list[i].from, list[i].to, list[i].type, checked);
-        return total;
-    }
     for (int i = 0; i < count; ++i) {
         const Move& m = list[i];
         if (!make_move_knowing_check(m.from, m.to, m.type, m.score, checked)) continue;
