@@ -368,18 +368,6 @@ const Command commands[] = {
     {"O-O-O", cmd_castle_long, 0},
 };
 
-// Lines still held in the C library's buffer are invisible to the search's input test, so once
-// that buffer is drained the rest of the input is read unbuffered.
-void unbuffer_input_when_drained() {
-    static int done = 0;
-    if (done) return;
-#if defined(__GLIBC__)
-    if (stdin->_IO_read_ptr < stdin->_IO_read_end) return;
-    std::setvbuf(stdin, nullptr, _IONBF, 0);
-#endif
-    done = 1;
-}
-
 // Carries out one input line; LEAVE_LOOP on "quit".
 int run_line() {
     std::sscanf(line, "%255s", command);
@@ -403,6 +391,11 @@ int run_line() {
 }
 
 }  // namespace
+
+int xboard_execute(const char* text) {
+    std::snprintf(line, sizeof line, "%s", text);
+    return run_line() == LEAVE_LOOP;
+}
 
 void xboard_loop() {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -428,7 +421,6 @@ void xboard_loop() {
             ponder_once();
             continue;
         }
-        unbuffer_input_when_drained();
         if (!std::fgets(line, LINE_SIZE, stdin)) return;
         engine_idle = 0;
         // An empty line (also one ended CR LF) is skipped.

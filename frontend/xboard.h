@@ -4,6 +4,10 @@
 // The xboard protocol loop; returns on "quit" or at end of input.
 void xboard_loop();
 
+// Carries out one protocol line (a command or a move) as the loop does, without the search
+// for the engine's own move that may follow; 1 when the line ends the loop ("quit").
+int xboard_execute(const char* text);
+
 // Set-up reset: no ponder search is due after a new position.
 void reset_ponder_pending();
 

@@ -24,6 +24,7 @@ FRC_ONLY_CASTLE = "setboard k4r2/8/8/8/8/7p/7P/6KR w K - 0 1"
 PROMOTION = "setboard k7/4P3/1K6/8/8/8/8/8 w - - 0 1"
 # Black to move and stalemated.
 STALEMATE = "setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"
+KNIGHT_SHUFFLE = ["g1f3", "g8f6", "f3g1", "f6g8"]
 CASTLES = "setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"
 
 CASES = [
@@ -73,6 +74,9 @@ CASES = [
     ("numbers_missing", ["level", "st", "sd", "time", "ping", ("wait", r"^pong 0$"), "new", "go",
                          ("wait", WHITE_MOVE)]),
     ("long_line", ["x" * 700, ("wait", r"^Error \(unknown command\): x{255}$"), ("quiet", r"^Illegal")]),
+    # The game history is full well before its end: further moves are refused, the engine goes on.
+    ("history_full", ["new", "force"] + KNIGHT_SHUFFLE * 992 + ["g1f3", ("wait", r"^Illegal move: g1f3$"),
+                                                                "go", ("quiet", MOVE), "ping 8", ("wait", "^pong 8$")]),
     # Traffic during the engine's own search stops it; harmless lines leave the engine its side.
     ("ping_mid_think", ["new", "st 30", "e2e4", ("wait", THINKING), "ping 3", ("wait", BLACK_MOVE),
                         ("wait", r"^pong 3$"), "st 1", "g1f3", ("wait", MOVE)]),
