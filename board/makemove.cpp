@@ -1,6 +1,7 @@
 #include "board/makemove.h"
 
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 
 #include "board/attack.h"
@@ -282,9 +283,64 @@ int legal_knowing_check(int from, int to, int type, int mover_in_check) {
     return legal_answer(from, to, type, mover_in_check);
 }
 
+namespace {
+
+// Own pieces that stand alone between the king k and an enemy rook, bishop or queen, one bit
+// per square.
+std::uint64_t pinned_pieces(int k, int side) {
+    static constexpr int STEPS[8] = {-9, -8, -7, -1, 1, 7, 8, 9};
+    std::uint64_t pinned = 0;
+    for (const int step : STEPS) {
+        const int slider = (step == 1 || step == -1 || step == 8 || step == -8) ? ROOK : BISHOP;
+        int own = -1;
+        for (int sq = k;;) {
+            const int next = sq + step;
+            const int file_step = (next & 7) - (sq & 7);
+            if (next < 0 || next > 63 || file_step > 1 || file_step < -1) break;
+            sq = next;
+            const int c = pos.color[sq];
+            if (c == EMPTY) continue;
+            if (c == side) {
+                if (own >= 0) break;
+                own = sq;
+                continue;
+            }
+            if (own >= 0 && (pos.piece[sq] == slider || pos.piece[sq] == QUEEN)) pinned |= std::uint64_t{1} << own;
+            break;
+        }
+    }
+    return pinned;
+}
+
+}  // namespace
+
 int count_legal(const Move* list, int count, int mover_in_check) {
+    const int side = pos.side;
+    const int k = pos.king_square[side];
     int legal = 0;
-    for (int i = 0; i < count; ++i) legal += legal_answer(list[i].from, list[i].to, list[i].type, mover_in_check);
+    if (mover_in_check || k < 0 || k > 63 || pos.hply + 1 >= MAX_HISTORY) {
+        for (int i = 0; i < count; ++i) legal += legal_answer(list[i].from, list[i].to, list[i].type, mover_in_check);
+        return legal;
+    }
+    // Not in check: a piece other than the king may go anywhere unless it is pinned, and a
+    // pinned one only along its line from the king.
+    const std::uint64_t pinned = pinned_pieces(k, side);
+    for (int i = 0; i < count; ++i) {
+        const int from = list[i].from;
+        const int to = list[i].to;
+        const int type = list[i].type;
+        if (type == MOVE_CASTLE || type == MOVE_EP || pos.piece[from] == KING) {
+            legal += legal_answer(from, to, type, 0);
+            continue;
+        }
+        if (from < 0 || from > 63 || to < 0 || to > 63) continue;
+        if (pos.color[from] != side || pos.color[to] == side || pos.piece[to] == KING) continue;
+        if (type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N && pos.piece[from] != PAWN) continue;
+        if ((pinned >> from) & 1) {
+            if (line_steps.step[k][to] != line_steps.step[k][from]) continue;
+        }
+        ++legal;
+    }
     return legal;
 }
 
