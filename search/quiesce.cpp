@@ -73,7 +73,7 @@ int quiesce(int alpha, int beta) {
         // 11.1 Captures that cannot lift the score to alpha.
         if (!check && quiesce_skips(move, margin)) continue;
         // 11.2 Illegal moves are skipped.
-        if (!make_move(move.from, move.to, move.type, move.score)) continue;
+        if (!make_move_knowing_check(move.from, move.to, move.type, move.score, check)) continue;
         // 11.3 Search the move.
         legal++;
         const int score = -quiesce(-beta, -alpha);

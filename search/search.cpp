@@ -283,7 +283,7 @@ int search(int alpha, int beta, int depth, int null_ok) {
         // D.3
         select_move(list, i, count);
         const Move move = list[i];
-        if (!make_move(move.from, move.to, move.type, move.score)) continue;
+        if (!make_move_knowing_check(move.from, move.to, move.type, move.score, check)) continue;
         legal++;
         // D.3.1
         const int gives_check = in_check(pos.side);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/attack.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/rebel.h"
@@ -45,14 +46,7 @@ void limit_search_plies() {
 int count_legal_root_moves() {
     Move list[MAX_MOVES];
     const int count = generate_moves(list);
-    int legal = 0;
-    for (int i = 0; i < count; i++) {
-        if (make_move(list[i].from, list[i].to, list[i].type, list[i].score)) {
-            legal++;
-            take_back();
-        }
-    }
-    return legal;
+    return count_legal(list, count, in_check(pos.side));
 }
 
 void print_move(const Move& m) {
