@@ -21,6 +21,7 @@ int make_input_move(int from, int to, int type) {
 
 int first_legal_move(Move* m) {
     Move list[MAX_MOVES];
+    pos.ply = 0;
     const int count = generate_moves(list);
     for (int i = 0; i < count; ++i) {
         if (make_move(list[i].from, list[i].to, list[i].type, list[i].score)) {
