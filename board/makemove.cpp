@@ -123,23 +123,21 @@ int make_castle(int from, int to, int score) {
     const int F = cs.rook_target;
     const int R = pos.castle_rook[cs.rook_index];
 
-    if (in_check(side)) return 0;
-    if (std::strcmp(pos.variant, "normal") == 0) {
-        // Fixed squares: f/g (king side) or d/c/b (queen side) empty, the square next to the
-        // king not attacked.
-        if (R != cs.corner) return 0;
-        if (T == 62 || T == 6) {
-            if (!is_empty(F) || !is_empty(T) || attacked(F, side)) return 0;
-        } else {
-            if (!is_empty(F) || !is_empty(T) || !is_empty(T - 1) || attacked(F, side)) return 0;
-        }
-    } else if (!chess960_castling_ok(k, T, R)) {
-        return 0;
-    }
+    // Every test must pass; the cheap square tests go before the attack tests.
     // The right's rook must be there, and the two landing squares must hold nothing but the
     // king and that rook (both only fail in hand-made positions).
     if (pos.piece[R] != ROOK || pos.color[R] != side) return 0;
     if (!(is_empty(T) || T == k || T == R) || !(is_empty(F) || F == k || F == R)) return 0;
+    if (std::strcmp(pos.variant, "normal") == 0) {
+        // Fixed squares: f/g (king side) or d/c/b (queen side) empty, not out of check, the
+        // square next to the king not attacked.
+        if (R != cs.corner) return 0;
+        if (!is_empty(F) || !is_empty(T)) return 0;
+        if ((T == 58 || T == 2) && !is_empty(T - 1)) return 0;
+        if (in_check(side) || attacked(F, side)) return 0;
+    } else if (in_check(side) || !chess960_castling_ok(k, T, R)) {
+        return 0;
+    }
 
     push_record(from, to, MOVE_CASTLE, score, EMPTY);
     // King and rook leave, then land; the keys of a piece that stays cancel out.

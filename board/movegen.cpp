@@ -181,7 +181,7 @@ GEN_INLINE void slide(Gen& g, int s) {
 }
 
 template <bool CAPTURES_ONLY>
-inline void bishop_rays(Gen& g, int s) {
+GEN_INLINE void bishop_rays(Gen& g, int s) {
     slide<-9, CAPTURES_ONLY>(g, s);
     slide<-7, CAPTURES_ONLY>(g, s);
     slide<9, CAPTURES_ONLY>(g, s);
@@ -189,7 +189,7 @@ inline void bishop_rays(Gen& g, int s) {
 }
 
 template <bool CAPTURES_ONLY>
-inline void rook_rays(Gen& g, int s) {
+GEN_INLINE void rook_rays(Gen& g, int s) {
     slide<-1, CAPTURES_ONLY>(g, s);
     slide<1, CAPTURES_ONLY>(g, s);
     slide<-8, CAPTURES_ONLY>(g, s);
@@ -212,7 +212,7 @@ GEN_INLINE void step_to(Gen& g, int s, int to) {
 }
 
 template <bool CAPTURES_ONLY>
-inline void knight_moves(Gen& g, int s) {
+GEN_INLINE void knight_moves(Gen& g, int s) {
     const int f = s & 7;
     if (f < 6) step_to<CAPTURES_ONLY>(g, s, s - 6);
     if (f > 1) step_to<CAPTURES_ONLY>(g, s, s - 10);
@@ -225,7 +225,7 @@ inline void knight_moves(Gen& g, int s) {
 }
 
 template <bool CAPTURES_ONLY>
-inline void king_moves(Gen& g, int s) {
+GEN_INLINE void king_moves(Gen& g, int s) {
     const int f = s & 7;
     if (f > 0) step_to<CAPTURES_ONLY>(g, s, s - 1);
     if (f < 7) step_to<CAPTURES_ONLY>(g, s, s + 1);
@@ -245,7 +245,7 @@ GEN_INLINE void add_pawn_move(Gen& g, int from, int to) {
         add_move(g, from, to, MOVE_NORMAL);
 }
 
-inline void white_pawn_moves(Gen& g, int s) {
+GEN_INLINE void white_pawn_moves(Gen& g, int s) {
     // A pawn on its own last rank (possible only in a hand-made set-up) has no move.
     if (s < 8) return;
     const int f = s & 7;
@@ -257,7 +257,7 @@ inline void white_pawn_moves(Gen& g, int s) {
     }
 }
 
-inline void black_pawn_moves(Gen& g, int s) {
+GEN_INLINE void black_pawn_moves(Gen& g, int s) {
     if (s > 55) return;
     const int f = s & 7;
     if (f > 0 && pos.color[s + 7] == WHITE) add_pawn_move(g, s, s + 7);
