@@ -15,6 +15,7 @@
 
 int iteration_depth;
 int iteration_score[MAX_ITERATIONS + 1];
+void (*root_search_observer)(int depth, int alpha, int beta, int score) = nullptr;
 
 namespace {
 
@@ -114,6 +115,7 @@ Move think() {
         const int score = search(alpha, beta, ONE_PLY * d, 1);
         best = pv[0][0];
         iteration_score[d + 1] = score;
+        if (root_search_observer) root_search_observer(d, alpha, beta, score);
         if (stop_flag) break;
         if (score <= alpha) {
             alpha = ++fail_low == 1 ? score - ASPIRATION_WIDENING : -MATE;

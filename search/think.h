@@ -8,6 +8,10 @@ constexpr int MAX_ITERATIONS = 100;
 extern int iteration_depth;                      // plies of the iteration in progress
 extern int iteration_score[MAX_ITERATIONS + 1];  // [d + 1]: result of the last search at depth d
 
+// Called, when set, after every root search with its depth in plies, window and result; tests
+// follow the aspiration windows through it.
+extern void (*root_search_observer)(int depth, int alpha, int beta, int score);
+
 // The move to play, or the empty move when the root has no legal move. Asks the book first
 // when the book may be used.
 Move think();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "board/attack.h"
 #include "board/makemove.h"
@@ -241,6 +242,59 @@ TEST_F(SearchThink, NodeSignatureOfTheTestPositions) {
         total += nodes;
     }
     EXPECT_EQ(total, SIGNATURE_NODES);
+}
+
+struct RootSearch {
+    int depth, alpha, beta, score;
+};
+std::vector<RootSearch> root_searches;
+
+void record_root_search(int depth, int alpha, int beta, int score) {
+    root_searches.push_back({depth, alpha, beta, score});
+}
+
+// Every window follows from the one before: a fail low lowers alpha to the result - 200, then to
+// -32767; a fail high raises beta likewise; a result inside opens the next depth at +-100.
+TEST_F(SearchThink, AspirationWindowsFollowTheResults) {
+    root_search_observer = record_root_search;
+    int fail_lows = 0, fail_highs = 0, second_failures = 0;
+    for (const char* position : TEST_POSITIONS) {
+        root_searches.clear();
+        think_to(position, 7);
+        ASSERT_FALSE(root_searches.empty());
+        EXPECT_EQ(root_searches[0].alpha, -MATE);
+        EXPECT_EQ(root_searches[0].beta, MATE);
+        int lows = 0, highs = 0;
+        for (std::size_t i = 1; i < root_searches.size(); i++) {
+            const RootSearch& before = root_searches[i - 1];
+            const RootSearch& now = root_searches[i];
+            if (before.score <= before.alpha) {
+                lows++;
+                fail_lows++;
+                second_failures += lows == 2;
+                EXPECT_EQ(now.depth, before.depth);
+                EXPECT_EQ(now.alpha, lows == 1 ? before.score - 200 : -MATE);
+                EXPECT_EQ(now.beta, before.beta);
+            } else if (before.score >= before.beta) {
+                highs++;
+                fail_highs++;
+                second_failures += highs == 2;
+                EXPECT_EQ(now.depth, before.depth);
+                EXPECT_EQ(now.beta, highs == 1 ? before.score + 200 : MATE);
+                EXPECT_EQ(now.alpha, before.alpha);
+            } else {
+                lows = highs = 0;
+                EXPECT_EQ(now.depth, before.depth + 1);
+                EXPECT_EQ(now.alpha, before.score - 100);
+                EXPECT_EQ(now.beta, before.score + 100);
+            }
+        }
+    }
+    root_search_observer = nullptr;
+    // The positions exercise both kinds of failure and at least one repeated failure.
+    EXPECT_GT(fail_lows, 0);
+    EXPECT_GT(fail_highs, 0);
+    EXPECT_GT(second_failures, 0);
 }
 
 }  // namespace
