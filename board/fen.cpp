@@ -219,15 +219,13 @@ bool placement_ok(const char* p, std::size_t n) {
     return ranks == 8 && squares == 8;
 }
 
-// File of the outermost rook of colour c on its back rank, on the king's side given; -1 if none.
-int outer_rook_file(const char* placement, std::size_t n, int c, bool king_side) {
-    // Expand only the back rank of colour c: rank 1 (last) for White, rank 8 (first) for Black.
+// Files of the king and the rooks of colour c on its back rank; answers the number of rooks.
+int back_rank(const char* placement, std::size_t n, int c, int& king, int rooks[8]) {
     const int wanted_rank = c == WHITE ? 7 : 0;
     int rank = 0;
     int file = 0;
-    int king_file = -1;
-    int rook_files[8];
-    int rooks = 0;
+    int count = 0;
+    king = -1;
     for (std::size_t i = 0; i < n; ++i) {
         const char ch = placement[i];
         if (ch == '/') {
@@ -240,18 +238,33 @@ int outer_rook_file(const char* placement, std::size_t n, int c, bool king_side)
             continue;
         }
         if (rank == wanted_rank && file < 8) {
-            const int own = (c == WHITE) ? (ch >= 'A' && ch <= 'Z') : (ch >= 'a' && ch <= 'z');
-            if (own && (ch | 0x20) == 'k') king_file = file;
-            if (own && (ch | 0x20) == 'r') rook_files[rooks++] = file;
+            const bool own = (c == WHITE) ? (ch >= 'A' && ch <= 'Z') : (ch >= 'a' && ch <= 'z');
+            if (own && (ch | 0x20) == 'k') king = file;
+            if (own && (ch | 0x20) == 'r') rooks[count++] = file;
         }
         ++file;
     }
-    if (king_file < 0) return -1;
+    return count;
+}
+
+int king_file(const char* placement, std::size_t n, int c) {
+    int king;
+    int rooks[8];
+    back_rank(placement, n, c, king, rooks);
+    return king;
+}
+
+// File of the outermost rook of colour c on its back rank, on the king's side given; -1 if none.
+int outer_rook_file(const char* placement, std::size_t n, int c, bool king_side) {
+    int king;
+    int rook_files[8];
+    const int rooks = back_rank(placement, n, c, king, rook_files);
+    if (king < 0) return -1;
     int best = -1;
     for (int r = 0; r < rooks; ++r) {
         const int f = rook_files[r];
-        if (king_side && f > king_file && (best < 0 || f > best)) best = f;
-        if (!king_side && f < king_file && (best < 0 || f < best)) best = f;
+        if (king_side && f > king && (best < 0 || f > best)) best = f;
+        if (!king_side && f < king && (best < 0 || f < best)) best = f;
     }
     return best;
 }
@@ -295,10 +308,19 @@ int compact_from_fen(const char* fen, char* out, std::size_t out_size, int* file
         if (nr > 8) return 0;
         for (std::size_t i = 0; i < nr; ++i) {
             const char ch = rights[i];
-            if (is_file_letter(ch))
+            if (is_file_letter(ch)) {
                 files = true;
-            else if (ch != 'K' && ch != 'Q' && ch != 'k' && ch != 'q')
+            } else if (ch == 'K' || ch == 'Q' || ch == 'k' || ch == 'q') {
+                // A standard letter whose king or rook is not on its standard square can only
+                // mean the outermost rook of a Chess960 position.
+                const int c = (ch == 'K' || ch == 'Q') ? WHITE : BLACK;
+                const bool king_side = (ch | 0x20) == 'k';
+                if (outer_rook_file(placement, np, c, king_side) != (king_side ? 7 : 0) ||
+                    king_file(placement, np, c) != 4)
+                    files = true;
+            } else {
                 return 0;
+            }
         }
         for (std::size_t i = 0; i < nr; ++i) {
             char ch = rights[i];

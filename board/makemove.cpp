@@ -129,9 +129,9 @@ int make_castle(int from, int to, int score) {
     if (pos.piece[R] != ROOK || pos.color[R] != side) return 0;
     if (!(is_empty(T) || T == k || T == R) || !(is_empty(F) || F == k || F == R)) return 0;
     if (std::strcmp(pos.variant, "normal") == 0) {
-        // Fixed squares: f/g (king side) or d/c/b (queen side) empty, not out of check, the
-        // square next to the king not attacked.
-        if (R != cs.corner) return 0;
+        // King on e1/e8 and rook in its corner; f/g (king side) or d/c/b (queen side) empty,
+        // not out of check, the square next to the king not attacked.
+        if (R != cs.corner || k != (side == WHITE ? 60 : 4)) return 0;
         if (!is_empty(F) || !is_empty(T)) return 0;
         if ((T == 58 || T == 2) && !is_empty(T - 1)) return 0;
         if (in_check(side) || attacked(F, side)) return 0;

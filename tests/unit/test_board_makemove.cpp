@@ -59,6 +59,14 @@ TEST(BoardMakeMove, StandardCastlingRefusals) {
     }
 }
 
+TEST(BoardMakeMove, StandardCastlingNeedsTheKingOnE1) {
+    board_test::setup_compact("r3k2r/8/8/8/8/8/8/R2K3RwKQkq-");
+    const auto before = board_test::snapshot();
+    EXPECT_EQ(play("d1", "g1", MOVE_CASTLE), 0);
+    EXPECT_EQ(play("d1", "c1", MOVE_CASTLE), 0);
+    EXPECT_TRUE(board_test::same_position(before));
+}
+
 TEST(BoardMakeMove, CountersEnPassantAndRights) {
     setup_fen("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1");
     pos.fifty = 5;

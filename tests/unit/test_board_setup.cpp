@@ -232,6 +232,9 @@ TEST(BoardSetup, CompactFromOrdinaryFen) {
         {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", "1r2k1r1/8/8/8/8/8/8/1R2K1R1wGBgb-", 1},
         // Standard letters beside file letters name the outermost rooks.
         {"rr2k2r/8/8/8/8/8/8/RR2K2R w KBkq -", "rr2k2r/8/8/8/8/8/8/RR2K2RwHBha-", 1},
+        // Standard letters on a Chess960 set-up (king off e1/e8) become rook files.
+        {"rk5r/8/8/8/8/8/8/RK5R w KQkq - 0 1", "rk5r/8/8/8/8/8/8/RK5RwHAha-", 1},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w Kq - 5 20", "r3k2r/8/8/8/8/8/8/R3K2RwKq-", 0},
         {"", nullptr, 0},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", nullptr, 0},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq -", nullptr, 0},
