@@ -1,6 +1,7 @@
 // Shared set-up for the search tests: keys, resets, a small table, neutral limits.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "board/fen.h"
