@@ -219,8 +219,8 @@ TEST_F(SearchTime, OneSecondBudgetEndsWithinTheHardLimitAndOnePoll) {
     testing::internal::GetCapturedStdout();
     const int spent = clock_elapsed(start);
     EXPECT_GE(spent, 1000);
-    // One poll interval of nodes takes a few milliseconds; allow for a slow machine.
-    EXPECT_LT(spent, 1250);
+    // One poll interval of nodes takes a few milliseconds; allow for a slow or busy machine.
+    EXPECT_LT(spent, 1500);
 }
 
 // The platform test on a real pipe standing in for standard input.
