@@ -30,28 +30,36 @@ inline bool castle_squares(int to, CastleSquares& cs) {
     }
 }
 
-// Board primitives: piece and colour arrays with the piece counts (kings are not counted).
+// Board primitives: piece and colour arrays, piece counts (kings are not counted) and, when
+// KEY is set, the key. make_move keeps the key with them; take_back copies the saved key.
+template <bool KEY>
 inline void put_piece(int sq, int c, int p) {
     pos.piece[sq] = p;
     pos.color[sq] = c;
     if (p != KING) ++pos.piece_count[c][p];
+    if (KEY) pos.hash ^= zobrist_piece[c][p][sq];
 }
 
+template <bool KEY>
 inline void remove_piece(int sq) {
     const int p = pos.piece[sq];
-    if (p != KING) --pos.piece_count[pos.color[sq]][p];
+    const int c = pos.color[sq];
+    if (p != KING) --pos.piece_count[c][p];
+    if (KEY) pos.hash ^= zobrist_piece[c][p][sq];
     pos.piece[sq] = EMPTY;
     pos.color[sq] = EMPTY;
 }
 
+template <bool KEY>
 inline void move_piece(int from, int to) {
-    pos.piece[to] = pos.piece[from];
-    pos.color[to] = pos.color[from];
+    const int p = pos.piece[from];
+    const int c = pos.color[from];
+    if (KEY) pos.hash ^= zobrist_piece[c][p][from] ^ zobrist_piece[c][p][to];
+    pos.piece[to] = p;
+    pos.color[to] = c;
     pos.piece[from] = EMPTY;
     pos.color[from] = EMPTY;
 }
-
-inline HashKey piece_key(int sq) { return zobrist_piece[pos.color[sq]][pos.piece[sq]][sq]; }
 
 inline bool is_empty(int sq) { return pos.color[sq] == EMPTY; }
 
@@ -140,17 +148,11 @@ int make_castle(int from, int to, int score) {
     }
 
     push_record(from, to, MOVE_CASTLE, score, EMPTY);
-    // King and rook leave, then land; the keys of a piece that stays cancel out.
-    pos.hash ^= zobrist_piece[side][KING][k] ^ zobrist_piece[side][KING][T] ^
-                zobrist_piece[side][ROOK][R] ^ zobrist_piece[side][ROOK][F];
-    pos.piece[k] = EMPTY;
-    pos.color[k] = EMPTY;
-    pos.piece[R] = EMPTY;
-    pos.color[R] = EMPTY;
-    pos.piece[T] = KING;
-    pos.color[T] = side;
-    pos.piece[F] = ROOK;
-    pos.color[F] = side;
+    // King and rook leave, then land (either may land where it started).
+    remove_piece<true>(k);
+    remove_piece<true>(R);
+    put_piece<true>(T, side, KING);
+    put_piece<true>(F, side, ROOK);
     if (from != to)
         pos.castle &= castle_mask[from] & castle_mask[to];
     else
@@ -199,14 +201,9 @@ inline int make_ordinary(int from, int to, int type, int score, int mover_in_che
 
     push_record(from, to, type, score, captured);
 
-    // A captured piece leaves the target square.
-    if (captured != EMPTY) {
-        pos.hash ^= piece_key(to);
-        remove_piece(to);
-    }
-    // The mover goes from `from` to `to`.
-    pos.hash ^= zobrist_piece[side][moved][from] ^ zobrist_piece[side][moved][to];
-    move_piece(from, to);
+    // A captured piece leaves the target square; the mover goes from `from` to `to`.
+    if (captured != EMPTY) remove_piece<true>(to);
+    move_piece<true>(from, to);
     pos.castle &= castle_mask[from] & castle_mask[to];
 
     // En-passant square and half-move counter.
@@ -217,15 +214,13 @@ inline int make_ordinary(int from, int to, int type, int score, int mover_in_che
     if (type == MOVE_EP) {
         // The pawn taken en passant stands behind the target.
         const int victim = side == WHITE ? to + 8 : to - 8;
-        pos.hash ^= piece_key(victim);
-        remove_piece(victim);
+        remove_piece<true>(victim);
         pos.fifty = 0;
     } else if (type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N) {
         static constexpr int promoted_type[4] = {QUEEN, ROOK, BISHOP, KNIGHT};
         const int p = promoted_type[type - MOVE_PROMO_Q];
-        pos.hash ^= zobrist_piece[side][moved][to] ^ zobrist_piece[side][p][to];
-        remove_piece(to);
-        put_piece(to, side, p);
+        remove_piece<true>(to);
+        put_piece<true>(to, side, p);
     }
 
     ++pos.ply;
@@ -366,33 +361,29 @@ void take_back() {
         const int R = pos.castle_rook[cs.rook_index];
         // Both landing squares empty first, then king and rook back on their start squares:
         // right in every overlap of the four squares.
-        pos.piece[to] = EMPTY;
-        pos.color[to] = EMPTY;
-        pos.piece[cs.rook_target] = EMPTY;
-        pos.color[cs.rook_target] = EMPTY;
-        pos.piece[from] = KING;
-        pos.color[from] = side;
-        pos.piece[R] = ROOK;
-        pos.color[R] = side;
+        remove_piece<false>(to);
+        remove_piece<false>(cs.rook_target);
+        put_piece<false>(from, side, KING);
+        put_piece<false>(R, side, ROOK);
         pos.king_square[side] = from;
         assert(position_ok());
         return;
     }
 
     const int opp = 1 - side;
-    move_piece(to, from);
+    move_piece<false>(to, from);
     bool counts_changed = false;
     if (r.captured != EMPTY) {
-        put_piece(to, opp, r.captured);
+        put_piece<false>(to, opp, r.captured);
         counts_changed = true;
     }
     if (pos.piece[from] == KING) pos.king_square[side] = from;
     if (r.move.type == MOVE_EP) {
-        put_piece(side == WHITE ? to + 8 : to - 8, opp, PAWN);
+        put_piece<false>(side == WHITE ? to + 8 : to - 8, opp, PAWN);
         counts_changed = true;
     } else if (r.move.type >= MOVE_PROMO_Q && r.move.type <= MOVE_PROMO_N) {
-        remove_piece(from);
-        put_piece(from, side, PAWN);
+        remove_piece<false>(from);
+        put_piece<false>(from, side, PAWN);
         counts_changed = true;
     }
     if (counts_changed) update_material();
