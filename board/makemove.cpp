@@ -11,8 +11,8 @@
 
 namespace {
 
-// Castling squares by the king's standard target: which castle_rook entry, the rook's target,
-// the standard rook corner and the rights bit.
+// Castling squares by the king's standard target: which castle_rook entry, the rook's target
+// and the rook's corner in standard chess.
 struct CastleSquares {
     int rook_index;
     int rook_target;
@@ -172,10 +172,6 @@ int make_castle(int from, int to, int score) {
     assert(position_ok());
     return 1;
 }
-
-}  // namespace
-
-namespace {
 
 // mover_in_check: whether the side to move is in check before the move; when it is not, a move
 // other than a king move or an en-passant capture can only expose the king along the line
