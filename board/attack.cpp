@@ -20,11 +20,12 @@ inline bool slider_behind(int sq, int step, int a, int straight_or_diagonal, int
 }
 
 // One ray: the first square may also hold a king (and, on diagonals, a pawn of the right colour).
-inline bool ray(int sq, int step, int a, int slider, int f_stop, int pawn_colour) {
+// Without sliders of the ray's kind the squares behind an empty first one are not walked.
+inline bool ray(int sq, int step, int a, int slider, int f_stop, int pawn_colour, bool sliders) {
     int next = sq + step;
     if (next < 0 || next > 63 || (next & 7) == f_stop) return false;
     int c = pos.color[next];
-    if (c == EMPTY) return slider_behind(next, step, a, slider, f_stop);
+    if (c == EMPTY) return sliders && slider_behind(next, step, a, slider, f_stop);
     if (c != a) return false;
     int p = pos.piece[next];
     return p == slider || p == QUEEN || p == KING || (p == PAWN && pawn_colour == a);
@@ -49,32 +50,40 @@ constexpr LineSteps make_line_steps() {
 constinit const LineSteps line_steps = make_line_steps();
 
 int attacked(int sq, int s) {
+    // The piece counts only let whole groups of tests be skipped; the answer is the board's.
     const int a = 1 - s;
+    if (static_cast<unsigned>(sq) > 63 || static_cast<unsigned>(a) > 1) return 0;
     const int f = sq & 7;
     const int r = sq >> 3;
 
+    const int* count = pos.piece_count[a];
+
     // Knights.
-    if (f > 0 && r > 1 && holds(sq - 17, a, KNIGHT)) return 1;
-    if (f < 7 && r > 1 && holds(sq - 15, a, KNIGHT)) return 1;
-    if (f > 1 && r > 0 && holds(sq - 10, a, KNIGHT)) return 1;
-    if (f < 6 && r > 0 && holds(sq - 6, a, KNIGHT)) return 1;
-    if (f > 1 && r < 7 && holds(sq + 6, a, KNIGHT)) return 1;
-    if (f < 6 && r < 7 && holds(sq + 10, a, KNIGHT)) return 1;
-    if (f > 0 && r < 6 && holds(sq + 15, a, KNIGHT)) return 1;
-    if (f < 7 && r < 6 && holds(sq + 17, a, KNIGHT)) return 1;
+    if (count[KNIGHT]) {
+        if (f > 0 && r > 1 && holds(sq - 17, a, KNIGHT)) return 1;
+        if (f < 7 && r > 1 && holds(sq - 15, a, KNIGHT)) return 1;
+        if (f > 1 && r > 0 && holds(sq - 10, a, KNIGHT)) return 1;
+        if (f < 6 && r > 0 && holds(sq - 6, a, KNIGHT)) return 1;
+        if (f > 1 && r < 7 && holds(sq + 6, a, KNIGHT)) return 1;
+        if (f < 6 && r < 7 && holds(sq + 10, a, KNIGHT)) return 1;
+        if (f > 0 && r < 6 && holds(sq + 15, a, KNIGHT)) return 1;
+        if (f < 7 && r < 6 && holds(sq + 17, a, KNIGHT)) return 1;
+    }
 
     // Straight rays: towards rank 1, the a-file, the h-file, rank 8. A horizontal step that
     // wraps lands on the other edge's file, which ends the ray.
-    if (ray(sq, 8, a, ROOK, -1, EMPTY)) return 1;
-    if (ray(sq, -1, a, ROOK, 7, EMPTY)) return 1;
-    if (ray(sq, 1, a, ROOK, 0, EMPTY)) return 1;
-    if (ray(sq, -8, a, ROOK, -1, EMPTY)) return 1;
+    const bool straight = count[ROOK] + count[QUEEN] > 0;
+    if (ray(sq, 8, a, ROOK, -1, EMPTY, straight)) return 1;
+    if (ray(sq, -1, a, ROOK, 7, EMPTY, straight)) return 1;
+    if (ray(sq, 1, a, ROOK, 0, EMPTY, straight)) return 1;
+    if (ray(sq, -8, a, ROOK, -1, EMPTY, straight)) return 1;
 
     // Diagonals: a white pawn attacks from the +9/+7 squares, a black one from -9/-7.
-    if (ray(sq, 9, a, BISHOP, 0, WHITE)) return 1;
-    if (ray(sq, 7, a, BISHOP, 7, WHITE)) return 1;
-    if (ray(sq, -9, a, BISHOP, 7, BLACK)) return 1;
-    if (ray(sq, -7, a, BISHOP, 0, BLACK)) return 1;
+    const bool diagonal = count[BISHOP] + count[QUEEN] > 0;
+    if (ray(sq, 9, a, BISHOP, 0, WHITE, diagonal)) return 1;
+    if (ray(sq, 7, a, BISHOP, 7, WHITE, diagonal)) return 1;
+    if (ray(sq, -9, a, BISHOP, 7, BLACK, diagonal)) return 1;
+    if (ray(sq, -7, a, BISHOP, 0, BLACK, diagonal)) return 1;
     return 0;
 }
 
