@@ -25,6 +25,8 @@ PROMOTION = "setboard k7/4P3/1K6/8/8/8/8/8 w - - 0 1"
 # Black to move and stalemated.
 STALEMATE = "setboard 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"
 KNIGHT_SHUFFLE = ["g1f3", "g8f6", "f3g1", "f6g8"]
+# White mates only by castling short: the king on g1 takes g2 from the black king on f3.
+CASTLE_MATE = "setboard 8/8/7B/5N2/8/2N2k1P/8/4K2R w K - 0 1"
 CASTLES = "setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"
 
 CASES = [
@@ -54,6 +56,7 @@ CASES = [
                                 ("wait", r"^Illegal move: O-O$")]),
     ("chess960_castle_output", ["variant fischerandom", FRC_ONLY_CASTLE, "sd 3", ("quiet", MOVE), "go",
                                 ("wait", r"^move O-O$")]),
+    ("normal_castle_output", [CASTLE_MATE, "sd 4", "go", ("wait", r"^move e1g1 $"), ("wait", r"^1-0 \{White mates\}$")]),
     ("undo_and_remove", ["new", "force", "undo", "e2e4", "undo", "e2e4", "remove", "e7e5", "remove", "e2e4",
                          ("gone", "Illegal")]),
     ("undo_gives_engine_the_move", ["new", "sd 3", "e2e4", ("wait", BLACK_MOVE), "undo", ("wait", BLACK_MOVE)]),
