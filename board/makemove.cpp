@@ -277,10 +277,15 @@ namespace {
 // Own pieces that stand alone between the king k and an enemy rook, bishop or queen, one bit
 // per square.
 std::uint64_t pinned_pieces(int k, int side) {
-    static constexpr int STEPS[8] = {-9, -8, -7, -1, 1, 7, 8, 9};
+    static constexpr int STEPS[8] = {-8, -1, 1, 8, -9, -7, 7, 9};
+    const int* enemy = pos.piece_count[1 - side];
+    // Straight lines first, then diagonals; lines the enemy has no slider for are skipped.
+    const int first = enemy[ROOK] + enemy[QUEEN] ? 0 : 4;
+    const int last = enemy[BISHOP] + enemy[QUEEN] ? 8 : 4;
     std::uint64_t pinned = 0;
-    for (const int step : STEPS) {
-        const int slider = (step == 1 || step == -1 || step == 8 || step == -8) ? ROOK : BISHOP;
+    for (int i = first; i < last; ++i) {
+        const int step = STEPS[i];
+        const int slider = i < 4 ? ROOK : BISHOP;
         int own = -1;
         for (int sq = k;;) {
             const int next = sq + step;
@@ -322,7 +327,7 @@ int count_legal(const Move* list, int count, int mover_in_check) {
             legal += legal_answer(from, to, type, 0);
             continue;
         }
-        if (from < 0 || from > 63 || to < 0 || to > 63) continue;
+        if (static_cast<unsigned>(from | to) > 63) continue;
         if (pos.color[from] != side || pos.color[to] == side || pos.piece[to] == KING) continue;
         if (type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N && pos.piece[from] != PAWN) continue;
         if ((pinned >> from) & 1) {
