@@ -174,6 +174,12 @@ TEST(BoardMovegen, Chess960CastlingOntoOwnPieceScoredAsCapture) {
     const Move* castle = find(list, n, "e1", "g1", MOVE_CASTLE);
     ASSERT_NE(castle, nullptr);
     EXPECT_EQ(castle->score, 100 * ROOK - KING + 3000000);
+    // King already on g1: the target holds the king itself.
+    setup_fen("4k3/8/8/8/8/8/8/6KR w H - 0 1");
+    const int m = generate_moves(list);
+    castle = find(list, m, "g1", "g1", MOVE_CASTLE);
+    ASSERT_NE(castle, nullptr);
+    EXPECT_EQ(castle->score, 100 * KING - KING + 3000000);
     board_test::set_variant("normal");
 }
 
