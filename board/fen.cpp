@@ -105,8 +105,11 @@ int read_castling(const char* text, int i) {
         pos.castle = 0;
         i = read_standard_castling(text, i, true);
     } else if (std::strcmp(settings.castling_notation, "OO") == 0) {
+        // GUIs also send Chess960 rights as rook files ("HAha"); dropping them would make the
+        // opponent's castling illegal, so file letters count here too.
         pos.castle = 0;
         i = read_standard_castling(text, i, false);
+        i = read_file_castling(text, i);
     } else if (std::strcmp(settings.castling_notation, "HAha") == 0) {
         pos.castle = 0;
         i = read_file_castling(text, i);

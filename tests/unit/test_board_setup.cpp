@@ -130,6 +130,15 @@ TEST(BoardSetup, Chess960RookSquaresInBothNotations) {
     EXPECT_EQ(pos.castle_rook[ROOK_WQ], 57);
     EXPECT_EQ(pos.castle_rook[ROOK_BK], 6);
     EXPECT_EQ(pos.castle_rook[ROOK_BQ], 0);
+    // "OO" takes rook files as well, as GUIs send them for Chess960.
+    setup_compact("rk4r1/8/8/8/8/8/8/1R1K2R1wGBga-", "fischerandom", "OO");
+    EXPECT_EQ(pos.castle, 15);
+    EXPECT_EQ(pos.castle_rook[ROOK_WK], 62);
+    EXPECT_EQ(pos.castle_rook[ROOK_WQ], 57);
+    EXPECT_EQ(pos.castle_rook[ROOK_BK], 6);
+    setup_compact("rk4r1/8/8/8/3pP3/8/8/1R1K2R1bKQe3", "fischerandom", "OO");
+    EXPECT_EQ(pos.castle, CASTLE_WK | CASTLE_WQ);
+    EXPECT_EQ(pos.ep, 44);
     // A letter on the king's own file does nothing.
     setup_compact("rk4r1/8/8/8/8/8/8/1R1K2R1wD-", "fischerandom", "HAha");
     EXPECT_EQ(pos.castle, 0);
