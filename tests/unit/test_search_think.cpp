@@ -15,7 +15,7 @@
 #include "search/search.h"
 #include "search/think.h"
 #include "test_search_support.h"
-#include "tools/searchbench/positions.h"
+#include "frontend/bench_positions.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "search/hash.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
-#include "tools/searchbench/positions.h"
+#include "frontend/bench_positions.h"
 
 namespace {
 

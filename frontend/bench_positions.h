@@ -1,10 +1,13 @@
-// The fixed positions the search is measured on: the bench's mate in 7 and the 25 positions of
-// the console's "test" command, as compact set-up texts.
+// The fixed positions of "bench" and "test", as compact set-up texts.
 #pragma once
 
-inline constexpr const char* BENCH_POSITION = "r3rk2/ppq2pbQ/2p1b1p1/4p1B1/2P3P1/3P1B2/P3PPK1/1R5Rw--";
+// The mate in 7 that "bench" searches.
+inline constexpr const char BENCH_POSITION[] = "r3rk2/ppq2pbQ/2p1b1p1/4p1B1/2P3P1/3P1B2/P3PPK1/1R5Rw--";
 
-inline constexpr const char* TEST_POSITIONS[25] = {
+inline constexpr int TEST_POSITION_COUNT = 25;
+
+// The middle-game positions that "test" searches, in order.
+inline constexpr const char* TEST_POSITIONS[TEST_POSITION_COUNT] = {
     "5rk1/1p6/q2P3p/2p2rp1/p1nbQ3/P1N3BP/1PR1B1P1/4K3b--",
     "4r1k1/1pq2p1p/2p2npb/2N5/1PPQn1P1/7P/6B1/B2R2K1b--",
     "2q1r2k/5R1p/pp1B2pN/2p1P3/1n1b4/3P2Q1/1P4K1/8w--",
