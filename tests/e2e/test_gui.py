@@ -61,8 +61,8 @@ class GuiGames(unittest.TestCase):
     GAMES = [
         # (name, second engine, extra xboard options, brenvik.ini)
         ("standard_vs_fairymax", "%s %s" % (FILTER, FAIRYMAX), ["-xponder"], ""),
-        # xboard writes Chess960 castling rights as rook files, so the engine reads them that way.
-        ("chess960_self_play", BIN, ["-variant", "fischerandom", "-ponder"], "castling HAha\n"),
+        # xboard writes Chess960 castling rights as rook files; the default settings read them.
+        ("chess960_self_play", BIN, ["-variant", "fischerandom", "-ponder"], ""),
     ]
 
     def test_games(self):
