@@ -59,8 +59,7 @@ const char* arguments(const char* text) {
 int variant_is(const char* name) { return std::strcmp(pos.variant, name) == 0; }
 
 void set_variant(const char* name) {
-    std::strncpy(pos.variant, name, VARIANT_SIZE - 1);
-    pos.variant[VARIANT_SIZE - 1] = '\0';
+    std::snprintf(pos.variant, VARIANT_SIZE, "%s", name);
 }
 
 void new_game() {

@@ -191,7 +191,7 @@ TEST_F(BookTest, TreesOneAfterAnotherAreAllWalked) {
     // After the last alternative of a tree the walk starts a new line at depth 0.
     Bytes first = book_of({"e2e4 e7e5"});
     Bytes second = book_of({"d2d4 d7d5", "c2c4"});
-    first.resize(first.size() - 2);
+    first.erase(first.end() - 2, first.end());
     first.insert(first.end(), second.begin(), second.end());
     load(first);
     EXPECT_EQ(candidates(START_PLACEMENT, WHITE), (Texts{"e2e4", "d2d4", "c2c4"}));
