@@ -189,7 +189,7 @@ inline int make_ordinary(int from, int to, int type, int score, int mover_in_che
     // Moves that no generator makes, and the capture of a king that only a hand-made position
     // allows, are refused so that the board, counts and key stay whole.
     if (pos.color[from] != side || pos.color[to] == side || captured == KING) return 0;
-    if (type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N && moved != PAWN) return 0;
+    if (is_promotion(type) && moved != PAWN) return 0;
     if (type == MOVE_EP) {
         const int victim = side == WHITE ? to + 8 : to - 8;
         if (victim < 0 || victim > 63 || pos.piece[victim] != PAWN || pos.color[victim] != opp) return 0;
@@ -212,7 +212,7 @@ inline int make_ordinary(int from, int to, int type, int score, int mover_in_che
         const int victim = side == WHITE ? to + 8 : to - 8;
         remove_piece<true>(victim);
         pos.fifty = 0;
-    } else if (type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N) {
+    } else if (is_promotion(type)) {
         static constexpr int promoted_type[4] = {QUEEN, ROOK, BISHOP, KNIGHT};
         const int p = promoted_type[type - MOVE_PROMO_Q];
         remove_piece<true>(to);
@@ -231,7 +231,7 @@ inline int make_ordinary(int from, int to, int type, int score, int mover_in_che
     }
     finish_key(pos.history[pos.hply - 1]);
     // The material sums follow the counts, which only captures and promotions change.
-    if (captured != EMPTY || type == MOVE_EP || type >= MOVE_PROMO_Q) update_material();
+    if (captured != EMPTY || type == MOVE_EP || is_promotion(type)) update_material();
     assert(position_ok());
     return 1;
 }
@@ -262,7 +262,7 @@ inline int legal_answer(int from, int to, int type, int mover_in_check) {
         pos.color[from] = side;
         return !hit;
     }
-    if (type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N && moved != PAWN) return 0;
+    if (is_promotion(type) && moved != PAWN) return 0;
     return discovered_attack(pos.king_square[side], from, to, side) ? 0 : 1;
 }
 
@@ -329,7 +329,7 @@ int count_legal(const Move* list, int count, int mover_in_check) {
         }
         if (static_cast<unsigned>(from | to) > 63) continue;
         if (pos.color[from] != side || pos.color[to] == side || pos.piece[to] == KING) continue;
-        if (type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N && pos.piece[from] != PAWN) continue;
+        if (is_promotion(type) && pos.piece[from] != PAWN) continue;
         if ((pinned >> from) & 1) {
             if (line_steps.step[k][to] != line_steps.step[k][from]) continue;
         }
@@ -382,7 +382,7 @@ void take_back() {
     if (r.move.type == MOVE_EP) {
         put_piece<false>(side == WHITE ? to + 8 : to - 8, opp, PAWN);
         counts_changed = true;
-    } else if (r.move.type >= MOVE_PROMO_Q && r.move.type <= MOVE_PROMO_N) {
+    } else if (is_promotion(r.move.type)) {
         remove_piece<false>(from);
         put_piece<false>(from, side, PAWN);
         counts_changed = true;

@@ -4,21 +4,6 @@
 
 namespace {
 
-// Ordering bands of the main search.
-constexpr int SCORE_MATE_KILLER = 5000000;
-constexpr int SCORE_PROMO_Q = 3000050;
-constexpr int SCORE_GOOD_CAPTURE = 3000000;
-constexpr int SCORE_KILLER1 = 2800000;
-constexpr int SCORE_KILLER1_OLD = 2700000;
-constexpr int SCORE_KILLER2 = 2600000;
-constexpr int SCORE_KILLER2_OLD = 2500000;
-constexpr int SCORE_PROMO_N = 2300000;
-constexpr int SCORE_PROMO_R = 2200000;
-constexpr int SCORE_PROMO_B = 2100000;
-constexpr int SCORE_BAD_CAPTURE = -10000;
-// Quiescence scores that differ from the main search.
-constexpr int QSCORE_EP = 0;
-constexpr int QSCORE_BAD_CAPTURE = -1;
 // A victim worth this much less than its attacker still counts as an even trade.
 constexpr int EVEN_TRADE_MARGIN = 49;
 

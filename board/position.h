@@ -40,6 +40,8 @@ constexpr int MOVE_PROMO_R = 6;
 constexpr int MOVE_PROMO_B = 7;
 constexpr int MOVE_PROMO_N = 8;
 
+constexpr bool is_promotion(int type) { return type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N; }
+
 constexpr int MAX_MOVES = 256;
 constexpr int MAX_HISTORY = 4096;
 constexpr int VARIANT_SIZE = 256;

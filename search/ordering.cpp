@@ -87,7 +87,7 @@ void note_cutoff(const Move& move, int score) {
     }
     // Killers are quiet moves only: the target is empty on the restored board (castling and
     // en passant included) and the move is no promotion.
-    if (pos.piece[move.to] != EMPTY || move.type > MOVE_DOUBLE) return;
+    if (pos.piece[move.to] != EMPTY || is_promotion(move.type)) return;
     if (same_squares(killer1[ply], move)) return;
     killer2[ply] = killer1[ply];
     killer1[ply] = move;

@@ -3,15 +3,13 @@
 // move raises alpha or cuts off. think clears everything here at its start.
 #pragma once
 
+#include "board/movegen.h"
 #include "board/position.h"
 
 constexpr int MAX_PLY = 100;
 
-// Bonuses the search adds to generator scores.
-constexpr int HASH_MOVE_BONUS = 20000000;
-constexpr int PV_MOVE_BONUS = 10000000;
 // Past this maximum the whole history table is halved.
-constexpr int HISTORY_LIMIT = 2000000;
+constexpr int HISTORY_LIMIT = SCORE_HISTORY_MAX;
 
 extern Move killer1[MAX_PLY];      // newest quiet move that cut off at this ply
 extern Move killer2[MAX_PLY];      // the previous killer1 of this ply

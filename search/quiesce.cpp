@@ -15,8 +15,6 @@ namespace {
 // Above this much material a capture must be able to lift the score near alpha.
 constexpr int QUIESCE_PRUNE_MATERIAL = 3035;
 constexpr int QUIESCE_PRUNE_MARGIN = 200;
-// Captures-only score of a capture the generator judges bad.
-constexpr int BAD_CAPTURE_SCORE = -1;
 
 }  // namespace
 
@@ -26,10 +24,10 @@ int quiesce_margin(int alpha, int eval) {
 
 int quiesce_skips(const Move& move, int margin) {
     // Promotions always stay.
-    if (move.type > MOVE_DOUBLE) return 0;
+    if (is_promotion(move.type)) return 0;
     const int victim = pos.piece[move.to];
     const int gain = victim == EMPTY ? 0 : piece_value[victim];
-    return move.score == BAD_CAPTURE_SCORE || margin >= gain;
+    return move.score == QSCORE_BAD_CAPTURE || margin >= gain;
 }
 
 int quiesce(int alpha, int beta) {

@@ -36,8 +36,6 @@ constexpr int ONE_PLY_MARGIN = 150;
 // Static margins of futility by depth / 4 (depth 4-7, 8-11, 12-15).
 constexpr int FUTILITY_MARGIN[] = {0, 125, 150, 175};
 constexpr int FUTILITY_MAX_DEPTH = 15;
-// Ordering score above which a move is never pruned for futility (hash, PV, killers, good captures).
-constexpr int FUTILITY_SAFE_SCORE = 1999999;
 // Bounds beyond which the pre-move pruning is left alone.
 constexpr int PRUNE_BETA_LIMIT = 32702;
 constexpr int PRUNE_ALPHA_LIMIT = -32702;
