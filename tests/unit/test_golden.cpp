@@ -1,0 +1,267 @@
+// The golden table: what the search and the evaluation compute, recorded once. Fixed-depth thinks
+// of the bench and test positions (nodes and best move) and the evaluation of the positions of
+// seeded random walks must come out exactly as recorded; a faster board that moves one node or
+// one score fails here. With BRENVIK_GOLDEN_PRINT set in the environment the tests print the
+// values the current code computes, in the form of the tables below.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "book/bitbases.h"
+#include "book/book.h"
+#include "eval/cache.h"
+#include "eval/evaluate.h"
+#include "eval/trace.h"
+#include "frontend/bench_positions.h"
+#include "search/think.h"
+#include "test_search_support.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+bool printing() { return std::getenv("BRENVIK_GOLDEN_PRINT") != nullptr; }
+
+// Ordinary FEN of the current position (no move counters), for failure messages.
+std::string fen_of_position() {
+    std::string text;
+    for (int row = 0; row < 8; ++row) {
+        int gap = 0;
+        for (int file = 0; file < 8; ++file) {
+            const int sq = row * 8 + file;
+            if (pos.piece[sq] == EMPTY) {
+                ++gap;
+                continue;
+            }
+            if (gap) text += static_cast<char>('0' + gap);
+            gap = 0;
+            const char letter = "pnbrqk"[pos.piece[sq]];
+            text += pos.color[sq] == WHITE ? static_cast<char>(letter - 'a' + 'A') : letter;
+        }
+        if (gap) text += static_cast<char>('0' + gap);
+        if (row < 7) text += '/';
+    }
+    text += pos.side == WHITE ? " w " : " b ";
+    std::string rights;
+    if (pos.castle & CASTLE_WK) rights += 'K';
+    if (pos.castle & CASTLE_WQ) rights += 'Q';
+    if (pos.castle & CASTLE_BK) rights += 'k';
+    if (pos.castle & CASTLE_BQ) rights += 'q';
+    text += rights.empty() ? "-" : rights;
+    text += ' ';
+    if (pos.ep == NO_SQUARE) {
+        text += '-';
+    } else {
+        text += static_cast<char>('a' + (pos.ep & 7));
+        text += static_cast<char>('8' - (pos.ep >> 3));
+    }
+    return text;
+}
+
+// The hash and cache sizes of the search benchmark, so that its counts can be compared too.
+constexpr std::uint32_t GOLDEN_HASH_ENTRIES = 838860;
+constexpr std::uint32_t GOLDEN_ECACHE_ENTRIES = 262144;
+
+class Golden : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prepare_search_state(GOLDEN_HASH_ENTRIES);
+        saved_ecache = eval_cache_count;
+        ASSERT_EQ(allocate_eval_cache(GOLDEN_ECACHE_ENTRIES), 1);
+        // Neither the book nor bitbases may answer for the search.
+        saved_book = book_loaded;
+        book_loaded = 0;
+        ASSERT_EQ(bitbases_loaded, 0);
+    }
+    void TearDown() override {
+        book_loaded = saved_book;
+        allocate_eval_cache(saved_ecache);
+        restore_search_state();
+    }
+    std::uint32_t saved_ecache = 0;
+    int saved_book = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Fixed-depth thinks: max_depth 11 for the bench position (iterations 1 to 10), 8 for the test
+// positions; the sanitizer build, some ten times slower, checks the shallower column.
+
+struct Think {
+    long long nodes;
+    int from, to, type;
+};
+
+struct GoldenThink {
+    const char* position;
+    int depth;
+    Think deep;
+    int shallow_depth;
+    Think shallow;
+};
+
+// clang-format off
+const GoldenThink GOLDEN_THINKS[] = {
+#include "golden_thinks.inc"
+};
+// clang-format on
+
+Think think_at(const char* position, int depth) {
+    setup_position(position);
+    search_mode = MODE_THINK;
+    max_depth = depth;
+    testing::internal::CaptureStdout();
+    const Move m = think();
+    testing::internal::GetCapturedStdout();
+    return Think{nodes, m.from, m.to, m.type};
+}
+
+TEST_F(Golden, FixedDepthThinksKeepTheirNodesAndMoves) {
+    ASSERT_EQ(std::size(GOLDEN_THINKS), static_cast<std::size_t>(TEST_POSITION_COUNT + 1));
+    for (const GoldenThink& g : GOLDEN_THINKS) {
+        if (printing()) {
+            const Think d = think_at(g.position, g.depth);
+            const Think s = think_at(g.position, g.shallow_depth);
+            std::printf("    {\"%s\", %d, {%lld, %d, %d, %d}, %d, {%lld, %d, %d, %d}},\n", g.position, g.depth,
+                        d.nodes, d.from, d.to, d.type, g.shallow_depth, s.nodes, s.from, s.to, s.type);
+            continue;
+        }
+        const int depth = SANITIZED ? g.shallow_depth : g.depth;
+        const Think& want = SANITIZED ? g.shallow : g.deep;
+        const Think got = think_at(g.position, depth);
+        EXPECT_EQ(got.nodes, want.nodes) << g.position << " depth " << depth;
+        EXPECT_TRUE(got.from == want.from && got.to == want.to && got.type == want.type)
+            << g.position << " depth " << depth << ": best move " << got.from << "-" << got.to << " type "
+            << got.type << ", recorded " << want.from << "-" << want.to << " type " << want.type;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Evaluations along seeded random walks from the start, bench and test positions. Captures are
+// preferred so that the walks reach every phase and the endgame rules.
+
+constexpr const char START_POSITION[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-";
+constexpr int WALK_PLIES = 150;
+
+struct GoldenEval {
+    int score;
+    std::uint32_t digest;
+};
+
+// clang-format off
+const GoldenEval GOLDEN_EVALS[] = {
+#include "golden_evals.inc"
+};
+// clang-format on
+
+// xorshift32: the walks must not depend on a library's generator.
+struct Walker {
+    std::uint32_t state;
+    std::uint32_t next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+};
+
+struct Digest {
+    std::uint32_t h = 2166136261u;
+    void add(int v) {
+        for (int i = 0; i < 4; ++i) {
+            h ^= static_cast<std::uint32_t>(v) >> (8 * i) & 0xff;
+            h *= 16777619u;
+        }
+    }
+};
+
+// Everything the evaluation report shows, the plain evaluation and a lazy one in a narrow window.
+GoldenEval evaluate_here(const int root_pawns[2], const int root_pieces[2]) {
+    for (int c = BLACK; c <= WHITE; ++c) {
+        root_pawn_material[c] = root_pawns[c];
+        root_piece_material[c] = root_pieces[c];
+    }
+    EvalTrace t;
+    lazy_eval_allowed = 0;
+    const int traced = evaluate_traced(t);
+    const int plain = evaluate(-MATE, MATE);
+    lazy_eval_allowed = 1;
+    const int lazy = evaluate(-30, 30);
+    lazy_eval_allowed = 0;
+
+    Digest d;
+    for (int v : {traced, plain, lazy, t.phase, t.exit, t.blended[0], t.blended[1], t.bishop_divisor, t.pawns})
+        d.add(v);
+    for (const auto& acc : t.part)
+        for (const auto& group : acc)
+            for (int v : group) d.add(v);
+    return GoldenEval{plain, d.h};
+}
+
+TEST_F(Golden, EvaluationsAlongRandomWalksKeepTheirNumbers) {
+    std::vector<const char*> starts = {START_POSITION, BENCH_POSITION};
+    for (const char* p : TEST_POSITIONS) starts.push_back(p);
+
+    std::size_t index = 0;
+    int failures = 0;
+    for (std::size_t w = 0; w < starts.size(); ++w) {
+        setup_position(starts[w]);
+        pos.ply = 0;
+        const int root_pawns[2] = {pos.pawn_material[BLACK], pos.pawn_material[WHITE]};
+        const int root_pieces[2] = {pos.piece_material[BLACK], pos.piece_material[WHITE]};
+        Walker rng{0x9e3779b9u * static_cast<std::uint32_t>(w + 1)};
+        for (int ply = 0; ply <= WALK_PLIES; ++ply) {
+            const GoldenEval got = evaluate_here(root_pawns, root_pieces);
+            if (printing()) {
+                std::printf("{%d, 0x%08x},\n", got.score, got.digest);
+            } else {
+                ASSERT_LT(index, std::size(GOLDEN_EVALS)) << "more walk positions than recorded";
+                const GoldenEval& want = GOLDEN_EVALS[index];
+                if (got.score != want.score || got.digest != want.digest) {
+                    ADD_FAILURE() << "walk " << w << " ply " << ply << " (" << fen_of_position() << "): eval "
+                                  << got.score << " digest " << std::hex << got.digest << ", recorded "
+                                  << std::dec << want.score << " digest " << std::hex << want.digest;
+                    if (++failures >= 10) return;
+                }
+            }
+            ++index;
+            if (ply == WALK_PLIES) break;
+
+            // The legal moves, captures apart; a capture is taken a quarter of the time when there is one.
+            Move list[MAX_MOVES];
+            const int count = generate_moves(list);
+            std::vector<Move> quiet, captures;
+            for (int i = 0; i < count; ++i) {
+                if (!make_move(list[i].from, list[i].to, list[i].type, list[i].score)) continue;
+                const bool capture = pos.history[pos.hply - 1].captured != EMPTY;
+                take_back();
+                (capture ? captures : quiet).push_back(list[i]);
+            }
+            if (quiet.empty() && captures.empty()) break;
+            const std::uint32_t r = rng.next();
+            const std::vector<Move>& pool = (!captures.empty() && (quiet.empty() || (r & 3) == 0)) ? captures : quiet;
+            const Move& m = pool[(r >> 2) % pool.size()];
+            ASSERT_EQ(make_move(m.from, m.to, m.type, m.score), 1);
+        }
+    }
+    if (!printing()) {
+        EXPECT_EQ(index, std::size(GOLDEN_EVALS));
+    }
+}
+
+}  // namespace
