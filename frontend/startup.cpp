@@ -14,6 +14,10 @@
 #include "search/hash.h"
 #include "search/timecontrol.h"
 
+namespace {
+
+// Registers, once, the resets every position set-up runs: transposition table, evaluation cache,
+// book misses, the engine's side, the ponder flag and the console's "position set up" mark.
 void register_standard_resets() {
     static bool registered = false;
     if (registered) return;
@@ -24,6 +28,15 @@ void register_standard_resets() {
     register_setup_reset(reset_ponder_pending);
     register_setup_reset(reset_computer_side);
     register_setup_reset(mark_position_set_up);
+}
+
+}  // namespace
+
+int start_engine(std::uint32_t hash_entries, std::uint32_t ecache_entries) {
+    if (!allocate_hash_table(hash_entries) || !allocate_eval_cache(ecache_entries)) return 0;
+    fill_zobrist_tables();
+    register_standard_resets();
+    return 1;
 }
 
 namespace {
@@ -47,13 +60,11 @@ int run_engine(int argc, const char* const* argv) {
     scan_arguments(argc, argv);
     derive_use_book();
 
-    if (!allocate_hash_table(settings.hash_entries) || !allocate_eval_cache(settings.ecache_entries)) {
+    if (!start_engine()) {
         std::printf("Out of memory allocating hash or evalcache.\n");
         std::fflush(stdout);
         return 1;
     }
-    fill_zobrist_tables();
-    register_standard_resets();
     return console_loop();
 }
 

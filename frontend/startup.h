@@ -1,12 +1,18 @@
 // Program start-up and shutdown, and the wiring shared by the program and the tests.
 #pragma once
 
+#include <cstdint>
+
+#include "board/config.h"
+
 // The program's name, shown in the banner and sent to the GUI as its "myname" feature.
 inline constexpr char engine_name[] = "Brenvik v.4.89";
 
-// Registers, once, the resets every position set-up runs: transposition table, evaluation cache,
-// book misses, the engine's side, the ponder flag and the console's "position set up" mark.
-void register_standard_resets();
+// What the program, the tools and the tests run before the first set-up, in this order: the
+// transposition table and the evaluation cache of the sizes given, the hash keys, the set-up
+// resets. Answers 0 when a table cannot be allocated. Running it again reallocates the tables.
+int start_engine(std::uint32_t hash_entries = settings.hash_entries,
+                 std::uint32_t ecache_entries = settings.ecache_entries);
 
 // Start-up in its fixed order (banner, settings, tables, keys), then the console.
 // Answers the process exit status.

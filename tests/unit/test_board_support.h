@@ -11,15 +11,14 @@
 #include "board/config.h"
 #include "board/fen.h"
 #include "board/position.h"
-#include "board/zobrist.h"
+#include "test_start.h"
 
 namespace board_test {
 
-// Keys are needed by every set-up; filling again gives the same keys.
+// Keys are needed by every set-up: the program's start-up, once.
 inline void ensure_keys() {
-    static bool filled = false;
-    if (!filled) fill_zobrist_tables();
-    filled = true;
+    static bool started = false;
+    if (!started) started = start_test_engine();
 }
 
 inline void set_variant(const char* variant, const char* notation = "OO") {

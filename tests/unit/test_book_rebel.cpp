@@ -12,8 +12,8 @@
 #include "board/position.h"
 #include "book/book.h"
 #include "book/rebel.h"
-#include "frontend/startup.h"
 #include "test_book_position.h"
+#include "test_start.h"
 #include "tools/bookmaker/book_writer.h"
 
 #include <unistd.h>
@@ -346,7 +346,7 @@ TEST_F(BookTest, ProbeRefusesOutsideItsConditions) {
 }
 
 TEST_F(BookTest, ThreeMissesSwitchTheBookOffUntilTheNextSetup) {
-    register_standard_resets();
+    ASSERT_TRUE(start_test_engine());
     load(EXAMPLE_TREE);
     Move move{0, 0, 0, 0};
     setup_position("rnbqkbnr/pppppppp/8/8/8/P7/1PPPPPPP/RNBQKBNRbKQkq-");
@@ -371,7 +371,7 @@ TEST_F(BookTest, ThreeMissesSwitchTheBookOffUntilTheNextSetup) {
 
 // These drive the real set-up, generator and make/take back.
 TEST_F(BookTest, ProbePlaysALegalBookMoveAndLeavesThePosition) {
-    register_standard_resets();
+    ASSERT_TRUE(start_test_engine());
     load(book_of({"e2e4 e7e5", "g1f3 d7d5"}));
     setup_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-");
     std::strcpy(pos.variant, "normal");
@@ -391,7 +391,7 @@ TEST_F(BookTest, ProbePlaysALegalBookMoveAndLeavesThePosition) {
 }
 
 TEST_F(BookTest, IllegalBookMoveIsNotPlayed) {
-    register_standard_resets();
+    ASSERT_TRUE(start_test_engine());
     // Black to move with a pinned knight: the book's knight move is not legal.
     load(book_of({"e2e4 d7d6 f1b5 b8d7 d1h5 d7f6"}));
     setup_position("r1bqkbnr/pppnpppp/3p4/1B5Q/4P3/8/PPPP1PPP/RNB1K1NRbKQkq-");

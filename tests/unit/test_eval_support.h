@@ -9,23 +9,19 @@
 
 #include "board/fen.h"
 #include "board/position.h"
-#include "board/zobrist.h"
 #include "eval/cache.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
 #include "eval/tables.h"
 #include "eval/trace.h"
-#include "frontend/startup.h"
-
-constexpr std::uint32_t TEST_CACHE_ENTRIES = 4096;
+#include "test_start.h"
 
 // Sets up an ordinary FEN (move numbers optional) with lazy evaluation off and no root material,
 // as before any search. Also fills the piece list and pawn ranks for the term functions.
 inline void eval_setup(const char* fen) {
     static bool ready = false;
     if (!ready) {
-        fill_zobrist_tables();
-        register_standard_resets();
+        ASSERT_TRUE(start_test_engine());
         ready = true;
     }
     if (eval_cache_count == 0) {

@@ -4,6 +4,7 @@
 
 #include "board/config.h"
 #include "board/makemove.h"
+#include "board/zobrist.h"
 #include "eval/evaluate.h"
 #include "search/hash.h"
 #include "search/ordering.h"

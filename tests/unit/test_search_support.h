@@ -6,20 +6,13 @@
 
 #include "board/fen.h"
 #include "board/position.h"
-#include "board/zobrist.h"
-#include "frontend/startup.h"
 #include "search/hash.h"
 #include "search/input.h"
 #include "search/timecontrol.h"
+#include "test_start.h"
 
-inline void prepare_search_state(std::uint32_t hash_entries = 65536) {
-    static bool keys_filled = false;
-    if (!keys_filled) {
-        fill_zobrist_tables();
-        keys_filled = true;
-    }
-    register_standard_resets();
-    allocate_hash_table(hash_entries);
+inline void prepare_search_state(std::uint32_t hash_entries = TEST_HASH_ENTRIES) {
+    start_test_engine(hash_entries);
     poll_input_waiting = [] { return 0; };
     poll_read_line = read_input_line;
     search_mode = MODE_THINK;

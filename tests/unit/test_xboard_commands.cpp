@@ -6,21 +6,16 @@
 #include "board/fen.h"
 #include "board/position.h"
 #include "board/zobrist.h"
-#include "frontend/startup.h"
 #include "frontend/xboard.h"
 #include "search/timecontrol.h"
+#include "test_start.h"
 
 namespace {
 
 class XboardCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        static bool keys_filled = false;
-        if (!keys_filled) {
-            fill_zobrist_tables();
-            keys_filled = true;
-        }
-        register_standard_resets();
+        ASSERT_TRUE(start_test_engine());
         moves_per_control = increment_ms = own_time_ms = moves_to_go = 0;
         max_depth = time_budget = time_soft = time_extend = time_hard = 0;
         run("new");

@@ -17,8 +17,8 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
-#include "board/zobrist.h"
 #include "book/rebel.h"
+#include "frontend/startup.h"
 #include "tools/bookmaker/book_writer.h"
 
 namespace {
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
 
     char folder[] = "/tmp/bookbench_XXXXXX";
     if (mkdtemp(folder) == nullptr || chdir(folder) != 0) return 1;
-    fill_zobrist_tables();
+    if (!start_engine()) return 1;
     std::mt19937 generator(2024);
     std::vector<std::string> text;
     for (int i = 0; i < lines; ++i) text.push_back(random_line(generator, plies));

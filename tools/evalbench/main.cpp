@@ -6,9 +6,8 @@
 
 #include "board/fen.h"
 #include "board/position.h"
-#include "board/zobrist.h"
-#include "eval/cache.h"
 #include "eval/evaluate.h"
+#include "frontend/startup.h"
 
 namespace {
 
@@ -33,9 +32,8 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 int main(int argc, char** argv) {
     double limit = argc > 1 ? std::atof(argv[1]) : 3.0;
     if (limit <= 0) limit = 3.0;
-    fill_zobrist_tables();
-    if (!allocate_eval_cache(262144)) {
-        std::printf("no memory for the evaluation cache\n");
+    if (!start_engine()) {
+        std::printf("no memory for the tables\n");
         return 1;
     }
     lazy_eval_allowed = 0;
@@ -63,6 +61,6 @@ int main(int argc, char** argv) {
     }
     std::printf("%lld evaluations of %d middlegame positions in %.2f s: %.0f per second (checksum %lld)\n",
                 evaluations, POSITION_COUNT, elapsed, evaluations / elapsed, checksum);
-    free_eval_cache();
+    shutdown_engine();
     return 0;
 }

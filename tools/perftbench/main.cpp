@@ -16,7 +16,7 @@
 #include "board/movegen.h"
 #include "board/perft.h"
 #include "board/position.h"
-#include "board/zobrist.h"
+#include "frontend/startup.h"
 
 namespace {
 
@@ -55,7 +55,10 @@ int main(int argc, char** argv) {
     }
     std::strcpy(pos.variant, file_letters ? "fischerandom" : "normal");
     std::strcpy(settings.castling_notation, file_letters ? "HAha" : "OO");
-    fill_zobrist_tables();
+    if (!start_engine()) {
+        std::printf("no memory for the tables\n");
+        return 1;
+    }
     setup_position(compact);
     pos.ply = 0;
 

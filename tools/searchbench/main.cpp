@@ -6,8 +6,6 @@
 
 #include "board/fen.h"
 #include "board/position.h"
-#include "board/zobrist.h"
-#include "eval/cache.h"
 #include "frontend/startup.h"
 #include "search/clock.h"
 #include "search/hash.h"
@@ -16,9 +14,6 @@
 #include "frontend/bench_positions.h"
 
 namespace {
-
-constexpr std::uint32_t HASH_ENTRIES = 838860;   // 32 MB
-constexpr std::uint32_t ECACHE_ENTRIES = 262144;  // 4 MB
 
 struct Run {
     long long nodes;
@@ -46,12 +41,11 @@ void report(const char* what, const Run& r) {
 int main(int argc, char** argv) {
     const int bench_depth = argc > 1 ? std::atoi(argv[1]) : 12;
     const int test_depth = argc > 2 ? std::atoi(argv[2]) : 8;
-    if (!allocate_hash_table(HASH_ENTRIES) || !allocate_eval_cache(ECACHE_ENTRIES)) {
+    // The program's default tables.
+    if (!start_engine()) {
         std::fprintf(stderr, "cannot allocate the tables\n");
         return 1;
     }
-    fill_zobrist_tables();
-    register_standard_resets();
     std::snprintf(pos.variant, sizeof pos.variant, "normal");
     // Fixed-depth runs: whatever waits on standard input must not stop them.
     poll_input_waiting = [] { return 0; };
@@ -72,7 +66,6 @@ int main(int argc, char** argv) {
         total.ms += r.ms;
     }
     report("total", total);
-    free_eval_cache();
-    free_hash_table();
+    shutdown_engine();
     return 0;
 }
