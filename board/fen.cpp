@@ -132,15 +132,6 @@ void rebuild_castle_mask() {
     castle_mask[pos.castle_rook[ROOK_BK]] = 11;
 }
 
-void fill_distance() {
-    for (int a = 0; a < 64; ++a)
-        for (int b = 0; b < 64; ++b) {
-            const int rows = (a >> 3) > (b >> 3) ? (a >> 3) - (b >> 3) : (b >> 3) - (a >> 3);
-            const int files = (a & 7) > (b & 7) ? (a & 7) - (b & 7) : (b & 7) - (a & 7);
-            distance[a][b] = rows > files ? rows : files;
-        }
-}
-
 }  // namespace
 
 void register_setup_reset(void (*reset)()) {
@@ -180,7 +171,7 @@ void setup_position(const char* text) {
     update_material();
     pos.fifty = 0;
     pos.hply = 0;
-    fill_distance();
+    rebuild_board_sets();
     pos.hash = position_key();
 
     for (int r = 0; r < setup_reset_count; ++r) setup_resets[r]();

@@ -30,13 +30,19 @@ inline bool castle_squares(int to, CastleSquares& cs) {
     }
 }
 
-// Board primitives: piece and colour arrays, piece counts (kings are not counted) and, when
-// KEY is set, the key. make_move keeps the key with them; take_back copies the saved key.
+// Board primitives: piece and colour arrays, bitboards, piece counts (kings are not counted), the
+// pawn key and, when KEY is set, the key. make_move keeps the key with them; take_back copies the
+// saved key.
 template <bool KEY>
 inline void put_piece(int sq, int c, int p) {
+    const Bitboard bit = square_bit(sq);
     pos.piece[sq] = p;
     pos.color[sq] = c;
+    pos.piece_bb[c][p] |= bit;
+    pos.color_bb[c] |= bit;
+    pos.occupied |= bit;
     if (p != KING) ++pos.piece_count[c][p];
+    if (p == PAWN) pos.pawn_key ^= zobrist_piece[c][PAWN][sq];
     if (KEY) pos.hash ^= zobrist_piece[c][p][sq];
 }
 
@@ -44,7 +50,12 @@ template <bool KEY>
 inline void remove_piece(int sq) {
     const int p = pos.piece[sq];
     const int c = pos.color[sq];
+    const Bitboard bit = square_bit(sq);
+    pos.piece_bb[c][p] ^= bit;
+    pos.color_bb[c] ^= bit;
+    pos.occupied ^= bit;
     if (p != KING) --pos.piece_count[c][p];
+    if (p == PAWN) pos.pawn_key ^= zobrist_piece[c][PAWN][sq];
     if (KEY) pos.hash ^= zobrist_piece[c][p][sq];
     pos.piece[sq] = EMPTY;
     pos.color[sq] = EMPTY;
@@ -54,6 +65,11 @@ template <bool KEY>
 inline void move_piece(int from, int to) {
     const int p = pos.piece[from];
     const int c = pos.color[from];
+    const Bitboard bits = square_bit(from) | square_bit(to);
+    pos.piece_bb[c][p] ^= bits;
+    pos.color_bb[c] ^= bits;
+    pos.occupied ^= bits;
+    if (p == PAWN) pos.pawn_key ^= zobrist_piece[c][PAWN][from] ^ zobrist_piece[c][PAWN][to];
     if (KEY) pos.hash ^= zobrist_piece[c][p][from] ^ zobrist_piece[c][p][to];
     pos.piece[to] = p;
     pos.color[to] = c;

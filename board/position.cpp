@@ -12,7 +12,7 @@ constexpr Position program_start_position() {
 }
 }  // namespace
 constinit Position pos = program_start_position();
-int distance[64][64];
+const int (&distance)[64][64] = geometry.distance;
 
 // Standard corners until the first set-up rebuilds it.
 int castle_mask[64] = {
@@ -25,6 +25,22 @@ int castle_mask[64] = {
     15, 15, 15, 15, 15, 15, 15, 15,
     13, 15, 15, 15, 12, 15, 15, 14,
 };
+
+void rebuild_board_sets() {
+    pos.pawn_key = 0;
+    for (auto& sets : pos.piece_bb)
+        for (Bitboard& b : sets) b = 0;
+    pos.color_bb[BLACK] = pos.color_bb[WHITE] = 0;
+    for (int sq = 0; sq < 64; ++sq) {
+        const int p = pos.piece[sq];
+        const int c = pos.color[sq];
+        if (p < PAWN || p > KING || c < BLACK || c > WHITE) continue;
+        pos.piece_bb[c][p] |= square_bit(sq);
+        pos.color_bb[c] |= square_bit(sq);
+        if (p == PAWN) pos.pawn_key ^= zobrist_piece[c][PAWN][sq];
+    }
+    pos.occupied = pos.color_bb[BLACK] | pos.color_bb[WHITE];
+}
 
 bool position_ok() {
     int count[2][5] = {};
@@ -55,5 +71,21 @@ bool position_ok() {
     if (pos.side != WHITE && pos.side != BLACK) return false;
     if (pos.castle < 0 || pos.castle > 15) return false;
     if (pos.ep != NO_SQUARE && (pos.ep < 0 || pos.ep > 63)) return false;
-    return pos.hash == position_key();
+    if (pos.hash != position_key()) return false;
+    // The bitboards and the pawn key must say what the squares say.
+    HashKey pawn_key = 0;
+    Bitboard occupied = 0;
+    for (int sq = 0; sq < 64; ++sq) {
+        const int p = pos.piece[sq];
+        const int c = pos.color[sq];
+        const Bitboard bit = square_bit(sq);
+        if (p == PAWN) pawn_key ^= zobrist_piece[c][PAWN][sq];
+        if (p != EMPTY) occupied |= bit;
+        for (int cc = BLACK; cc <= WHITE; ++cc) {
+            if (((pos.color_bb[cc] & bit) != 0) != (c == cc)) return false;
+            for (int t = PAWN; t <= KING; ++t)
+                if (((pos.piece_bb[cc][t] & bit) != 0) != (c == cc && p == t)) return false;
+        }
+    }
+    return pawn_key == pos.pawn_key && occupied == pos.occupied;
 }

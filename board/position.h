@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "board/geometry.h"
+
 // Squares: 0 = a8 ... 7 = h8, 56 = a1 ... 63 = h1. file = sq & 7, row = sq >> 3 (row 0 is rank 8).
 constexpr int NO_SQUARE = -1;
 
@@ -77,6 +79,12 @@ struct Position {
     int ep;
     int fifty;
     HashKey hash;
+    // Key of the pawns alone: the zobrist_piece keys of every pawn on the board.
+    HashKey pawn_key;
+    // The squares of each colour's pieces by type (kings included), of each colour, of all.
+    Bitboard piece_bb[2][6];
+    Bitboard color_bb[2];
+    Bitboard occupied;
     int ply;
     int hply;
     int king_square[2];
@@ -100,8 +108,8 @@ constexpr int row_of(int sq) { return sq >> 3; }
 // 0 light, 1 dark: a8 and h1 are light.
 constexpr int square_color(int sq) { return ((sq & 7) + (sq >> 3)) & 1; }
 
-// King-move distance between two squares; filled by every set-up, constant afterwards.
-extern int distance[64][64];
+// King-move distance between two squares (the geometry's table).
+extern const int (&distance)[64][64];
 
 // Castling rights are ANDed with the masks of a move's two squares; rebuilt by every set-up.
 extern int castle_mask[64];
@@ -119,5 +127,9 @@ inline void update_material() {
     }
 }
 
-// Debug check: key, counts, material and king squares agree with the 64 squares.
+// Rebuilds the bitboards and the pawn key from the 64 squares; the set-up calls it, and so must
+// anything else that writes the squares directly.
+void rebuild_board_sets();
+
+// Debug check: keys, counts, material, bitboards and king squares agree with the 64 squares.
 bool position_ok();

@@ -58,3 +58,22 @@ TEST(BoardZobrist, DoubleAdvanceSetsEnPassantKeyEvenWithoutCapture) {
     board_test::setup_compact("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-");
     EXPECT_EQ(pos.hash, before);
 }
+
+// The pawn key sees the pawns and nothing else: equal for the same pawns whatever the pieces,
+// side and rights; different once a pawn stands elsewhere; kept by make and take back.
+TEST(BoardZobrist, PawnKeyCoversThePawnsOnly) {
+    board_test::setup_compact("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNRbKQkqe3");
+    const HashKey start = pos.pawn_key;
+    board_test::setup_compact("4k3/pppppppp/8/8/4P3/8/PPPP1PPP/4K3w--");
+    EXPECT_EQ(pos.pawn_key, start);
+    ASSERT_EQ(make_move(square_from_text('e', '1'), square_from_text('d', '1'), MOVE_NORMAL, 0), 1);
+    EXPECT_EQ(pos.pawn_key, start);
+    ASSERT_EQ(make_move(square_from_text('d', '7'), square_from_text('d', '5'), MOVE_DOUBLE, 0), 1);
+    EXPECT_NE(pos.pawn_key, start);
+    EXPECT_TRUE(position_ok());
+    take_back();
+    take_back();
+    EXPECT_EQ(pos.pawn_key, start);
+    board_test::setup_compact("4k3/pppppppp/8/8/3P4/8/PPPP1PPP/4K3w--");
+    EXPECT_NE(pos.pawn_key, start);
+}

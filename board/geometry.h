@@ -1,0 +1,89 @@
+// Board geometry built once at compile time: steps, rays, targets and distances that every
+// walker of the board (attacks, move generation, legality, evaluation) reads from one place.
+// Bitboards: bit sq stands for square sq (bit 0 = a8, bit 63 = h1).
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+using Bitboard = std::uint64_t;
+
+constexpr Bitboard square_bit(int sq) { return Bitboard{1} << sq; }
+
+// Lowest and highest square of a non-empty set.
+inline int first_square(Bitboard b) { return std::countr_zero(b); }
+inline int last_square(Bitboard b) { return 63 - std::countl_zero(b); }
+inline int square_count(Bitboard b) { return std::popcount(b); }
+// Removes and answers the lowest square of a non-empty set.
+inline int pop_first_square(Bitboard& b) {
+    const int sq = std::countr_zero(b);
+    b &= b - 1;
+    return sq;
+}
+
+// The eight directions: the diagonals first (in the generator's bishop order), then the
+// straight lines (in its rook order).
+constexpr int DIRECTION_COUNT = 8;
+constexpr int DIRECTION_STEP[DIRECTION_COUNT] = {-9, -7, 9, 7, -1, 1, -8, 8};
+constexpr int FIRST_DIAGONAL = 0;
+constexpr int FIRST_STRAIGHT = 4;
+constexpr int NO_DIRECTION = -1;
+constexpr bool direction_is_straight(int d) { return d >= FIRST_STRAIGHT; }
+// Positive steps go to higher square numbers, so the nearest square of a ray is its lowest.
+constexpr bool direction_ascends(int d) { return DIRECTION_STEP[d] > 0; }
+
+// Up to eight target squares of a knight or king in the generator's order.
+struct StepTargets {
+    int count;
+    signed char to[8];
+};
+
+struct Geometry {
+    // Squares from sq towards the board's edge in direction d, sq itself excluded.
+    Bitboard ray[DIRECTION_COUNT][64];
+    // The squares of ray[d][sq] in walking order, and how many there are.
+    signed char ray_square[DIRECTION_COUNT][64][7];
+    signed char ray_length[DIRECTION_COUNT][64];
+    // Direction from the first square to the second along a line; NO_DIRECTION when none.
+    signed char direction[64][64];
+    // Squares strictly between two squares on one line; 0 when they are not on one line.
+    Bitboard between[64][64];
+    // All squares a rook or bishop on an empty board reaches from sq.
+    Bitboard straight_lines[64];
+    Bitboard diagonal_lines[64];
+    Bitboard knight_targets[64];
+    Bitboard king_targets[64];
+    // Squares a pawn of colour c on sq attacks.
+    Bitboard pawn_attacks[2][64];
+    // Knight targets in the order -6, -10, -15, -17, +6, +10, +15, +17; king targets in the order
+    // -1, +1, -8, +8, -9, -7, +7, +9.
+    StepTargets knight_steps[64];
+    StepTargets king_steps[64];
+    // King-move distance.
+    int distance[64][64];
+};
+
+extern const Geometry geometry;
+
+// Nearest occupied square of ray d from sq, or -1 when the ray is empty up to the edge.
+inline int first_blocker(int d, int sq, Bitboard occupied) {
+    const Bitboard b = geometry.ray[d][sq] & occupied;
+    if (!b) return -1;
+    return direction_ascends(d) ? first_square(b) : last_square(b);
+}
+
+// Squares a slider on sq reaches along ray d, the first occupied one included.
+inline Bitboard ray_attacks(int d, int sq, Bitboard occupied) {
+    const int blocker = first_blocker(d, sq, occupied);
+    return blocker < 0 ? geometry.ray[d][sq] : geometry.ray[d][sq] ^ geometry.ray[d][blocker];
+}
+
+inline Bitboard straight_attacks(int sq, Bitboard occupied) {
+    return ray_attacks(4, sq, occupied) | ray_attacks(5, sq, occupied) | ray_attacks(6, sq, occupied) |
+           ray_attacks(7, sq, occupied);
+}
+
+inline Bitboard diagonal_attacks(int sq, Bitboard occupied) {
+    return ray_attacks(0, sq, occupied) | ray_attacks(1, sq, occupied) | ray_attacks(2, sq, occupied) |
+           ray_attacks(3, sq, occupied);
+}
