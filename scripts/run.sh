@@ -4,8 +4,8 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build" --target brenvik
+# Profile-guided and link-time optimised; a plain Release build if the profiling run fails.
+bash "$root/scripts/build-release.sh" --target brenvik "$root/build"
 # Run from the build folder, so the egbb/ folder beside the program is found.
 cd "$root/build"
 exec ./brenvik "$@"

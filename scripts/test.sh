@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test:
-#   1. Release build in build/ and the whole CTest suite (unit and end-to-end tests);
-#   2. AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/ running the unit tests;
+#   1. Release build in build/, profile-guided as scripts/run.sh builds it, and the whole CTest
+#      suite (unit and end-to-end tests);
+#   2. AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/ running the unit tests
+#      (a build without the profile: its node counts must match the same recorded tables);
 #   3. Windows cross-build of the engine in build-windows/ (brenvik.exe must come out).
 # Any failing step fails the script.
 set -euo pipefail
@@ -15,9 +17,8 @@ step() { printf '\n=== %s\n' "$*"; }
 step "dependencies"
 bash scripts/install-deps.sh
 
-step "release build (build/)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRENVIK_TESTS=ON -DBRENVIK_TOOLS=ON
-cmake --build build -j "$jobs"
+step "release build (build/, profile-guided)"
+BRENVIK_JOBS="$jobs" bash scripts/build-release.sh build -- -DBRENVIK_TESTS=ON -DBRENVIK_TOOLS=ON
 
 step "tests (release)"
 ctest --test-dir build --output-on-failure -j "$jobs"
