@@ -14,6 +14,8 @@ constexpr EngineSettings default_settings = {
     32,       // egbb_cache_size, megabytes
     0,        // egbb_load_type
     "OO",     // castling_notation
+    "",       // polybook
+    "off",    // polybest
 };
 }  // namespace
 

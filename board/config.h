@@ -19,6 +19,8 @@ struct EngineSettings {
     int egbb_cache_size;
     int egbb_load_type;
     char castling_notation[SETTING_TEXT_SIZE];
+    char polybook[SETTING_TEXT_SIZE];  // Polyglot book file; asked before the Rebel books
+    char polybest[SETTING_TEXT_SIZE];  // "on": always the heaviest Polyglot move
 };
 
 // Process-wide settings; hold the defaults until the settings loader runs.

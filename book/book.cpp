@@ -4,10 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
+#include "board/config.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "book/polyglot.h"
 #include "book/rebel.h"
 
 int book_loaded;
@@ -21,20 +25,35 @@ constexpr int BOOK_DRAW_MODULUS = 9999;
 constexpr int BOOK_DRAW_MASK = 63;
 constexpr int FILE_CELLS = 10;
 
+int rebel_ready;  // the Rebel book loaded without error
+
+bool polybest_on() { return std::strcmp(settings.polybest, "on") == 0; }
+
 // Square of the Position for a book board cell (10 x file + rank).
 int square_of_cell(int cell) { return cell / FILE_CELLS + 8 * (8 - cell % FILE_CELLS); }
 
 }  // namespace
 
 void load_book() {
+    free_book();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     int status = rebel_load();
-    book_loaded = status == BOOK_OK || status == BOOK_NO_TOURBOOK;
+    rebel_ready = status == BOOK_OK || status == BOOK_NO_TOURBOOK;
+    if (settings.polybook[0] != '\0') polyglot_open(settings.polybook);
+    book_loaded = rebel_ready || polyglot_is_open();
 }
 
 void free_book() {
     rebel_free();
+    polyglot_close();
+    rebel_ready = 0;
     book_loaded = 0;
+}
+
+int exists_but_not_regular(const char* name) {
+    std::error_code error;
+    std::filesystem::file_status status = std::filesystem::status(name, error);
+    return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
 }
 
 void reset_book_misses() { book_misses = 0; }
@@ -68,19 +87,103 @@ int book_move_from_candidate(const BookCandidate& candidate, Move* move) {
 }
 
 int probe_book(Move* move) {
-    // The search asks only for its own moves in normal chess; the variant is checked here too.
     if (!book_loaded || book_misses > MAX_BOOK_MISSES || pos.hply > MAX_BOOK_HPLY) return 0;
-    if (std::strcmp(pos.variant, "normal") != 0) return 0;
+    bool asked = false;
 
+    // The Polyglot key holds the whole position, so any variant may be looked up.
+    if (polyglot_is_open()) {
+        asked = true;
+        int candidates = 0;
+        if (polyglot_probe(move, polybest_on(), &candidates)) {
+            book_misses = 0;
+            std::printf("0 0 0 0 Book move\n");
+            return 1;
+        }
+    }
+
+    if (rebel_ready && std::strcmp(pos.variant, "normal") == 0) {
+        asked = true;
+        BookCandidate list[MAX_BOOK_CANDIDATES];
+        int count = rebel_candidates(list, MAX_BOOK_CANDIDATES);
+        int r = (std::rand() % BOOK_DRAW_MODULUS) & BOOK_DRAW_MASK;
+        if (count > 0) {
+            // A candidate that is no legal move is not played, and is no miss either.
+            book_misses = 0;
+            if (!book_move_from_candidate(list[choose_book_candidate(count, r)], move)) return 0;
+            std::printf("0 0 0 0 Book move\n");
+            return 1;
+        }
+    }
+
+    if (asked) ++book_misses;
+    return 0;
+}
+
+namespace {
+
+void print_polyglot_moves() {
+    std::uint64_t key = polyglot_key();
+    PolyglotEntry entries[MAX_POLYGLOT_ENTRIES];
+    int n = polyglot_entries(key, entries, MAX_POLYGLOT_ENTRIES);
+    bool legal[MAX_POLYGLOT_ENTRIES];
+    int weights[MAX_POLYGLOT_ENTRIES];
+    int index[MAX_POLYGLOT_ENTRIES];  // entry of each candidate
+    int count = 0;
+    std::uint64_t total = 0;
+    for (int i = 0; i < n; ++i) {
+        Move m;
+        legal[i] = polyglot_legal_move(entries[i].move, &m) != 0;
+        if (!legal[i] || entries[i].weight == 0) continue;
+        weights[count] = entries[i].weight;
+        index[count++] = i;
+        total += entries[i].weight;
+    }
+    bool best = polybest_on();
+    int chosen = count > 0 ? index[choose_polyglot_entry(weights, count, 0, true)] : -1;
+    std::printf("Polyglot book: key %016llx, %d entries%s\n", static_cast<unsigned long long>(key), n,
+                best ? ", heaviest move" : "");
+    for (int i = 0; i < n; ++i) {
+        char text[6];
+        polyglot_move_text(entries[i].move, text);
+        if (!legal[i]) {
+            std::printf("%s %u illegal\n", text, static_cast<unsigned>(entries[i].weight));
+            continue;
+        }
+        double share = 0.0;
+        if (best) share = i == chosen ? 100.0 : 0.0;
+        else if (total > 0) share = 100.0 * entries[i].weight / static_cast<double>(total);
+        std::printf("%s %u %.1f%%\n", text, static_cast<unsigned>(entries[i].weight), share);
+    }
+}
+
+void print_rebel_moves() {
+    if (std::strcmp(pos.variant, "normal") != 0) {
+        std::printf("Rebel book: not used in this variant\n");
+        return;
+    }
     BookCandidate list[MAX_BOOK_CANDIDATES];
     int count = rebel_candidates(list, MAX_BOOK_CANDIDATES);
-    int r = (std::rand() % BOOK_DRAW_MODULUS) & BOOK_DRAW_MASK;
-    if (count == 0) {
-        ++book_misses;
-        return 0;
+    std::printf("Rebel book: %d moves\n", count);
+    // The chance of a candidate: how many of the draws 0..63 pick it.
+    int picked[MAX_BOOK_CANDIDATES] = {};
+    for (int r = 0; r <= BOOK_DRAW_MASK && count > 0; ++r) ++picked[choose_book_candidate(count, r)];
+    for (int i = 0; i < count; ++i) {
+        Move m;
+        int weight = i < BOOK_WEIGHT_COUNT ? BOOK_WEIGHTS[i] : 0;
+        if (!book_move_from_candidate(list[i], &m))
+            std::printf("%s %d illegal\n", list[i].text, weight);
+        else
+            std::printf("%s %d %.1f%%\n", list[i].text, weight, 100.0 * picked[i] / (BOOK_DRAW_MASK + 1));
     }
-    book_misses = 0;
-    if (!book_move_from_candidate(list[choose_book_candidate(count, r)], move)) return 0;
-    std::printf("0 0 0 0 Book move\n");
-    return 1;
+}
+
+}  // namespace
+
+void print_book_moves() {
+    if (!book_loaded) {
+        std::printf("No book loaded\n");
+        return;
+    }
+    if (polyglot_is_open()) print_polyglot_moves();
+    if (rebel_ready) print_rebel_moves();
 }

@@ -1,11 +1,11 @@
-// The opening book as the search sees it: load once, ask for a move, release at exit. The
-// file format behind it is the Rebel one (book/rebel.h); another format would sit beside it
-// and be asked here, without the caller noticing.
+// The opening book as the search sees it: load once, ask for a move, release at exit. Two
+// formats sit behind it, Polyglot (book/polyglot.h) and Rebel (book/rebel.h); the Polyglot
+// book is asked first, and the caller never sees which one answered.
 #pragma once
 
 #include "board/position.h"
 
-// Set by load_book when a book is in memory; cleared by free_book.
+// Set by load_book when a book of either format is ready; cleared by free_book.
 extern int book_loaded;
 // Consecutive probes without a candidate; reset by every set-up (reset_book_misses).
 extern int book_misses;
@@ -24,13 +24,24 @@ struct BookCandidate {
     char text[6];  // "e2e4" and the terminator; a fifth letter is never written
 };
 
-// Loads the configured books and prints one status line. Seeds rand() with the time.
+// Loads the configured books: one status line for the Rebel book, one more for a Polyglot
+// book when one is named. Seeds rand() with the time. Releases books loaded before.
 void load_book();
 // Writes a legal book move for the current position to *move and answers 1, or answers 0.
 // Prints "0 0 0 0 Book move" on a hit. Leaves the Position as it found it.
+// The book's own rule lives here: a book is ready, fewer than three misses in a row, the game
+// not past its 59th ply, and the Rebel book only in normal chess (its lines start from the
+// initial position). Whose move it is (not pondering, not analysing) is the caller's part.
 int probe_book(Move* move);
+// Lists the moves of every loaded book for the current position, with weights and the
+// chance of each being played.
+void print_book_moves();
 // Releases the book data.
 void free_book();
+
+// 1 when the name exists but is no regular file (a folder, a device, a pipe): such a book is
+// refused before it is opened.
+int exists_but_not_regular(const char* name);
 
 // Set-up reset: a new position starts with no misses.
 void reset_book_misses();

@@ -104,6 +104,8 @@ unsigned char* read_book_file(std::FILE* f, long length, std::size_t* read_count
 }
 
 int load_main_book() {
+    // A folder "opens" and reports a length near 2^63; a pipe would block the open.
+    if (exists_but_not_regular(settings.mainbook)) return BOOK_ERROR;
     std::FILE* f = std::fopen(settings.mainbook, "rb");
     if (f == nullptr) return BOOK_NO_MAINBOOK;
     long length = file_length(f);
@@ -125,6 +127,7 @@ int load_main_book() {
 }
 
 int load_tour_book() {
+    if (exists_but_not_regular(settings.tourbook)) return BOOK_NO_TOURBOOK;
     std::FILE* f = std::fopen(settings.tourbook, "rb");
     if (f == nullptr) return BOOK_NO_TOURBOOK;
     long length = file_length(f);

@@ -11,6 +11,7 @@
 #include "board/fen.h"
 #include "board/perft.h"
 #include "board/position.h"
+#include "book/book.h"
 #include "eval/report.h"
 #include "frontend/bench.h"
 #include "frontend/startup.h"
@@ -141,6 +142,26 @@ int cmd_eval(const char* line) {
     return KEEP_GOING;
 }
 
+// "book [fen]": the book moves of the given position, else of the current one. The books are
+// loaded on first use, as xboard mode would load them.
+int cmd_book(const char* line) {
+    char fen[LINE_SIZE];
+    arguments_of(line, fen);
+    if (*fen) {
+        char compact[LINE_SIZE];
+        int chess960 = 0;
+        if (!read_fen(fen, compact, sizeof compact, &chess960)) return KEEP_GOING;
+        set_variant(chess960 ? "fischerandom" : "normal");
+        setup_compact(compact, chess960);
+    } else if (!position_set_up) {
+        set_variant("normal");
+        setup_position(START_POSITION);
+    }
+    if (!book_loaded && settings.use_book) load_book();
+    print_book_moves();
+    return KEEP_GOING;
+}
+
 int cmd_bench(const char*) {
     run_bench();
     return KEEP_GOING;
@@ -187,6 +208,7 @@ const ConsoleCommand commands[] = {
     {"xboard", cmd_xboard, false},
     {"help", cmd_help, false},
     {"eval", cmd_eval, true},
+    {"book", cmd_book, true},
 };
 
 }  // namespace

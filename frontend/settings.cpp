@@ -26,6 +26,8 @@ const IniKey ini_keys[] = {
     {"ownbook", TEXT_VALUE, settings.ownbook, nullptr, "ownbook %s\n"},
     {"mainbook", TEXT_VALUE, settings.mainbook, nullptr, "mainbook: %s\n"},
     {"tourbook", TEXT_VALUE, settings.tourbook, nullptr, "tourbook: %s\n"},
+    {"polybook", TEXT_VALUE, settings.polybook, nullptr, "polybook: %s\n"},
+    {"polybest", TEXT_VALUE, settings.polybest, nullptr, "polybest %s\n"},
     {"hash", HASH_MB_VALUE, nullptr, nullptr, "Table hash size %d Mb.\n"},
     {"ecache", ECACHE_MB_VALUE, nullptr, nullptr, "Eval cache size %d Mb.\n"},
     {"path", TEXT_VALUE, settings.egbb_path, nullptr, "Bitbases path: %s\n"},

@@ -6,7 +6,7 @@
 #include "board/attack.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "book/rebel.h"
+#include "book/book.h"
 #include "eval/evaluate.h"
 #include "search/clock.h"
 #include "search/ordering.h"
@@ -19,10 +19,6 @@ void (*root_search_observer)(int depth, int alpha, int beta, int score) = nullpt
 
 namespace {
 
-// Book probes only early in a game and after few misses in a row.
-constexpr int BOOK_MAX_MISSES = 2;
-constexpr int BOOK_MAX_HPLY = 59;
-
 // Aspiration windows: the window after an iteration, the widening after a first failure.
 constexpr int ASPIRATION_WINDOW = 100;
 constexpr int ASPIRATION_WIDENING = 200;
@@ -32,11 +28,6 @@ constexpr int LAZY_EVAL_SCORE_LIMIT = 150;
 constexpr int SINGLE_REPLY_DEPTH = 3;
 
 constexpr Move NO_MOVE{0, 0, 0, 0};
-
-bool book_may_answer() {
-    return search_mode == MODE_THINK && std::strcmp(pos.variant, "normal") == 0 && book_loaded &&
-           book_misses <= BOOK_MAX_MISSES && pos.hply <= BOOK_MAX_HPLY;
-}
 
 // The deepest node lies one ply below search_ply_limit; its record must still fit the history.
 void limit_search_plies() {
@@ -80,7 +71,8 @@ void print_thinking_line(int score) {
 
 Move think() {
     stopped_by_input = 0;
-    if (book_may_answer()) {
+    // Only the engine's own move comes from the book; the book keeps the rest of its rule.
+    if (search_mode == MODE_THINK) {
         Move book_move;
         if (probe_book(&book_move)) return book_move;
     }
