@@ -101,7 +101,9 @@ TEST_F(SettingsFile, EveryKeyAndItsReportLine) {
           "men 4\n"
           "cache_size 16\n"
           "load_type 1\n"
-          "castling HAha\n");
+          "castling HAha\n"
+          "polybook games.bin\n"
+          "polybest on\n");
     EXPECT_EQ(load(), found_line() +
                           "ownbook off\n"
                           "mainbook: main.bin\n"
@@ -112,8 +114,12 @@ TEST_F(SettingsFile, EveryKeyAndItsReportLine) {
                           "Bitbases men: 4\n"
                           "Bitbases cache size: 16\n"
                           "Bitbases load type: 1\n"
-                          "Chess960 (FRC)- Castling HAha\n");
+                          "Chess960 (FRC)- Castling HAha\n"
+                          "polybook: games.bin\n"
+                          "polybest on\n");
     EXPECT_EQ(found, 1);
+    EXPECT_STREQ(settings.polybook, "games.bin");
+    EXPECT_STREQ(settings.polybest, "on");
     EXPECT_STREQ(settings.ownbook, "off");
     EXPECT_STREQ(settings.mainbook, "main.bin");
     EXPECT_STREQ(settings.tourbook, "tour.bin");
