@@ -61,7 +61,7 @@ class PolyglotBook : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(folder.path().empty());
-        register_standard_resets();
+        board_test::ensure_keys();
         free_book();
         reset_settings();
         std::strcpy(settings.polybook, "book.bin");

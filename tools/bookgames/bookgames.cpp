@@ -21,7 +21,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
-#include "board/zobrist.h"
+#include "frontend/startup.h"
 
 namespace {
 
@@ -202,7 +202,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bookgames: cannot write %s\n", argv[1]);
         return 1;
     }
-    fill_zobrist_tables();
+    if (!start_engine()) {
+        std::fprintf(stderr, "bookgames: no memory for the tables\n");
+        return 1;
+    }
     std::strcpy(pos.variant, "normal");
     std::mt19937 random(seed);
     for (int g = 0; g < games; ++g) write_game(out, play(random, g == 0 ? FIXED_GAME : nullptr), g + 1);
