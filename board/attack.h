@@ -1,26 +1,65 @@
-// Attack detection straight on the square arrays.
+// Attack detection on the bitboards.
 #pragma once
 
+#include "board/geometry.h"
+#include "board/position.h"
+
+// Whether a piece of colour a attacks sq when the occupied squares are `occupied` (pins ignored;
+// the attackers are the board's, the occupancy only decides what blocks a slider).
+inline bool attacked_by(int sq, int a, Bitboard occupied) {
+    const Bitboard* p = pos.piece_bb[a];
+    if (geometry.knight_targets[sq] & p[KNIGHT]) return true;
+    if (geometry.pawn_attacks[1 - a][sq] & p[PAWN]) return true;
+    if (geometry.king_targets[sq] & p[KING]) return true;
+    Bitboard sliders = (geometry.straight_lines[sq] & (p[ROOK] | p[QUEEN])) |
+                       (geometry.diagonal_lines[sq] & (p[BISHOP] | p[QUEEN]));
+    while (sliders) {
+        if (!(geometry.between[sq][pop_first_square(sliders)] & occupied)) return true;
+    }
+    return false;
+}
+
 // 1 when sq is attacked by a piece of colour 1 - s (pins ignored).
-int attacked(int sq, int s);
+inline int attacked(int sq, int s) {
+    if (static_cast<unsigned>(sq) > 63 || static_cast<unsigned>(s) > 1) return 0;
+    return attacked_by(sq, 1 - s, pos.occupied);
+}
 
 // 1 when the king of colour s is attacked.
-int in_check(int s);
-
-// Step from the first square towards the second along a rank, file or diagonal; 0 when the two
-// are not on one line (or are the same square). Built at compile time.
-struct LineSteps {
-    signed char step[64][64];
-};
-extern const LineSteps line_steps;
-
-int discovered_attack_along(int k, int from, int to, int s);
+inline int in_check(int s) {
+    if (static_cast<unsigned>(s) > 1) return 0;
+    const int k = pos.king_square[s];
+    // A set-up without this king has nothing to be in check.
+    if (k < 0 || k > 63) return 0;
+    return attacked_by(k, 1 - s, pos.occupied);
+}
 
 // 1 when a rook, bishop or queen of colour 1 - s attacks the square k along the line from k
 // through `from`, with `from` empty and `to` blocked (as once a piece has moved from `from` to
 // `to`; before or after the move). 0 when `from` is not on a line with k. This is the only
 // attack a move can open on its own king when the king is neither in check nor moving.
 inline int discovered_attack(int k, int from, int to, int s) {
-    if (k < 0 || k > 63 || line_steps.step[k][from] == 0) return 0;
-    return discovered_attack_along(k, from, to, s);
+    if (static_cast<unsigned>(k) > 63) return 0;
+    const int d = geometry.direction[k][from];
+    if (d == NO_DIRECTION) return 0;
+    const Bitboard occupied = (pos.occupied & ~square_bit(from)) | square_bit(to);
+    const int blocker = first_blocker(d, k, occupied);
+    if (blocker < 0 || blocker == to) return 0;
+    const Bitboard* p = pos.piece_bb[1 - s];
+    const Bitboard sliders = (direction_is_straight(d) ? p[ROOK] : p[BISHOP]) | p[QUEEN];
+    return (sliders >> blocker) & 1;
+}
+
+// Own pieces that stand alone between the king of colour s on k and an enemy rook, bishop or
+// queen on the same line.
+inline Bitboard pinned_pieces(int k, int s) {
+    const Bitboard* p = pos.piece_bb[1 - s];
+    Bitboard snipers = (geometry.straight_lines[k] & (p[ROOK] | p[QUEEN])) |
+                       (geometry.diagonal_lines[k] & (p[BISHOP] | p[QUEEN]));
+    Bitboard pinned = 0;
+    while (snipers) {
+        const Bitboard between = geometry.between[k][pop_first_square(snipers)] & pos.occupied;
+        if (between && !(between & (between - 1)) && (between & pos.color_bb[s])) pinned |= between;
+    }
+    return pinned;
 }

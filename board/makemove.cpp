@@ -272,11 +272,8 @@ inline int legal_answer(int from, int to, int type, int mover_in_check) {
     const int moved = pos.piece[from];
     if (moved == KING) {
         // The king's target with the king lifted off its square (it may stand on a ray through
-        // the target); the piece on the target itself plays no part in attacked().
-        pos.color[from] = EMPTY;
-        const int hit = attacked(to, side);
-        pos.color[from] = side;
-        return !hit;
+        // the target); the piece on the target itself plays no part in the attack test.
+        return !attacked_by(to, 1 - side, pos.occupied ^ square_bit(from));
     }
     if (is_promotion(type) && moved != PAWN) return 0;
     return discovered_attack(pos.king_square[side], from, to, side) ? 0 : 1;
@@ -288,42 +285,6 @@ int legal_knowing_check(int from, int to, int type, int mover_in_check) {
     return legal_answer(from, to, type, mover_in_check);
 }
 
-namespace {
-
-// Own pieces that stand alone between the king k and an enemy rook, bishop or queen, one bit
-// per square.
-std::uint64_t pinned_pieces(int k, int side) {
-    static constexpr int STEPS[8] = {-8, -1, 1, 8, -9, -7, 7, 9};
-    const int* enemy = pos.piece_count[1 - side];
-    // Straight lines first, then diagonals; lines the enemy has no slider for are skipped.
-    const int first = enemy[ROOK] + enemy[QUEEN] ? 0 : 4;
-    const int last = enemy[BISHOP] + enemy[QUEEN] ? 8 : 4;
-    std::uint64_t pinned = 0;
-    for (int i = first; i < last; ++i) {
-        const int step = STEPS[i];
-        const int slider = i < 4 ? ROOK : BISHOP;
-        int own = -1;
-        for (int sq = k;;) {
-            const int next = sq + step;
-            const int file_step = (next & 7) - (sq & 7);
-            if (next < 0 || next > 63 || file_step > 1 || file_step < -1) break;
-            sq = next;
-            const int c = pos.color[sq];
-            if (c == EMPTY) continue;
-            if (c == side) {
-                if (own >= 0) break;
-                own = sq;
-                continue;
-            }
-            if (own >= 0 && (pos.piece[sq] == slider || pos.piece[sq] == QUEEN)) pinned |= std::uint64_t{1} << own;
-            break;
-        }
-    }
-    return pinned;
-}
-
-}  // namespace
-
 int count_legal(const Move* list, int count, int mover_in_check) {
     const int side = pos.side;
     const int k = pos.king_square[side];
@@ -334,7 +295,7 @@ int count_legal(const Move* list, int count, int mover_in_check) {
     }
     // Not in check: a piece other than the king may go anywhere unless it is pinned, and a
     // pinned one only along its line from the king.
-    const std::uint64_t pinned = pinned_pieces(k, side);
+    const Bitboard pinned = pinned_pieces(k, side);
     for (int i = 0; i < count; ++i) {
         const int from = list[i].from;
         const int to = list[i].to;
@@ -347,7 +308,7 @@ int count_legal(const Move* list, int count, int mover_in_check) {
         if (pos.color[from] != side || pos.color[to] == side || pos.piece[to] == KING) continue;
         if (is_promotion(type) && pos.piece[from] != PAWN) continue;
         if ((pinned >> from) & 1) {
-            if (line_steps.step[k][to] != line_steps.step[k][from]) continue;
+            if (geometry.direction[k][to] != geometry.direction[k][from]) continue;
         }
         ++legal;
     }

@@ -69,20 +69,16 @@ GEN_INLINE int quiet_score(const Killers& k, int from, int to) {
     return history_table[from][to];
 }
 
+// A capture looks bad when the victim is clearly worth less than the attacker and an enemy pawn
+// guards the target.
 GEN_INLINE bool looks_bad(int from, int to) {
     const int victim = pos.piece[to];
     const int attacker = pos.piece[from];
     if (victim == EMPTY || attacker == EMPTY) return false;
     if (piece_value[victim] >= piece_value[attacker] - EVEN_TRADE_MARGIN) return false;
-    const int f = to & 7;
-    if (pos.color[from] == WHITE) {
-        if (f > 0 && to - 9 >= 0 && pos.piece[to - 9] == PAWN && pos.color[to - 9] == BLACK) return true;
-        if (f < 7 && to - 7 >= 0 && pos.piece[to - 7] == PAWN && pos.color[to - 7] == BLACK) return true;
-    } else if (pos.color[from] == BLACK) {
-        if (f > 0 && to + 7 <= 63 && pos.piece[to + 7] == PAWN && pos.color[to + 7] == WHITE) return true;
-        if (f < 7 && to + 9 <= 63 && pos.piece[to + 9] == PAWN && pos.color[to + 9] == WHITE) return true;
-    }
-    return false;
+    const int c = pos.color[from];
+    // The enemy pawns guarding `to` stand where a pawn of the mover's colour on `to` would take.
+    return (geometry.pawn_attacks[c][to] & pos.piece_bb[1 - c][PAWN]) != 0;
 }
 
 GEN_INLINE int capture_score(int from, int to) {
@@ -90,7 +86,11 @@ GEN_INLINE int capture_score(int from, int to) {
     return base + (looks_bad(from, to) ? SCORE_BAD_CAPTURE : SCORE_GOOD_CAPTURE);
 }
 
+// A list holds MAX_MOVES moves; a hand-made position with more pseudo-legal moves (dozens of
+// queens) loses the rest rather than writing past the list.
 GEN_INLINE void emit(Gen& g, int from, int to, int type, int score) {
+    if (g.count >= MAX_MOVES) [[unlikely]]
+        return;
     Move& m = g.list[g.count++];
     m.from = from;
     m.to = to;
@@ -137,89 +137,66 @@ GEN_INLINE void add_pawn_capture(Gen& g, int from, int to) {
     add_capture(g, from, to, (to < 8 || to > 55) ? MOVE_PROMO_Q : MOVE_NORMAL);
 }
 
-// The file a step of `step` must not land on (it would have wrapped round the edge); -1 for
-// vertical steps.
-constexpr int wrap_file(int step) {
-    return (step == 1 || step == 9 || step == -7) ? 0 : (step == -1 || step == -9 || step == 7) ? 7 : -1;
-}
-
-template <int STEP, bool CAPTURES_ONLY>
+// One ray of a slider: the empty squares up to the first piece, then that piece if it is an
+// enemy's. Captures-only lists look at the first piece alone.
+template <int D, bool CAPTURES_ONLY>
 GEN_INLINE void slide(Gen& g, int s) {
-    constexpr int stop = wrap_file(STEP);
-    int to = s;
-    for (;;) {
-        to += STEP;
-        if (to < 0 || to > 63 || (to & 7) == stop) return;
-        const int c = pos.color[to];
-        if (c == EMPTY) {
-            if (!CAPTURES_ONLY) add_quiet(g, s, to, MOVE_NORMAL);
-            continue;
-        }
-        if (c != g.side) {
-            if (CAPTURES_ONLY)
-                add_capture(g, s, to, MOVE_NORMAL);
-            else
-                emit(g, s, to, MOVE_NORMAL, capture_score(s, to));
-        }
-        return;
+    const int blocker = first_blocker(D, s, pos.occupied);
+    if (!CAPTURES_ONLY) {
+        const int empty = blocker < 0 ? geometry.ray_length[D][s] : geometry.distance[s][blocker] - 1;
+        const signed char* ray = geometry.ray_square[D][s];
+        for (int i = 0; i < empty; ++i) add_quiet(g, s, ray[i], MOVE_NORMAL);
     }
+    if (blocker < 0 || pos.color[blocker] == g.side) return;
+    if (CAPTURES_ONLY)
+        add_capture(g, s, blocker, MOVE_NORMAL);
+    else
+        emit(g, s, blocker, MOVE_NORMAL, capture_score(s, blocker));
 }
 
 template <bool CAPTURES_ONLY>
 GEN_INLINE void bishop_rays(Gen& g, int s) {
-    slide<-9, CAPTURES_ONLY>(g, s);
-    slide<-7, CAPTURES_ONLY>(g, s);
-    slide<9, CAPTURES_ONLY>(g, s);
-    slide<7, CAPTURES_ONLY>(g, s);
+    slide<0, CAPTURES_ONLY>(g, s);
+    slide<1, CAPTURES_ONLY>(g, s);
+    slide<2, CAPTURES_ONLY>(g, s);
+    slide<3, CAPTURES_ONLY>(g, s);
 }
 
 template <bool CAPTURES_ONLY>
 GEN_INLINE void rook_rays(Gen& g, int s) {
-    slide<-1, CAPTURES_ONLY>(g, s);
-    slide<1, CAPTURES_ONLY>(g, s);
-    slide<-8, CAPTURES_ONLY>(g, s);
-    slide<8, CAPTURES_ONLY>(g, s);
+    slide<4, CAPTURES_ONLY>(g, s);
+    slide<5, CAPTURES_ONLY>(g, s);
+    slide<6, CAPTURES_ONLY>(g, s);
+    slide<7, CAPTURES_ONLY>(g, s);
 }
 
-// One knight or king step: kept when on the board and not an own piece.
+// Knight or king steps in the geometry's order; an own piece's square is skipped. A
+// captures-only list skips the walk when no target holds an enemy piece.
 template <bool CAPTURES_ONLY>
-GEN_INLINE void step_to(Gen& g, int s, int to) {
-    if (to < 0 || to > 63) return;
-    const int c = pos.color[to];
-    if (c == g.side) return;
-    if (c == EMPTY) {
-        if (!CAPTURES_ONLY) add_quiet(g, s, to, MOVE_NORMAL);
-    } else if (CAPTURES_ONLY) {
-        add_capture(g, s, to, MOVE_NORMAL);
-    } else {
-        emit(g, s, to, MOVE_NORMAL, capture_score(s, to));
+GEN_INLINE void steps(Gen& g, int s, const StepTargets& t, Bitboard targets) {
+    if (CAPTURES_ONLY && !(targets & pos.color_bb[1 - g.side])) return;
+    for (int i = 0; i < t.count; ++i) {
+        const int to = t.to[i];
+        const int c = pos.color[to];
+        if (c == g.side) continue;
+        if (c == EMPTY) {
+            if (!CAPTURES_ONLY) add_quiet(g, s, to, MOVE_NORMAL);
+        } else if (CAPTURES_ONLY) {
+            add_capture(g, s, to, MOVE_NORMAL);
+        } else {
+            emit(g, s, to, MOVE_NORMAL, capture_score(s, to));
+        }
     }
 }
 
 template <bool CAPTURES_ONLY>
 GEN_INLINE void knight_moves(Gen& g, int s) {
-    const int f = s & 7;
-    if (f < 6) step_to<CAPTURES_ONLY>(g, s, s - 6);
-    if (f > 1) step_to<CAPTURES_ONLY>(g, s, s - 10);
-    if (f < 7) step_to<CAPTURES_ONLY>(g, s, s - 15);
-    if (f > 0) step_to<CAPTURES_ONLY>(g, s, s - 17);
-    if (f > 1) step_to<CAPTURES_ONLY>(g, s, s + 6);
-    if (f < 6) step_to<CAPTURES_ONLY>(g, s, s + 10);
-    if (f > 0) step_to<CAPTURES_ONLY>(g, s, s + 15);
-    if (f < 7) step_to<CAPTURES_ONLY>(g, s, s + 17);
+    steps<CAPTURES_ONLY>(g, s, geometry.knight_steps[s], geometry.knight_targets[s]);
 }
 
 template <bool CAPTURES_ONLY>
 GEN_INLINE void king_moves(Gen& g, int s) {
-    const int f = s & 7;
-    if (f > 0) step_to<CAPTURES_ONLY>(g, s, s - 1);
-    if (f < 7) step_to<CAPTURES_ONLY>(g, s, s + 1);
-    step_to<CAPTURES_ONLY>(g, s, s - 8);
-    step_to<CAPTURES_ONLY>(g, s, s + 8);
-    if (f > 0) step_to<CAPTURES_ONLY>(g, s, s - 9);
-    if (f < 7) step_to<CAPTURES_ONLY>(g, s, s - 7);
-    if (f > 0) step_to<CAPTURES_ONLY>(g, s, s + 7);
-    if (f < 7) step_to<CAPTURES_ONLY>(g, s, s + 9);
+    steps<CAPTURES_ONLY>(g, s, geometry.king_steps[s], geometry.king_targets[s]);
 }
 
 // A pawn target on the last rank becomes the four promotions.
@@ -314,21 +291,14 @@ inline void castling_moves(Gen& g) {
     }
 }
 
-inline int pieces_to_visit(int side) {
-    const int* c = pos.piece_count[side];
-    return c[PAWN] + c[KNIGHT] + c[BISHOP] + c[ROOK] + c[QUEEN] + 1;
-}
-
-// Pieces in square order from a8, stopping after the side's last piece.
+// Pieces in square order from a8.
 template <bool CAPTURES_ONLY>
 inline int generate(Move* list) {
     Gen g{list, 0, pos.side, {}};
     if (!CAPTURES_ONLY) g.killers = current_killers();
     const int side = g.side;
-    int left = pieces_to_visit(side);
-    for (int s = 0; s < 64 && left > 0; ++s) {
-        if (pos.color[s] != side) continue;
-        --left;
+    for (Bitboard own = pos.color_bb[side]; own;) {
+        const int s = pop_first_square(own);
         switch (pos.piece[s]) {
             case PAWN:
                 if (CAPTURES_ONLY)

@@ -244,3 +244,22 @@ TEST(BoardMovegen, MoveTypeFromText) {
     EXPECT_EQ(move_type_from_text(-1, 99, "e7e8q"), 0);
     board_test::set_variant("normal");
 }
+
+// A hand-made board with far more pseudo-legal moves than a list holds: both generators stop at
+// MAX_MOVES and write nothing past the list.
+TEST(BoardMovegen, CrowdedBoardStaysInsideTheList) {
+    setup_fen("QQQQQ3/Q5KQ/Q4Q1k/Q6Q/Q6Q/Q6Q/Q6Q/1QQQQQQQ w - -");
+    constexpr int GUARD = 64;
+    constexpr Move SENTINEL{-7, -7, -7, -7};
+    for (int captures = 0; captures < 2; ++captures) {
+        Move list[MAX_MOVES + GUARD];
+        for (Move& m : list) m = SENTINEL;
+        const int count = captures ? generate_captures(list) : generate_moves(list);
+        EXPECT_LE(count, MAX_MOVES);
+        if (!captures) {
+            EXPECT_EQ(count, MAX_MOVES);
+        }
+        for (int i = count; i < MAX_MOVES + GUARD; ++i)
+            ASSERT_EQ(list[i].from, SENTINEL.from) << "entry " << i << " written, captures " << captures;
+    }
+}
