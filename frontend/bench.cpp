@@ -8,6 +8,7 @@
 #include "board/position.h"
 #include "frontend/bench_positions.h"
 #include "frontend/play.h"
+#include "frontend/timeallot.h"
 #include "search/clock.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
@@ -17,6 +18,13 @@ namespace {
 constexpr char BENCH_POSITION_TEXT[] = "r3rk2/ppq2pbQ/2p1b1p1/4p1B1/2P3P1/3P1B2/P3PPK1/1R5R w - - ";
 constexpr int BENCH_MS = 180000;
 constexpr int TEST_MS = 20000;
+
+// The whole depth within a fixed time.
+SearchLimits fixed_time_limits(int ms) {
+    ClockState c;
+    c.move_time_ms = ms;
+    return allot_time(c);
+}
 
 }  // namespace
 
@@ -34,8 +42,7 @@ int truncate_rate(double rate) {
 
 void run_bench() {
     std::strcpy(pos.variant, "normal");
-    set_search_limits(FULL_BENCH_DEPTH, BENCH_MS);
-    search_mode = MODE_THINK;
+    search_limits = fixed_time_limits(BENCH_MS);
     std::printf("variante = %s\n", pos.variant);
     std::printf("Searching Mate in 7... \n");
     std::printf("%s\n", BENCH_POSITION_TEXT);
@@ -53,8 +60,7 @@ void run_bench() {
 }
 
 void run_test() {
-    set_search_limits(FULL_BENCH_DEPTH, TEST_MS);
-    search_mode = MODE_THINK;
+    search_limits = fixed_time_limits(TEST_MS);
     for (int i = 0; i < TEST_POSITION_COUNT; ++i) {
         std::printf("Posici\xf3n %d:\n", i + 1);
         setup_position(TEST_POSITIONS[i]);

@@ -3,7 +3,6 @@
 
 // The double nearest to 1/862722: 862722 nodes per second score 1.000.
 constexpr double BENCH_SCORE_FACTOR = 1.1591219419465366e-06;
-constexpr int FULL_BENCH_DEPTH = 100;
 
 // Mate-in-7 search with its time, nodes, speed and score; then waits for one character.
 void run_bench();

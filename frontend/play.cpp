@@ -3,7 +3,6 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/result.h"
-#include "search/timecontrol.h"
 
 int history_has_room() { return pos.hply < GAME_HISTORY_LIMIT; }
 
@@ -37,9 +36,4 @@ void announce_result() {
     Move list[MAX_MOVES];
     const int count = generate_moves(list);
     check_game_result(count, list);
-}
-
-void set_search_limits(int depth, int ms) {
-    max_depth = depth;
-    time_budget = time_soft = time_extend = time_hard = ms;
 }

@@ -22,8 +22,5 @@ int first_legal_move(Move* m);
 // Generates the moves of the position and lets the result check print a result line.
 void announce_result();
 
-// Depth limit and one time for all four time limits.
-void set_search_limits(int depth, int ms);
-
 // 1 for the empty move (from and to both a8).
 inline int is_empty_move(const Move& m) { return m.from == 0 && m.to == 0; }

@@ -1,8 +1,7 @@
 #include "frontend/timeallot.h"
 
+#include <algorithm>
 #include <climits>
-
-#include "board/position.h"
 
 int clamp_to_int(long long v) {
     if (v > INT_MAX) return INT_MAX;
@@ -10,39 +9,79 @@ int clamp_to_int(long long v) {
     return static_cast<int>(v);
 }
 
-TimeAllotment allot_time(int own_ms, int moves_per_control, int increment_ms, int hply, int engine_side) {
-    TimeAllotment a{};
+int assumed_moves_to_go(const ClockState& c) {
+    if (c.moves_to_go > 0) return c.moves_to_go;
+    if (c.moves_per_control <= 0) return DEFAULT_MOVES_TO_GO;
+    const long long per = c.moves_per_control;
+    long long g = per - c.hply / 2;
+    if (c.engine_side == WHITE) g -= 1;
+    // Past the control: the next one is moves_per_control further on.
+    if (g <= 0) g += (-g / per + 1) * per;
+    return clamp_to_int(g);
+}
+
+namespace {
+
+void set_times(SearchLimits& l, long long soft, long long extend, long long hard) {
+    l.soft = clamp_to_int(soft);
+    l.extend = clamp_to_int(extend);
+    l.hard = clamp_to_int(hard);
+}
+
+// Usable clock: the clock minus the reserve, or a share of a clock below the reserve.
+long long usable_clock(int own_ms) {
     const long long r = static_cast<long long>(own_ms) - TIME_RESERVE_MS;
-    a.max_depth = r < LOW_TIME_MS ? LOW_TIME_DEPTH : FULL_DEPTH;
-    a.budget = clamp_to_int(r);
+    const long long low = own_ms / LOW_CLOCK_SHARE;
+    return std::max(r, low);
+}
 
-    if (moves_per_control == 0 && increment_ms > 0) {
-        const long long inc = increment_ms;
-        if (r < 3 * inc) {
+void clock_rule(const ClockState& c, SearchLimits& l) {
+    const long long r = usable_clock(c.own_ms);
+    if (r < LOW_TIME_MS) l.depth = std::min(l.depth, LOW_TIME_DEPTH);
+    const long long inc = c.increment_ms;
+    if (inc > 0) {
+        if (r < SHORT_CLOCK_INCREMENTS * inc) {
             // Too little left to bank on the clock: live on most of the increment.
-            const long long t = inc * 75 / 100;
-            a.budget = a.extend = a.hard = clamp_to_int(t);
-            a.soft = clamp_to_int(t / 2);
+            const long long t = inc * SHORT_CLOCK_INCREMENT_PERCENT / 100;
+            set_times(l, t / SOFT_SHARE_DIVISOR, t, t);
         } else {
-            const long long t = inc + r / 30;
-            a.budget = clamp_to_int(t);
-            a.soft = clamp_to_int(t / 2);
-            a.extend = clamp_to_int(3 * t / 2);
-            a.hard = clamp_to_int(4 * t);
+            const bool counted = c.moves_to_go > 0 || c.moves_per_control > 0;
+            const long long moves =
+                counted ? std::min<long long>(INCREMENT_CLOCK_DIVISOR, assumed_moves_to_go(c)) : INCREMENT_CLOCK_DIVISOR;
+            const long long t = inc + r / moves;
+            set_times(l, t / SOFT_SHARE_DIVISOR, EXTEND_SHARE_NUM * t / EXTEND_SHARE_DEN, HARD_SHARE_FACTOR * t);
         }
-        return a;
+    } else {
+        const long long g = assumed_moves_to_go(c);
+        set_times(l, (r / 2) / g, (3 * r / 2) / g, HARD_MOVES_NUM * r / (g + HARD_MOVES_EXTRA));
     }
+    // Nothing may run past what the clock holds.
+    const int cap = clamp_to_int(r);
+    l.soft = std::min(l.soft, cap);
+    l.extend = std::min(l.extend, cap);
+    l.hard = std::min(l.hard, cap);
+}
 
-    long long g = DEFAULT_MOVES_TO_GO;
-    if (moves_per_control > 0) {
-        g = moves_per_control - hply / 2;
-        if (engine_side == WHITE) g -= 1;
-        // Past the control: the next one is moves_per_control further on.
-        if (g <= 0) g += (-g / moves_per_control + 1) * static_cast<long long>(moves_per_control);
+}  // namespace
+
+SearchLimits allot_time(const ClockState& c) {
+    SearchLimits l;
+    l.mode = MODE_THINK;
+    l.depth = c.depth > 0 ? std::min(c.depth, MAX_SEARCH_DEPTH) : MAX_SEARCH_DEPTH;
+    l.nodes = c.nodes > 0 ? c.nodes : 0;
+    const bool clock_given = c.own_ms >= 0;
+    if (c.infinite) {
+        set_times(l, NO_TIME_LIMIT, NO_TIME_LIMIT, NO_TIME_LIMIT);
+    } else if (c.move_time_ms >= 0) {
+        long long t = c.move_time_ms;
+        if (clock_given) t = std::min(t, usable_clock(c.own_ms));
+        set_times(l, t, t, t);
+    } else if (clock_given) {
+        clock_rule(c, l);
+    } else if (c.depth > 0 || c.nodes > 0) {
+        set_times(l, NO_TIME_LIMIT, NO_TIME_LIMIT, NO_TIME_LIMIT);
+    } else {
+        set_times(l, STARTUP_SOFT_MS, STARTUP_EXTEND_MS, STARTUP_HARD_MS);
     }
-    a.moves_to_go = clamp_to_int(g);
-    a.soft = clamp_to_int((r / 2) / g);
-    a.extend = clamp_to_int((3 * r / 2) / g);
-    a.hard = clamp_to_int(10 * r / (g + 9));
-    return a;
+    return l;
 }

@@ -1,6 +1,9 @@
 #include "frontend/xboard.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "board/fen.h"
@@ -21,10 +24,6 @@
 
 int ponder;
 int ponder_pending;
-int moves_per_control;
-int increment_ms;
-int own_time_ms;
-int moves_to_go;
 
 void reset_ponder_pending() { ponder_pending = 0; }
 
@@ -40,6 +39,17 @@ char command[LINE_SIZE];  // the last command word; a line of blanks leaves it i
 
 // Numbers of commands that came without them keep their previous values.
 int ping_number;
+
+// The clock as the GUI last gave it: "level", "st", "sd" and "time" write it; the engine's move
+// reads its limits from it.
+ClockState clock_state;
+
+// Analysis mode: the engine analyses until "exit", starting again after every line that changes
+// the position. analysis_due: an analysis search is to run; analysis_finished: the last one ran
+// to its depth, so harmless traffic need not start another.
+int analyzing;
+int analysis_due;
+int analysis_finished;
 
 // Set when the engine is to move but cannot (no legal move, history full): it then waits for
 // the next line instead of searching the same position again and again.
@@ -66,13 +76,55 @@ void new_game() {
     set_variant("normal");
     setup_position(START_POSITION);
     computer_side = BLACK;
+    // A new game ends a fixed move time and a depth cap; the level's clock stays.
+    clock_state.move_time_ms = -1;
+    clock_state.depth = 0;
 }
+
+// Seconds as a decimal number to milliseconds, rounded; 1 when text holds one.
+int read_seconds(const char* text, long long* ms) {
+    char* end = nullptr;
+    const double seconds = std::strtod(text, &end);
+    if (end == text || !std::isfinite(seconds)) return 0;
+    const double v = std::round(seconds * 1000.0);
+    *ms = v < 0 ? 0 : v > static_cast<double>(INT_MAX) ? INT_MAX : static_cast<long long>(v);
+    return 1;
+}
+
+// A level's base: minutes, or minutes:seconds.
+int read_base(const char* text, long long* ms) {
+    char* end = nullptr;
+    const double minutes = std::strtod(text, &end);
+    if (end == text || !std::isfinite(minutes)) return 0;
+    long long seconds_ms = 0;
+    if (*end == ':' && !read_seconds(end + 1, &seconds_ms)) return 0;
+    const double v = std::round(minutes * 60000.0) + static_cast<double>(seconds_ms);
+    *ms = v < 0 ? 0 : v > static_cast<double>(INT_MAX) ? INT_MAX : static_cast<long long>(v);
+    return 1;
+}
+
+}  // namespace
+
+SearchLimits xboard_move_limits() {
+    ClockState c = clock_state;
+    c.hply = pos.hply;
+    c.engine_side = computer_side;
+    return allot_time(c);
+}
+
+namespace {
 
 // Changes the side to move and keeps the key in step with it.
 void set_side_to_move(int s) {
     if (pos.side == s) return;
     pos.hash ^= zobrist_side[pos.side] ^ zobrist_side[s];
     pos.side = s;
+}
+
+// The limits of the search about to start, as a comment line GUIs pass over ("#").
+void print_limits() {
+    const SearchLimits& l = search_limits;
+    std::printf("# limits depth %d soft %d extend %d hard %d nodes %lld\n", l.depth, l.soft, l.extend, l.hard, l.nodes);
 }
 
 void write_engine_move(const Move& m) {
@@ -99,7 +151,8 @@ void engine_move() {
         return;
     }
     const int side_before = computer_side;
-    search_mode = MODE_THINK;
+    search_limits = xboard_move_limits();
+    print_limits();
     Move m = think();
     if (stopped_by_input || computer_side == EMPTY) side_left_for_input = side_before;
     if (is_empty_move(m)) m = fallback;
@@ -113,7 +166,12 @@ void engine_move() {
 }
 
 void ponder_once() {
-    search_mode = MODE_PONDER;
+    // Until the opponent moves; only a depth cap ends it early.
+    ClockState c;
+    c.infinite = true;
+    c.depth = clock_state.depth;
+    search_limits = allot_time(c);
+    search_limits.mode = MODE_PONDER;
     think();
     ponder_pending = 0;
 }
@@ -199,45 +257,46 @@ int cmd_black(const char*) {
     return KEEP_GOING;
 }
 
+// "level MPS BASE INC": moves per control, the base as minutes or minutes:seconds, the increment
+// in seconds (a decimal number). The clock starts at the base; a fixed move time ends.
 int cmd_level(const char* args) {
     int moves = 0;
-    int increment = 0;
     char base[LINE_SIZE];
-    const int read = std::sscanf(args, "%d %255s %d", &moves, base, &increment);
-    if (read >= 1) moves_per_control = moves;
-    if (read >= 3) increment_ms = clamp_to_int(increment * 1000LL);
+    char increment[LINE_SIZE];
+    if (std::sscanf(args, "%d %255s %255s", &moves, base, increment) != 3) return KEEP_GOING;
+    long long base_ms = 0;
+    long long increment_ms = 0;
+    if (!read_base(base, &base_ms) || !read_seconds(increment, &increment_ms)) return KEEP_GOING;
+    clock_state.moves_per_control = moves > 0 ? moves : 0;
+    // "level 0 0 0" sets no clock at all.
+    clock_state.own_ms = base_ms == 0 && increment_ms == 0 ? -1 : clamp_to_int(base_ms);
+    clock_state.increment_ms = clamp_to_int(increment_ms);
+    clock_state.move_time_ms = -1;
     return KEEP_GOING;
 }
 
+// "st N": N seconds (a decimal number) a move, until "level" or "new".
 int cmd_st(const char* args) {
-    int seconds = 0;
-    if (std::sscanf(args, "%d", &seconds) != 1) return KEEP_GOING;
-    const int t = clamp_to_int(seconds * 1000LL);
-    own_time_ms = t;
-    set_search_limits(FULL_DEPTH, t);
+    long long ms = 0;
+    if (!read_seconds(args, &ms)) return KEEP_GOING;
+    clock_state.move_time_ms = clamp_to_int(ms);
     return KEEP_GOING;
 }
 
+// "sd N": at most N plies, until "new" or the next "sd".
 int cmd_sd(const char* args) {
     int depth = 0;
     if (std::sscanf(args, "%d", &depth) != 1) return KEEP_GOING;
-    if (depth > SD_MAX_DEPTH) depth = SD_MAX_DEPTH;
-    if (depth < SD_MIN_DEPTH) depth = SD_MIN_DEPTH;
-    set_search_limits(depth, NO_TIME_LIMIT);
+    clock_state.depth = depth < 1 ? 1 : depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : depth;
     return KEEP_GOING;
 }
 
+// "time N": the engine's clock in centiseconds.
 int cmd_time(const char* args) {
     int centiseconds = 0;
     if (std::sscanf(args, "%d", &centiseconds) != 1) return KEEP_GOING;
-    own_time_ms = clamp_to_int(centiseconds * 10LL);
-    const TimeAllotment a = allot_time(own_time_ms, moves_per_control, increment_ms, pos.hply, computer_side);
-    max_depth = a.max_depth;
-    time_budget = a.budget;
-    time_soft = a.soft;
-    time_extend = a.extend;
-    time_hard = a.hard;
-    if (a.moves_to_go) moves_to_go = a.moves_to_go;
+    const long long ms = centiseconds * 10LL;
+    clock_state.own_ms = clamp_to_int(ms < 0 ? 0 : ms);
     return KEEP_GOING;
 }
 
@@ -262,8 +321,9 @@ int cmd_hint(const char*) {
     // A hint is asked on the opponent's turn: the move that stops it must not cost the
     // engine its side.
     const int side_before = computer_side;
-    search_mode = MODE_THINK;
-    set_search_limits(FULL_DEPTH, HINT_MS);
+    ClockState c;
+    c.move_time_ms = HINT_MS;
+    search_limits = allot_time(c);
     think();
     const Move m = pv[0][0];
     computer_side = side_before;
@@ -299,12 +359,38 @@ int cmd_easy(const char*) {
 }
 
 int cmd_analyze(const char*) {
-    if (time_budget == 0) time_budget = NO_TIME_LIMIT;
-    max_depth = FULL_DEPTH;
-    search_mode = MODE_ANALYZE;
-    time_soft = time_extend = time_hard = time_budget;
-    think();
+    analyzing = 1;
+    analysis_due = 1;
     computer_side = EMPTY;
+    return KEEP_GOING;
+}
+
+int cmd_exit(const char*) {
+    analyzing = 0;
+    analysis_due = 0;
+    return KEEP_GOING;
+}
+
+// No time limit and no depth cap but the deepest iteration; lines that arrive meanwhile stop it
+// (all but "."), and the loop carries them out and starts again.
+void analyse_once() {
+    ClockState c;
+    c.infinite = true;
+    search_limits = allot_time(c);
+    search_limits.mode = MODE_ANALYZE;
+    print_limits();
+    think();
+    analysis_due = 0;
+    analysis_finished = !stop_flag;
+}
+
+// "?": the engine's own search is already stopped by the line; its move is made, and the side it
+// gave up to the input comes back as for any harmless line. At any other time: nothing.
+int cmd_move_now(const char*) { return KEEP_GOING; }
+
+int cmd_usermove(const char* args) {
+    if (std::sscanf(args, "%255s", command) != 1) return KEEP_GOING;
+    move_word();
     return KEEP_GOING;
 }
 
@@ -345,9 +431,10 @@ const Command commands[] = {
     {"otim", cmd_nothing, 1},
     {"ping", cmd_ping, 1},
     {"result", cmd_force, 0},
-    {"?", cmd_force, 0},
+    {"?", cmd_move_now, 1},
     {".", cmd_nothing, 1},
-    {"exit", cmd_nothing, 1},
+    {"exit", cmd_exit, 1},
+    {"usermove", cmd_usermove, 0},
     {"setboard", cmd_setboard, 0},
     {"edit", cmd_nothing, 0},
     {"hint", cmd_hint, 1},
@@ -369,7 +456,8 @@ const Command commands[] = {
 
 // Carries out one input line; LEAVE_LOOP on "quit".
 int run_line() {
-    std::sscanf(line, "%255s", command);
+    // A blank line (spaces, tabs, NULs) does nothing.
+    if (std::sscanf(line, "%255s", command) != 1) return KEEP_GOING;
     const Command* found = nullptr;
     for (const Command& c : commands) {
         if (std::strcmp(command, c.word) == 0) {
@@ -382,11 +470,26 @@ int run_line() {
         if (found && found->harmless && computer_side == EMPTY) computer_side = side_left_for_input;
         side_left_for_input = EMPTY;
     }
-    if (!found) {
-        move_word();
-        return KEEP_GOING;
+    int status = KEEP_GOING;
+    if (found) status = found->run(arguments(line));
+    else move_word();
+    if (analyzing) {
+        // The engine plays no side while it analyses; a finished analysis waits for a change.
+        computer_side = EMPTY;
+        if (!found || !found->harmless || !analysis_finished) analysis_due = 1;
     }
-    return found->run(arguments(line));
+    return status;
+}
+
+// The next line: one the analysis stopped for, else one read from the input. 0 at end of input.
+int next_line() {
+    if (analysis_line[0]) {
+        std::memcpy(line, analysis_line, sizeof line);
+        analysis_line[0] = '\0';
+        return 1;
+    }
+    if (analysis_input_ended) return 0;
+    return std::fgets(line, LINE_SIZE, stdin) != nullptr;
 }
 
 }  // namespace
@@ -398,18 +501,11 @@ int xboard_execute(const char* text) {
 
 void xboard_loop() {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    std::printf("feature done=0\n");
+    // The console's prompt is still on its line: end it, so the GUI reads the feature line whole.
+    std::printf("\nfeature done=0\n");
     new_game();
     if (settings.use_book) load_book();
     load_bitbases();
-    // Nothing has set the limits yet: give an engine move asked for now a few seconds. The
-    // budget stays 0 so that "analyze" still runs without a time limit.
-    if (max_depth == 0) {
-        max_depth = FULL_DEPTH;
-        time_soft = STARTUP_SOFT_MS;
-        time_extend = STARTUP_EXTEND_MS;
-        time_hard = STARTUP_HARD_MS;
-    }
 
     for (;;) {
         if (computer_side == pos.side && !engine_idle) {
@@ -420,10 +516,12 @@ void xboard_loop() {
             ponder_once();
             continue;
         }
-        if (!std::fgets(line, LINE_SIZE, stdin)) return;
+        if (analyzing && analysis_due) {
+            analyse_once();
+            continue;
+        }
+        if (!next_line()) return;
         engine_idle = 0;
-        // An empty line (also one ended CR LF) is skipped.
-        if (line[0] == '\n' || (line[0] == '\r' && line[1] == '\n')) continue;
         if (run_line() == LEAVE_LOOP) return;
     }
 }

@@ -35,9 +35,18 @@ void limit_search_plies() {
     search_ply_limit = room < DEEPEST_PLY ? room : DEEPEST_PLY;
 }
 
-int count_legal_root_moves() {
+// The number of legal root moves; *first gets the first of them, the move to give when the
+// search is stopped before it has finished one.
+int count_legal_root_moves(Move* first) {
     Move list[MAX_MOVES];
     const int count = generate_moves(list);
+    *first = NO_MOVE;
+    for (int i = 0; i < count; i++) {
+        if (!make_move(list[i].from, list[i].to, list[i].type, list[i].score)) continue;
+        take_back();
+        *first = list[i];
+        break;
+    }
     return count_legal(list, count, in_check(pos.side));
 }
 
@@ -59,7 +68,7 @@ void print_move(const Move& m) {
 
 void print_thinking_line(int score) {
     if (pv_length[0] <= 0) return;
-    const int shown = search_mode == MODE_PONDER ? -score : score;
+    const int shown = search_limits.mode == MODE_PONDER ? -score : score;
     std::printf("%d %d %d %lld ", iteration_depth, shown, clock_elapsed(start_time) / 10, nodes);
     for (int j = 0; j < pv_length[0] && j < MAX_PLY; j++) {
         const Move& m = pv[0][j];
@@ -72,7 +81,7 @@ void print_thinking_line(int score) {
 Move think() {
     stopped_by_input = 0;
     // Only the engine's own move comes from the book; the book keeps the rest of its rule.
-    if (search_mode == MODE_THINK) {
+    if (search_limits.mode == MODE_THINK) {
         Move book_move;
         if (probe_book(&book_move)) return book_move;
     }
@@ -83,6 +92,8 @@ Move think() {
     start_time = read_clock();
     total_material = material_sum();
     poll_interval = total_material < POLL_ENDGAME_MATERIAL ? POLL_NODES_ENDGAME : POLL_NODES;
+    // A node cap below the interval is met exactly: the first poll falls on it.
+    if (search_limits.nodes > 0 && search_limits.nodes < poll_interval) poll_interval = static_cast<int>(search_limits.nodes);
     clear_ordering_tables();
     pos.ply = 0;
     nodes = 0;
@@ -92,7 +103,8 @@ Move think() {
         root_piece_material[c] = pos.piece_material[c];
     }
     limit_search_plies();
-    const int legal_root_moves = count_legal_root_moves();
+    Move first_legal;
+    const int legal_root_moves = count_legal_root_moves(&first_legal);
 
     // Iterative deepening with aspiration windows.
     int alpha = -MATE;
@@ -100,8 +112,8 @@ Move think() {
     int fail_low = 0;
     int fail_high = 0;
     Move best = NO_MOVE;
-    const int depth_limit = max_depth < MAX_ITERATIONS ? max_depth : MAX_ITERATIONS;
-    for (int d = 1; d < depth_limit;) {
+    const int deepest = search_limits.depth < MAX_SEARCH_DEPTH ? search_limits.depth : MAX_SEARCH_DEPTH;
+    for (int d = 1; d <= deepest;) {
         iteration_depth = d;
         follow_pv = 1;
         const int score = search(alpha, beta, ONE_PLY * d, 1);
@@ -117,10 +129,10 @@ Move think() {
             beta = ++fail_high == 1 ? score + ASPIRATION_WIDENING : MATE;
             continue;
         }
-        if (search_mode == MODE_THINK && d > 1) {
+        if (search_limits.mode == MODE_THINK && d > 1) {
             time_checks_enabled = 1;
             if (d > SINGLE_REPLY_DEPTH && legal_root_moves == 1) break;
-            if (clock_elapsed(start_time) > time_soft) break;
+            if (clock_elapsed(start_time) > search_limits.soft) break;
         }
         alpha = score - ASPIRATION_WINDOW;
         beta = score + ASPIRATION_WINDOW;
@@ -130,5 +142,7 @@ Move think() {
         fail_low = 0;
         fail_high = 0;
     }
+    // Stopped before any root move was searched to the end: still a legal move to give.
+    if (best.from == 0 && best.to == 0) best = first_legal;
     return best;
 }

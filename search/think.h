@@ -2,8 +2,9 @@
 #pragma once
 
 #include "board/position.h"
+#include "search/timecontrol.h"
 
-constexpr int MAX_ITERATIONS = 100;
+constexpr int MAX_ITERATIONS = MAX_SEARCH_DEPTH + 1;
 
 extern int iteration_depth;                      // plies of the iteration in progress
 extern int iteration_score[MAX_ITERATIONS + 1];  // [d + 1]: result of the last search at depth d

@@ -7,12 +7,7 @@
 #include "search/input.h"
 #include "search/think.h"
 
-int search_mode;
-int max_depth;
-int time_budget;
-int time_soft;
-int time_extend;
-int time_hard;
+SearchLimits search_limits;
 int start_time;
 long long nodes;
 int poll_interval = POLL_NODES;
@@ -20,42 +15,56 @@ int stop_flag;
 int time_checks_enabled;
 int computer_side = EMPTY;
 int stopped_by_input;
+char analysis_line[ANALYSIS_LINE_SIZE];
+int analysis_input_ended;
 
 int (*poll_input_waiting)() = input_available;
 int (*poll_read_line)(char* buf, int size) = read_input_line;
 
 namespace {
 
-constexpr int LINE_SIZE = 256;  // pieces of at most 255 characters
+// A line the analysis need not stop for: blank, or "." (the GUI asking for a status line).
+bool analysis_ignores(const char* line) {
+    const char* word = line;
+    while (*word == ' ' || *word == '\t') word++;
+    const std::size_t length = std::strcspn(word, " \t\r\n");
+    return length == 0 || (length == 1 && word[0] == '.');
+}
 
-// During analysis only "exit" stops; every other line is read and dropped here.
 void poll_analysis_input() {
-    char line[LINE_SIZE];
-    if (!poll_read_line(line, LINE_SIZE)) {
-        // End of input: nobody is left to send "exit".
+    char line[ANALYSIS_LINE_SIZE];
+    if (!poll_read_line(line, ANALYSIS_LINE_SIZE)) {
+        // End of input: nobody is left to read the analysis.
+        analysis_input_ended = 1;
         stop_flag = 1;
         return;
     }
-    const char* word = line;
-    while (*word == ' ' || *word == '\t') word++;
-    std::size_t length = std::strcspn(word, " \t\r\n");
-    if (length == 4 && std::strncmp(word, "exit", 4) == 0) stop_flag = 1;
+    if (analysis_ignores(line)) return;
+    std::memcpy(analysis_line, line, sizeof analysis_line);
+    stop_flag = 1;
+    stopped_by_input = 1;
 }
 
 }  // namespace
 
 void check_time(int alpha) {
+    if (search_limits.nodes > 0 && nodes >= search_limits.nodes) {
+        stop_flag = 1;
+        return;
+    }
     const int elapsed = clock_elapsed(start_time);
-    switch (search_mode) {
+    switch (search_limits.mode) {
     case MODE_THINK:
-        if (!time_checks_enabled) return;
+        // Input and the hard limit count from the first node; the extend rule needs the result
+        // of a finished iteration to compare with.
         if (poll_input_waiting()) {
             stop_flag = 1;
             computer_side = EMPTY;
             stopped_by_input = 1;
-        } else if (elapsed >= time_hard) {
+        } else if (elapsed >= search_limits.hard) {
             stop_flag = 1;
-        } else if (elapsed > time_extend && alpha + EXTEND_SCORE_DROP >= iteration_score[iteration_depth]) {
+        } else if (time_checks_enabled && elapsed > search_limits.extend &&
+                   alpha + EXTEND_SCORE_DROP >= iteration_score[iteration_depth]) {
             stop_flag = 1;
         }
         return;
@@ -67,7 +76,7 @@ void check_time(int alpha) {
         return;
     case MODE_ANALYZE:
         if (poll_input_waiting()) poll_analysis_input();
-        else if (elapsed >= time_hard) stop_flag = 1;
+        else if (elapsed >= search_limits.hard) stop_flag = 1;
         return;
     default:
         return;

@@ -88,7 +88,8 @@ class ConsoleTest(unittest.TestCase):
                 code, _, prompts = console_session(lines)
                 self.assertEqual(code, 0)
                 self.assertEqual(len(prompts), 1, "no prompt after xboard")
-                self.assertTrue(prompts[0].startswith("feature done=0\n"), prompts[0])
+                # The prompt's line ends before the feature line, so a GUI reads it whole.
+                self.assertTrue(prompts[0].startswith("\nfeature done=0\n"), prompts[0])
                 self.assertNotIn("Switch to XBoard mode", prompts[0])
 
     def test_perft_reports(self):

@@ -1,5 +1,5 @@
-"""The search's input polling against the real program over pipes: analysis reads and drops
-every line but "exit", ends when the input ends, and a waiting line stops a timed search."""
+"""The search's input polling against the real program over pipes: analysis hands every line but
+"." to the protocol loop, ends when the input ends, and a waiting line stops a timed search."""
 import time
 import unittest
 
@@ -19,18 +19,17 @@ class SearchPolling(unittest.TestCase):
             engine.send(c)
         return engine
 
-    def test_analysis_drops_lines_until_exit(self):
+    def test_analysis_carries_out_lines_until_exit(self):
         engine = self.start("analyze")
         engine.expect(is_thinking_line)
-        engine.send("ping 3")  # read by the search's poll and dropped
+        engine.send("ping 3")  # stops the analysis, is answered, and the analysis starts again
+        engine.expect(lambda l: l == "pong 3", timeout=10)
+        engine.expect(is_thinking_line)
         engine.send(".")
-        engine.send("exits")
         time.sleep(0.3)
         engine.send("  exit")
         engine.send("ping 4")
-        engine.expect(lambda l: l.startswith("pong"), timeout=10)
-        self.assertIn("pong 4", engine.seen)
-        self.assertNotIn("pong 3", engine.seen)
+        engine.expect(lambda l: l == "pong 4", timeout=10)
 
     def test_analysis_ends_with_the_input(self):
         engine = self.start("analyze")

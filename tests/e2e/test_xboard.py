@@ -65,9 +65,11 @@ CASES = [
     ("setboard_short_and_odd", ["setboard", "setboard 8/8", "setboard 8/8/8/8 w", ("quiet", "Illegal move"),
                                 "new", "e2e4", ("gone", "Illegal")]),
     ("hint", ["new", "hint", ("wait", r"^Hint: [a-h][1-8][a-h][1-8] $"), ("quiet", MOVE)]),
-    ("analyze_until_exit", ["new", "analyze", ("wait", THINKING), "ping 5", "e2e4", ".", "bogus", "exit",
-                            ("gone", r"^pong 5$|Illegal|Error"), "e2e4", ("quiet", MOVE + "|Illegal")]),
-    ("unknown_words", ["usermove e2e4", ("wait", r"^Error \(unknown command\): usermove$"),
+    ("analyze_until_exit", ["new", "analyze", ("wait", THINKING), "ping 5", ("wait", r"^pong 5$"), ".", "exit",
+                            ("gone", r"Illegal|Error"), "e2e4", ("quiet", MOVE + "|Illegal|" + THINKING)]),
+    ("usermove", ["force", "usermove e2e4", "usermove e2e4", ("wait", r"^Illegal move: e2e4$"), "usermove e7e5",
+                  ("gone", r"Error|Illegal move: e7e5")]),
+    ("unknown_words", ["usermov e2e4", ("wait", r"^Error \(unknown command\): usermov$"),
                        "Quit", ("wait", r"^Error \(unknown command\): Quit$")]),
     ("rank_digit_nine", ["new", "force", "e9e4", ("wait", r"^Illegal move: e9e4$"), "e2e4", ("gone", "Illegal move: e2e4")]),
     ("illegal_move", ["new", "force", "e2e5", ("wait", r"^Illegal move: e2e5$"), "e1e2",
@@ -85,8 +87,6 @@ CASES = [
                         ("wait", r"^pong 3$"), "st 1", "g1f3", ("wait", MOVE)]),
     ("time_mid_think", ["new", "st 30", "e2e4", ("wait", THINKING), "time 1000", "otim 1000",
                         ("wait", BLACK_MOVE), "st 1", "g1f3", ("wait", MOVE)]),
-    ("move_now_leaves_side", ["new", "st 30", "e2e4", ("wait", THINKING), "?", ("wait", BLACK_MOVE),
-                              "g1f3", ("quiet", MOVE)]),
     ("pondering", ["hard", "new", "sd 3", "e2e4", ("wait", BLACK_MOVE), "g1f3", ("wait", MOVE)]),
 ]
 

@@ -99,7 +99,7 @@ protected:
 };
 
 // ---------------------------------------------------------------------------------------------
-// Fixed-depth thinks: max_depth 11 for the bench position (iterations 1 to 10), 8 for the test
+// Fixed-depth thinks: depth limit 11 for the bench position (iterations 1 to 10), 8 for the test
 // positions; the sanitizer build, some ten times slower, checks the shallower column.
 
 struct Think {
@@ -123,8 +123,9 @@ const GoldenThink GOLDEN_THINKS[] = {
 
 Think think_at(const char* position, int depth) {
     setup_position(position);
-    search_mode = MODE_THINK;
-    max_depth = depth;
+    // The table keeps the depth limit of its recording: the iterations run below it.
+    search_limits = SearchLimits{};
+    search_limits.depth = depth - 1;
     testing::internal::CaptureStdout();
     const Move m = think();
     testing::internal::GetCapturedStdout();

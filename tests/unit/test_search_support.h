@@ -15,9 +15,7 @@ inline void prepare_search_state(std::uint32_t hash_entries = TEST_HASH_ENTRIES)
     start_test_engine(hash_entries);
     poll_input_waiting = [] { return 0; };
     poll_read_line = read_input_line;
-    search_mode = MODE_THINK;
-    max_depth = 100;
-    time_budget = time_soft = time_extend = time_hard = NO_TIME_LIMIT;
+    search_limits = SearchLimits{};  // MODE_THINK, the whole depth, no time limit
     std::snprintf(pos.variant, sizeof pos.variant, "normal");
     pos.ply = 0;
 }

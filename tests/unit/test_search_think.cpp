@@ -25,12 +25,12 @@ protected:
     void TearDown() override { restore_search_state(); }
 
     // Fixed-depth think of the set-up position; the thinking lines are returned.
-    std::string think_to(const char* position, int depth_limit, int mode = MODE_THINK, Move* move = nullptr,
+    std::string think_to(const char* position, int deepest, int mode = MODE_THINK, Move* move = nullptr,
                          int engine_side = EMPTY) {
         setup_position(position);
         computer_side = engine_side;
-        search_mode = mode;
-        max_depth = depth_limit;
+        search_limits.mode = mode;
+        search_limits.depth = deepest;
         testing::internal::CaptureStdout();
         const Move m = think();
         if (move) *move = m;
@@ -61,15 +61,15 @@ Line parse(const std::string& line) {
     return l;
 }
 
-TEST_F(SearchThink, DepthLimitFiveEndsWithIterationFour) {
+TEST_F(SearchThink, DepthCapFiveEndsWithIterationFive) {
     think_to("r3k2r/ppp2ppp/2n1bn2/3p4/3P4/2N1BN2/PPP2PPP/R3K2Rw--", 5);
-    EXPECT_EQ(iteration_depth, 4);
+    EXPECT_EQ(iteration_depth, 5);
 }
 
 TEST_F(SearchThink, RootWithoutLegalMovesAnswersTheEmptyMove) {
     for (const char* position : {"k7/1Q6/1K6/8/8/8/8/8b--", "k7/2Q5/1K6/8/8/8/8/8b--"}) {
         Move m{1, 1, 1, 1};
-        const std::string printed = think_to(position, 6, MODE_THINK, &m);
+        const std::string printed = think_to(position, 5, MODE_THINK, &m);
         EXPECT_EQ(m.from, 0);
         EXPECT_EQ(m.to, 0);
         EXPECT_EQ(printed, "");
@@ -83,7 +83,7 @@ TEST_F(SearchThink, SingleReplyStopsAfterIterationFourOnlyWhenThinking) {
     };
     for (const Case& c : cases) {
         Move m{};
-        think_to(single, 10, c.mode, &m);
+        think_to(single, 9, c.mode, &m);
         EXPECT_EQ(iteration_depth, c.last_iteration) << "mode " << c.mode;
         EXPECT_EQ(m.from, 63);
         EXPECT_EQ(m.to, 54);
@@ -92,8 +92,8 @@ TEST_F(SearchThink, SingleReplyStopsAfterIterationFourOnlyWhenThinking) {
 
 TEST_F(SearchThink, PonderLinesShowTheScoreReversed) {
     const char* position = "4k3/8/8/8/8/8/4PPPP/R3K3w--";
-    const Line thinking = parse(last_line(think_to(position, 4, MODE_THINK, nullptr, WHITE)));
-    const Line pondering = parse(last_line(think_to(position, 4, MODE_PONDER, nullptr, WHITE)));
+    const Line thinking = parse(last_line(think_to(position, 3, MODE_THINK, nullptr, WHITE)));
+    const Line pondering = parse(last_line(think_to(position, 3, MODE_PONDER, nullptr, WHITE)));
     ASSERT_GT(thinking.score, 300);
     EXPECT_EQ(pondering.score, -thinking.score);
     EXPECT_EQ(pondering.moves, thinking.moves);
@@ -121,7 +121,7 @@ TEST_F(SearchThink, ThinkingLineWritesMovesByKindAndVariant) {
         pv_length[0] = c.length;
         iteration_depth = 7;
         nodes = 123456789012LL;
-        search_mode = MODE_THINK;
+        search_limits.mode = MODE_THINK;
         start_time = read_clock();
         testing::internal::CaptureStdout();
         print_thinking_line(-42);
@@ -168,14 +168,14 @@ bool mates_within(int n) {
 }
 
 TEST_F(SearchThink, MatesAreFoundWithTheirExactScore) {
-    struct Case { const char* what; const char* position; int moves, depth_limit, score; } cases[] = {
-        {"mate in 2", "7k/8/5K2/8/8/8/8/R7w--", 2, 6, MATE - 3},
-        {"mate in 3", "r5rk/5p1p/5R2/4B3/8/8/7P/7Kw--", 3, 8, MATE - 5},
+    struct Case { const char* what; const char* position; int moves, deepest, score; } cases[] = {
+        {"mate in 2", "7k/8/5K2/8/8/8/8/R7w--", 2, 5, MATE - 3},
+        {"mate in 3", "r5rk/5p1p/5R2/4B3/8/8/7P/7Kw--", 3, 7, MATE - 5},
     };
     for (const Case& c : cases) {
         setup_position(c.position);
         ASSERT_TRUE(mates_within(c.moves) && !mates_within(c.moves - 1)) << c.what;
-        const std::string printed = think_to(c.position, c.depth_limit);
+        const std::string printed = think_to(c.position, c.deepest);
         EXPECT_EQ(final_score(), c.score) << c.what;
         const Line line = parse(last_line(printed));
         EXPECT_EQ(line.score, c.score) << c.what;
@@ -185,7 +185,7 @@ TEST_F(SearchThink, MatesAreFoundWithTheirExactScore) {
 TEST_F(SearchThink, BenchPositionIsAMateInSeven) {
     // As the bench runs it: the default table, the engine playing White.
     prepare_search_state(838860);
-    think_to(BENCH_POSITION, 16, MODE_THINK, nullptr, WHITE);
+    think_to(BENCH_POSITION, 15, MODE_THINK, nullptr, WHITE);
     EXPECT_EQ(final_score(), MATE - 13);
     EXPECT_EQ(pv[0][0].from, 15);  // h7xg7
     EXPECT_EQ(pv[0][0].to, 14);
@@ -193,11 +193,11 @@ TEST_F(SearchThink, BenchPositionIsAMateInSeven) {
 
 TEST_F(SearchThink, SameSearchAfterASetUpGivesTheSameTree) {
     const char* position = TEST_POSITIONS[4];
-    const std::string first = think_to(position, 7);
+    const std::string first = think_to(position, 6);
     const long long first_nodes = nodes;
     const int first_score = final_score();
     const Line first_line = parse(last_line(first));
-    const std::string second = think_to(position, 7);
+    const std::string second = think_to(position, 6);
     EXPECT_EQ(nodes, first_nodes);
     EXPECT_EQ(final_score(), first_score);
     const Line second_line = parse(last_line(second));
@@ -220,8 +220,8 @@ TEST_F(SearchThink, SearchStaysInsideTheGameHistory) {
             const Move& m = shuffle[i % 4];
             ASSERT_TRUE(make_move(m.from, m.to, m.type, 0)) << pos.hply;
         }
-        search_mode = MODE_THINK;
-        max_depth = 7;
+        search_limits.mode = MODE_THINK;
+        search_limits.depth = 6;
         testing::internal::CaptureStdout();
         const Move m = think();
         testing::internal::GetCapturedStdout();
@@ -234,11 +234,11 @@ TEST_F(SearchThink, SearchStaysInsideTheGameHistory) {
 // Fixed-depth searches of the 25 test positions, each after its own set-up. A change that alters
 // the tree on purpose records the new total here in the same commit.
 TEST_F(SearchThink, NodeSignatureOfTheTestPositions) {
-    constexpr int SIGNATURE_DEPTH_LIMIT = 7;  // iterations 1 to 6
+    constexpr int SIGNATURE_DEPTH = 6;  // iterations 1 to 6
     constexpr long long SIGNATURE_NODES = 476209;
     long long total = 0;
     for (const char* position : TEST_POSITIONS) {
-        think_to(position, SIGNATURE_DEPTH_LIMIT);
+        think_to(position, SIGNATURE_DEPTH);
         total += nodes;
     }
     EXPECT_EQ(total, SIGNATURE_NODES);
@@ -260,7 +260,7 @@ TEST_F(SearchThink, AspirationWindowsFollowTheResults) {
     int fail_lows = 0, fail_highs = 0, second_failures = 0;
     for (const char* position : TEST_POSITIONS) {
         root_searches.clear();
-        think_to(position, 7);
+        think_to(position, 6);
         ASSERT_FALSE(root_searches.empty());
         EXPECT_EQ(root_searches[0].alpha, -MATE);
         EXPECT_EQ(root_searches[0].beta, MATE);

@@ -1,5 +1,5 @@
 // Time control and input polling: check_time by mode, the stop at the next poll, the analysis
-// line filter, the one-second budget and the platform input test on a real pipe.
+// line filter, the node cap, the one-second budget and the platform input test on a real pipe.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "board/makemove.h"
+#include "board/movegen.h"
 #include "search/clock.h"
 #include "search/input.h"
 #include "search/think.h"
@@ -33,6 +35,26 @@ int fake_read_line(char* buf, int size) {
     return 1;
 }
 
+// The legal moves of the set-up position.
+std::vector<Move> legal_moves() {
+    Move list[MAX_MOVES];
+    pos.ply = 0;
+    const int count = generate_moves(list);
+    std::vector<Move> legal;
+    for (int i = 0; i < count; i++) {
+        if (!make_move(list[i].from, list[i].to, list[i].type, list[i].score)) continue;
+        take_back();
+        legal.push_back(list[i]);
+    }
+    return legal;
+}
+
+bool is_legal(const Move& m) {
+    for (const Move& l : legal_moves())
+        if (l.from == m.from && l.to == m.to && l.type == m.type) return true;
+    return false;
+}
+
 class SearchTime : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -45,6 +67,8 @@ protected:
         script_next = 0;
         stop_flag = 0;
         stopped_by_input = 0;
+        analysis_line[0] = '\0';
+        analysis_input_ended = 0;
         time_checks_enabled = 0;
         iteration_depth = 3;
         iteration_score[3] = 100;
@@ -56,45 +80,42 @@ protected:
 
     std::string think_quietly(const char* position, int mode) {
         setup_position(position);
-        search_mode = mode;
+        search_limits.mode = mode;
         testing::internal::CaptureStdout();
         think();
         return testing::internal::GetCapturedStdout();
     }
 };
 
-TEST_F(SearchTime, ThinkModeStopsByInputOnlyOnceChecksAreOn) {
-    search_mode = MODE_THINK;
+TEST_F(SearchTime, ThinkModeStopsByInputFromTheFirstPoll) {
+    search_limits.mode = MODE_THINK;
     computer_side = WHITE;
     waiting = 1;
     elapsed(0);
-    check_time(0);
-    EXPECT_EQ(stop_flag, 0);
-    EXPECT_EQ(computer_side, WHITE);
-    EXPECT_EQ(waiting_calls, 0);
-
-    time_checks_enabled = 1;
-    check_time(0);
+    check_time(0);  // no iteration has finished yet
     EXPECT_EQ(stop_flag, 1);
     EXPECT_EQ(computer_side, EMPTY);
     EXPECT_EQ(stopped_by_input, 1);
 }
 
 TEST_F(SearchTime, ThinkModeLimits) {
-    struct Case { const char* what; int elapsed, extend, hard, alpha, stops; } cases[] = {
-        {"before extend", 4000, 5000, 100000, 100, 0},
-        {"past extend, alpha 30 below", 6000, 5000, 100000, 70, 0},
-        {"past extend, alpha 10 below", 6000, 5000, 100000, 90, 1},
-        {"past extend, alpha 19 below", 6000, 5000, 100000, 81, 1},
-        {"past extend, alpha 20 below", 6000, 5000, 100000, 80, 0},
-        {"at hard", 6000, 5000, 6000, -500, 1},
+    // checks: an iteration of depth 2 or more has finished, so the extend rule may apply.
+    struct Case { const char* what; int checks, elapsed, extend, hard, alpha, stops; } cases[] = {
+        {"before extend", 1, 4000, 5000, 100000, 100, 0},
+        {"past extend, alpha 30 below", 1, 6000, 5000, 100000, 70, 0},
+        {"past extend, alpha 10 below", 1, 6000, 5000, 100000, 90, 1},
+        {"past extend, alpha 19 below", 1, 6000, 5000, 100000, 81, 1},
+        {"past extend, alpha 20 below", 1, 6000, 5000, 100000, 80, 0},
+        {"at hard", 1, 6000, 5000, 6000, -500, 1},
+        {"past extend, no finished iteration", 0, 6000, 5000, 100000, 100, 0},
+        {"at hard, no finished iteration", 0, 6000, 5000, 6000, 100, 1},
     };
     for (const Case& c : cases) {
-        search_mode = MODE_THINK;
-        time_checks_enabled = 1;
+        search_limits.mode = MODE_THINK;
+        time_checks_enabled = c.checks;
         stop_flag = 0;
-        time_extend = c.extend;
-        time_hard = c.hard;
+        search_limits.extend = c.extend;
+        search_limits.hard = c.hard;
         elapsed(c.elapsed);
         check_time(c.alpha);
         EXPECT_EQ(stop_flag, c.stops) << c.what;
@@ -103,9 +124,9 @@ TEST_F(SearchTime, ThinkModeLimits) {
 }
 
 TEST_F(SearchTime, PonderStopsByInputAndNeverByTime) {
-    search_mode = MODE_PONDER;
+    search_limits.mode = MODE_PONDER;
     computer_side = BLACK;
-    time_hard = time_extend = 1;
+    search_limits.hard = search_limits.extend = 1;
     elapsed(100000);
     check_time(-1000);
     EXPECT_EQ(stop_flag, 0);
@@ -115,27 +136,32 @@ TEST_F(SearchTime, PonderStopsByInputAndNeverByTime) {
     EXPECT_EQ(computer_side, BLACK);
 }
 
-TEST_F(SearchTime, AnalysisReadsLinesAndStopsOnlyOnExit) {
+TEST_F(SearchTime, AnalysisGoesOnOverDotsAndBlanksAndHandsOverAnyOtherLine) {
     struct Case { const char* line; int stops; } cases[] = {
-        {".\n", 0}, {"exits\n", 0}, {"exi\n", 0}, {"x exit\n", 0}, {"\n", 0},
-        {"exit\n", 1}, {"   exit\n", 1}, {"\texit now\n", 1}, {"exit", 1},
+        {".\n", 0}, {"  .\n", 0}, {"\n", 0}, {" \t \n", 0},
+        {"..\n", 1}, {"exit\n", 1}, {"   exit\n", 1}, {"e2e4\n", 1}, {"undo\n", 1}, {"ping 3\n", 1},
+        {"setboard 8/8/8/8/8/8/8/K6k w - -\n", 1}, {"exit", 1},
     };
-    search_mode = MODE_ANALYZE;
+    search_limits.mode = MODE_ANALYZE;
     elapsed(0);
     waiting = 1;
     for (const Case& c : cases) {
         stop_flag = 0;
+        stopped_by_input = 0;
+        analysis_line[0] = '\0';
         script = {c.line};
         script_next = 0;
         check_time(0);
         EXPECT_EQ(stop_flag, c.stops) << '"' << c.line << '"';
+        EXPECT_EQ(stopped_by_input, c.stops) << '"' << c.line << '"';
         EXPECT_EQ(script_next, 1u) << "the line is consumed";
+        EXPECT_EQ(std::string(analysis_line), c.stops ? c.line : "") << "kept for the front end";
     }
 }
 
 TEST_F(SearchTime, AnalysisTimeLimitAppliesOnlyWithoutInput) {
-    search_mode = MODE_ANALYZE;
-    time_hard = 1000;
+    search_limits.mode = MODE_ANALYZE;
+    search_limits.hard = 1000;
     elapsed(2000);
     waiting = 1;
     script = {".\n"};
@@ -147,25 +173,26 @@ TEST_F(SearchTime, AnalysisTimeLimitAppliesOnlyWithoutInput) {
 }
 
 TEST_F(SearchTime, AnalysisEndsAtEndOfInput) {
-    search_mode = MODE_ANALYZE;
+    search_limits.mode = MODE_ANALYZE;
     elapsed(0);
     waiting = 1;
     check_time(0);  // the script is empty: the read fails
     EXPECT_EQ(stop_flag, 1);
+    EXPECT_EQ(analysis_input_ended, 1);
 }
 
 TEST_F(SearchTime, OtherModesDoNothing) {
-    search_mode = 0;
+    search_limits.mode = 0;
     waiting = 1;
     elapsed(1 << 24);
-    time_hard = 0;
+    search_limits.hard = 0;
     check_time(0);
     EXPECT_EQ(stop_flag, 0);
 }
 
-TEST_F(SearchTime, WaitingInputStopsThinkAtTheFirstPollAfterIterationTwo) {
+TEST_F(SearchTime, WaitingInputStopsThinkAtTheFirstPoll) {
     waiting = 1;
-    search_mode = MODE_THINK;
+    search_limits.mode = MODE_THINK;
     setup_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-");
     computer_side = WHITE;
     testing::internal::CaptureStdout();
@@ -180,15 +207,14 @@ TEST_F(SearchTime, WaitingInputStopsThinkAtTheFirstPollAfterIterationTwo) {
     EXPECT_NE(m.from + m.to, 0);  // the move of the finished iterations
 }
 
-TEST_F(SearchTime, PolledChecksStartAfterTheSecondIterationOfThink) {
-    // Until the flag is set, check_time does not even look at the input (see above).
-    struct Case { int mode, depth_limit, enabled; } cases[] = {
-        {MODE_THINK, 2, 0}, {MODE_THINK, 3, 1}, {MODE_PONDER, 3, 0}, {MODE_ANALYZE, 3, 0},
+TEST_F(SearchTime, ExtendRuleStartsAfterTheSecondIterationOfThink) {
+    struct Case { int mode, deepest, enabled; } cases[] = {
+        {MODE_THINK, 1, 0}, {MODE_THINK, 2, 1}, {MODE_PONDER, 2, 0}, {MODE_ANALYZE, 2, 0},
     };
     for (const Case& c : cases) {
-        max_depth = c.depth_limit;
+        search_limits.depth = c.deepest;
         think_quietly("3qk3/ppp5/8/8/8/8/PPP5/3QK3w--", c.mode);
-        EXPECT_EQ(time_checks_enabled, c.enabled) << c.mode << " " << c.depth_limit;
+        EXPECT_EQ(time_checks_enabled, c.enabled) << c.mode << " " << c.deepest;
     }
     EXPECT_EQ(poll_interval, 1024);  // endgame material polls more often
 }
@@ -200,18 +226,62 @@ TEST_F(SearchTime, PonderStopsAtTheFirstPoll) {
     EXPECT_EQ(stopped_by_input, 1);
 }
 
-TEST_F(SearchTime, AnalysisDropsLinesUntilExit) {
+TEST_F(SearchTime, AnalysisStopsAtTheFirstLineThatIsNotADot) {
     waiting = 1;
-    script = {".\n", "exits\n", "bk\n", " exit\n", "never read\n"};
+    script = {".\n", "\n", "e2e4\n", "never read\n"};
     computer_side = BLACK;
     think_quietly("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-", MODE_ANALYZE);
-    EXPECT_EQ(nodes, 4 * 16384);
-    EXPECT_EQ(script_next, 4u);
+    // The third poll stops it (a node or so may follow while the search unwinds).
+    EXPECT_GE(nodes, 3 * 16384);
+    EXPECT_LT(nodes, 4 * 16384);
+    EXPECT_EQ(script_next, 3u);
+    EXPECT_STREQ(analysis_line, "e2e4\n");
+}
+
+// Stopped before its first root move is searched to the end, think still answers a legal move.
+TEST_F(SearchTime, StopBeforeTheFirstIterationStillGivesALegalMove) {
+    // A crowded middle game whose first iteration takes far more than one poll interval.
+    const char* crowded = "1R1b3b/1n1Pqp2/2rP1Npp/3PknPQ/1Pp3pP/n1RP1P2/2Bp1K2/q3B1r1w--";
+    struct Case { const char* what; long long node_cap; int hard, waiting; long long want_nodes; } cases[] = {
+        {"node cap 1", 1, NO_TIME_LIMIT, 0, 1},
+        {"node cap 1000", 1000, NO_TIME_LIMIT, 0, 1000},
+        {"hard limit 0", 0, 0, 0, 16384},
+        {"input waiting", 0, NO_TIME_LIMIT, 1, 16384},
+    };
+    for (const Case& c : cases) {
+        search_limits = SearchLimits{};
+        search_limits.nodes = c.node_cap;
+        search_limits.hard = c.hard;
+        waiting = c.waiting;
+        computer_side = WHITE;
+        setup_position(crowded);
+        ASSERT_FALSE(legal_moves().empty());
+        testing::internal::CaptureStdout();
+        const Move m = think();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(nodes, c.want_nodes) << c.what;
+        EXPECT_EQ(iteration_depth, 1) << c.what;
+        EXPECT_TRUE(is_legal(m)) << c.what;
+    }
+}
+
+TEST_F(SearchTime, NodeCapStopsEveryMode) {
+    for (int mode : {MODE_THINK, MODE_PONDER, MODE_ANALYZE}) {
+        search_limits.mode = mode;
+        search_limits.nodes = 5000;
+        stop_flag = 0;
+        nodes = 4999;
+        check_time(0);
+        EXPECT_EQ(stop_flag, 0) << mode;
+        nodes = 5000;
+        check_time(0);
+        EXPECT_EQ(stop_flag, 1) << mode;
+    }
 }
 
 TEST_F(SearchTime, OneSecondBudgetEndsWithinTheHardLimitAndOnePoll) {
-    search_mode = MODE_THINK;
-    time_soft = time_extend = time_hard = 1000;
+    search_limits.mode = MODE_THINK;
+    search_limits.soft = search_limits.extend = search_limits.hard = 1000;
     setup_position("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1Rw--");
     const int start = read_clock();
     testing::internal::CaptureStdout();

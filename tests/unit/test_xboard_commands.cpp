@@ -2,10 +2,12 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "board/fen.h"
 #include "board/position.h"
 #include "board/zobrist.h"
+#include "frontend/timeallot.h"
 #include "frontend/xboard.h"
 #include "search/timecontrol.h"
 #include "test_start.h"
@@ -16,9 +18,12 @@ class XboardCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(start_test_engine());
-        moves_per_control = increment_ms = own_time_ms = moves_to_go = 0;
-        max_depth = time_budget = time_soft = time_extend = time_hard = 0;
-        run("new");
+        reset_clock();
+    }
+
+    static void reset_clock() {
+        run("level 0 0 0");  // no clock
+        run("new");          // no fixed move time, no depth cap
     }
 
     // Runs one line and answers what it printed.
@@ -28,61 +33,66 @@ protected:
         return ::testing::internal::GetCapturedStdout();
     }
 
-    static void expect_limits(int depth, int budget, int soft, int extend, int hard) {
-        EXPECT_EQ(max_depth, depth);
-        EXPECT_EQ(time_budget, budget);
-        EXPECT_EQ(time_soft, soft);
-        EXPECT_EQ(time_extend, extend);
-        EXPECT_EQ(time_hard, hard);
+    static void expect_limits(int depth, int soft, int extend, int hard) {
+        const SearchLimits l = xboard_move_limits();
+        EXPECT_EQ(l.mode, MODE_THINK);
+        EXPECT_EQ(l.depth, depth);
+        EXPECT_EQ(l.soft, soft);
+        EXPECT_EQ(l.extend, extend);
+        EXPECT_EQ(l.hard, hard);
     }
 };
 
-TEST_F(XboardCommands, FortyMovesLevelThenTime) {
-    run("level 40 5 0");
-    run("e2e4");  // the engine plays Black, now at hply 1
-    ASSERT_EQ(pos.hply, 1);
-    run("time 30000");
-    EXPECT_EQ(own_time_ms, 300000);
-    EXPECT_EQ(moves_to_go, 40);
-    expect_limits(100, 299700, 3746, 11238, 61163);
-}
+constexpr int NO = NO_TIME_LIMIT;
 
-TEST_F(XboardCommands, IncrementLevel) {
-    run("level 0 2 12");
-    EXPECT_EQ(moves_per_control, 0);
-    EXPECT_EQ(increment_ms, 12000);
-    run("time 6000");  // 60 s: R = 59700 is more than three increments
-    expect_limits(100, 12000 + 1990, 6995, 20985, 55960);
-}
-
-TEST_F(XboardCommands, FixedTimeAndDepth) {
-    run("st 10");
-    EXPECT_EQ(own_time_ms, 10000);
-    expect_limits(100, 10000, 10000, 10000, 10000);
-
+// The limits of the engine's next move after these clock commands (the engine plays Black).
+TEST_F(XboardCommands, ClockCommandsGiveTheseLimits) {
     struct Case {
-        const char* line;
-        int depth;
+        const char* what;
+        std::vector<const char*> lines;
+        int depth, soft, extend, hard;
     };
-    // think runs depth - 1 iterations, so "sd" never goes below 2.
-    const Case cases[] = {{"sd 150", 100}, {"sd 7", 7}, {"sd 1", 2}, {"sd 0", 2}, {"sd -5", 2}};
+    const Case cases[] = {
+        {"nothing said: a move within seconds", {}, 99, 2000, 3000, 5000},
+        {"40 moves in 5 minutes at hply 1", {"level 40 5 0", "e2e4", "time 30000"}, 99, 3746, 11238, 61163},
+        {"the level's base is the clock until a time", {"level 40 5 0", "e2e4"}, 99, 3746, 11238, 61163},
+        {"increment in whole seconds", {"level 0 2 12", "time 6000"}, 99, 6995, 20985, 55960},
+        {"10 s + 0.1 s as cutechess sends it", {"level 0 0:10 0.1", "time 1000"}, 99, 211, 634, 1692},
+        {"1 s + 0.01 s, below 3 s: depth capped", {"level 0 1 0.01", "time 100"}, 49, 16, 49, 132},
+        {"increments with a move count", {"level 40 1 1", "time 6000"}, 99, 1495, 4485, 11960},
+        {"hard limit capped by the clock", {"level 0 1 2", "time 700"}, 99, 1111, 3334, 6700},
+        {"short clock lives on the increment", {"level 0 1 2", "time 500"}, 99, 750, 1500, 1500},
+        {"clock below the reserve", {"time 20"}, 49, 0, 0, 4},
+        {"st alone", {"st 10"}, 99, 10000, 10000, 10000},
+        {"st in decimal seconds", {"st 1.5"}, 99, 1500, 1500, 1500},
+        {"st 0 moves at once", {"st 0"}, 99, 0, 0, 0},
+        {"st stays, time caps it", {"st 1", "time 100"}, 99, 700, 700, 700},
+        {"st stays over a later, larger clock", {"st 1", "time 100", "time 5000"}, 99, 1000, 1000, 1000},
+        {"level ends st", {"st 1", "level 40 5 0"}, 99, 3746, 11238, 61163},
+        {"new ends st", {"st 1", "new"}, 99, 2000, 3000, 5000},
+        {"sd alone: no time limit", {"sd 5"}, 5, NO, NO, NO},
+        {"sd stays over time and level", {"sd 5", "level 40 5 0", "e2e4", "time 30000"}, 5, 3746, 11238, 61163},
+        {"sd under a low clock keeps the lower cap", {"sd 60", "time 200"}, 49, 21, 63, 346},
+        {"sd above the deepest", {"sd 150"}, 99, NO, NO, NO},
+        {"sd 1 and below: one ply", {"sd 0"}, 1, NO, NO, NO},
+        {"next sd replaces it", {"sd 3", "sd 7"}, 7, NO, NO, NO},
+        {"new ends sd", {"sd 5", "new"}, 99, 2000, 3000, 5000},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
-        run(c.line);
-        expect_limits(c.depth, NO_TIME_LIMIT, NO_TIME_LIMIT, NO_TIME_LIMIT, NO_TIME_LIMIT);
+        SCOPED_TRACE(c.what);
+        reset_clock();
+        for (const char* line : c.lines) run(line);
+        expect_limits(c.depth, c.soft, c.extend, c.hard);
     }
 }
 
 TEST_F(XboardCommands, MissingNumbersChangeNothing) {
     run("level 40 5 3");
     run("st 3");
-    for (const char* line : {"level", "st", "sd", "time", "st x", "level 40"}) {
+    for (const char* line : {"level", "st", "sd", "time", "st x", "level 40", "level 40 x 3", "time x"}) {
         SCOPED_TRACE(line);
         run(line);
-        EXPECT_EQ(moves_per_control, 40);
-        EXPECT_EQ(increment_ms, 3000);
-        EXPECT_EQ(own_time_ms, 3000);
-        expect_limits(100, 3000, 3000, 3000, 3000);
+        expect_limits(99, 3000, 3000, 3000);
     }
     EXPECT_EQ(run("ping 7"), "pong 7\n");
     EXPECT_EQ(run("ping"), "pong 7\n");
@@ -90,12 +100,13 @@ TEST_F(XboardCommands, MissingNumbersChangeNothing) {
 
 TEST_F(XboardCommands, HugeNumbersSaturate) {
     run("time 2147483647");
-    EXPECT_EQ(own_time_ms, INT_MAX);
-    EXPECT_GT(time_hard, 0);
+    EXPECT_GT(xboard_move_limits().hard, 0);
     run("st 2147483647");
-    EXPECT_EQ(time_hard, INT_MAX);
+    EXPECT_EQ(xboard_move_limits().hard, INT_MAX - TIME_RESERVE_MS);
     run("level 0 1 2147483647");
-    EXPECT_EQ(increment_ms, INT_MAX);
+    EXPECT_EQ(xboard_move_limits().hard, 60000 - TIME_RESERVE_MS);
+    run("level 0 99999999999 0");
+    EXPECT_GT(xboard_move_limits().hard, 0);
 }
 
 TEST_F(XboardCommands, SidesAndModes) {
@@ -120,11 +131,24 @@ TEST_F(XboardCommands, SidesAndModes) {
     EXPECT_EQ(computer_side, WHITE);
     EXPECT_EQ(pos.hash, position_key());
 
-    for (const char* line : {"result 1-0 {White mates}", "?"}) {
-        run("go");
-        run(line);
-        EXPECT_EQ(computer_side, EMPTY) << line;
+    // "?" only stops the engine's own search; with none running it does nothing.
+    run("go");
+    run("?");
+    EXPECT_EQ(computer_side, pos.side);
+    run("result 1-0 {White mates}");
+    EXPECT_EQ(computer_side, EMPTY);
+}
+
+TEST_F(XboardCommands, BlankLinesDoNothing) {
+    run("e2e4");
+    run("e7e5");
+    run("undo");
+    for (const char* line : {"", " ", "\t", " \t \r\n", "\n"}) {
+        EXPECT_EQ(run(line), "") << '"' << line << '"';
+        EXPECT_EQ(pos.hply, 1) << '"' << line << '"';
     }
+    run("usermove e7e5");
+    EXPECT_EQ(pos.hply, 2);
 }
 
 TEST_F(XboardCommands, UndoAndRemove) {
@@ -169,14 +193,14 @@ TEST_F(XboardCommands, Replies) {
     };
     const Case cases[] = {
         {"rejected ics", "feature rejected\n"},
-        {"usermove e2e4", "Error (unknown command): usermove\n"},
+        {"usermove e9e4", "Illegal move: e9e4\n"},
         {"e9e4", "Illegal move: e9e4\n"},
         {"e2e5", "Illegal move: e2e5\n"},
         {"e7e5", "Illegal move: e7e5\n"},
         {"accepted ping", ""},
         {"otim 500", ""},
         {".", ""},
-        {"   ", ""},  // keeps the previous word ".", which prints nothing
+        {"   ", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.line), c.output) << c.line;

@@ -20,12 +20,11 @@ struct Run {
     int ms;
 };
 
-// One think of max_depth - 1 iterations; the thinking lines go to /dev/null-like silence.
+// One think to this depth without a time limit; the thinking lines go to /dev/null-like silence.
 Run timed_search(const char* text, int depth) {
     setup_position(text);
-    search_mode = MODE_THINK;
-    max_depth = depth + 1;
-    time_budget = time_soft = time_extend = time_hard = NO_TIME_LIMIT;
+    search_limits = SearchLimits{};
+    search_limits.depth = depth;
     const int start = read_clock();
     think();
     return Run{nodes, clock_elapsed(start)};
