@@ -170,6 +170,8 @@ class PolyglotBookFromOwnGames(unittest.TestCase):
         try:
             for line in ["xboard", "protover 2", "new", "sd 2", "go"]:
                 e.send(line)
+            loaded = e.expect_prefix("Polyglot book ")
+            self.assertEqual(loaded, "Polyglot book loaded: %s, %d entries" % (self.book, os.path.getsize(self.book) // 16))
             fen, checked = START, 0
             while fen is not None and checked < 4:
                 move = e.expect_prefix("move ", timeout=60).split()[1]

@@ -272,6 +272,12 @@ TEST_F(PolyglotBook, ProbeTakesLegalWeightedEntriesAndCountsMisses) {
         EXPECT_EQ(move.from, square_from_text('e', '2'));
         EXPECT_EQ(move.to, square_from_text('e', '4'));
     }
+    // Past ply 59 the book is not asked, and that is no miss.
+    board_test::setup_fen(START);
+    pos.hply = 60;
+    Move late{0, 0, 0, 0};
+    EXPECT_EQ(probe_book(&late), 0);
+    EXPECT_EQ(book_misses, 0);
     for (const char* fen : {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
                             "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1"}) {
         SCOPED_TRACE(fen);
