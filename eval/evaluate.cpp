@@ -75,39 +75,64 @@ inline bool cached_result(int& result) {
     return true;
 }
 
-void piece_loop_mg(int acc) {
-    for (int i = 0; i < piece_list_count; ++i) {
-        int s = piece_list[i];
-        int c = pos.color[s], t = pos.piece[s];
-        credit(acc, c, GROUP_PST, pst_mg(t, c, s));
-        switch (t) {
-        case PAWN: credit(acc, c, GROUP_PAWNS, pawn_eval_mg(s) + centre_pawn_penalty(s)); break;
-        case KNIGHT: credit(acc, c, GROUP_PIECES, knight_mg(s)); break;
-        case BISHOP: credit(acc, c, GROUP_PIECES, bishop_mg(s)); break;
-        case ROOK: credit(acc, c, GROUP_PIECES, rook_mg(s)); break;
-        case QUEEN: credit(acc, c, GROUP_PIECES, queen_mg(s)); break;
-        case KING: credit(acc, c, GROUP_KING, king_corner_bonus(s) + king_shelter(s)); break;
-        default: break;
-        }
+// The pieces of one colour and type in increasing square order.
+template <typename Visit>
+inline void each_piece(int c, int type, Visit visit) {
+    for (Bitboard b = pos.piece_bb[c][type]; b;) visit(pop_first_square(b));
+}
+
+void piece_loop_mg(int acc, const PawnEntry& pawns) {
+    for (int c : {WHITE, BLACK}) {
+        credit(acc, c, GROUP_PST, pawns.pst[c]);
+        credit(acc, c, GROUP_PAWNS, pawns.mg[c]);
+        each_piece(c, KNIGHT, [&](int s) {
+            credit(acc, c, GROUP_PST, pst_mg(KNIGHT, c, s));
+            credit(acc, c, GROUP_PIECES, knight_mg(s));
+        });
+        each_piece(c, BISHOP, [&](int s) {
+            credit(acc, c, GROUP_PST, pst_mg(BISHOP, c, s));
+            credit(acc, c, GROUP_PIECES, bishop_mg(s));
+        });
+        each_piece(c, ROOK, [&](int s) {
+            credit(acc, c, GROUP_PST, pst_mg(ROOK, c, s));
+            credit(acc, c, GROUP_PIECES, rook_mg(s));
+        });
+        each_piece(c, QUEEN, [&](int s) {
+            credit(acc, c, GROUP_PST, pst_mg(QUEEN, c, s));
+            credit(acc, c, GROUP_PIECES, queen_mg(s));
+        });
+        each_piece(c, KING, [&](int s) {
+            credit(acc, c, GROUP_PST, pst_mg(KING, c, s));
+            credit(acc, c, GROUP_KING, king_corner_bonus(s) + king_shelter(s));
+        });
     }
 }
 
-void piece_loop_eg(int acc) {
-    for (int i = 0; i < piece_list_count; ++i) {
-        int s = piece_list[i];
-        int c = pos.color[s], t = pos.piece[s];
-        credit(acc, c, GROUP_PST, pst_eg(t, c, s));
-        switch (t) {
-        case PAWN: credit(acc, c, GROUP_PAWNS, pawn_eval_eg(s)); break;
-        case KNIGHT: credit(acc, c, GROUP_PIECES, knight_eg(s)); break;
-        case BISHOP:
+void piece_loop_eg(int acc, const PawnEntry& pawns) {
+    for (int c : {WHITE, BLACK}) {
+        credit(acc, c, GROUP_PST, pawns.pst[c]);
+        int structure = pawns.eg[c];
+        for (Bitboard b = pawns.passed[c]; b;) structure += passed_pawn_eg(pop_first_square(b));
+        credit(acc, c, GROUP_PAWNS, structure);
+        each_piece(c, KNIGHT, [&](int s) {
+            credit(acc, c, GROUP_PST, pst_eg(KNIGHT, c, s));
+            credit(acc, c, GROUP_PIECES, knight_eg(s));
+        });
+        each_piece(c, BISHOP, [&](int s) {
+            credit(acc, c, GROUP_PST, pst_eg(BISHOP, c, s));
             credit(acc, c, GROUP_PIECES, bishop_eg(s));
-            bishop_square_color[c] = square_color(s);
-            break;
-        case ROOK: credit(acc, c, GROUP_PIECES, rook_eg(s)); break;
-        case QUEEN: credit(acc, c, GROUP_PIECES, queen_eg(s)); break;
-        default: break;
-        }
+        });
+        // The bad-bishop and bishop-ending rules read the square colour of the last bishop.
+        if (Bitboard b = pos.piece_bb[c][BISHOP]) bishop_square_color[c] = square_color(last_square(b));
+        each_piece(c, ROOK, [&](int s) {
+            credit(acc, c, GROUP_PST, pst_eg(ROOK, c, s));
+            credit(acc, c, GROUP_PIECES, rook_eg(s));
+        });
+        each_piece(c, QUEEN, [&](int s) {
+            credit(acc, c, GROUP_PST, pst_eg(QUEEN, c, s));
+            credit(acc, c, GROUP_PIECES, queen_eg(s));
+        });
+        each_piece(c, KING, [&](int s) { credit(acc, c, GROUP_PST, pst_eg(KING, c, s)); });
     }
 }
 
@@ -132,8 +157,7 @@ int evaluate_middlegame(int alpha, int beta) {
     if (cached_result(result)) return result;
 
     start_scores(ACC_FULL);
-    build_pawn_ranks();
-    piece_loop_mg(ACC_FULL);
+    piece_loop_mg(ACC_FULL, probe_pawns());
     apply(ACC_FULL, GROUP_PAWNS, blocked_center_pawns);
     apply(ACC_FULL, GROUP_MATERIAL, [](int d[2]) { pair_terms(d, 0); });
     apply(ACC_FULL, GROUP_PIECES, trapped_bishops);
@@ -149,9 +173,9 @@ int evaluate_blend(int alpha, int beta) {
 
     start_scores(ACC_MG);
     start_scores(ACC_EG);
-    build_pawn_ranks();
-    piece_loop_mg(ACC_MG);
-    piece_loop_eg(ACC_EG);
+    const PawnEntry& pawns = probe_pawns();
+    piece_loop_mg(ACC_MG, pawns);
+    piece_loop_eg(ACC_EG, pawns);
     apply(ACC_MG, GROUP_PAWNS, blocked_center_pawns);
     apply(ACC_MG, GROUP_MATERIAL, material_balance_mg);
     apply(ACC_MG, GROUP_KING, king_safety);
@@ -181,8 +205,7 @@ int evaluate_endgame() {
     if (cached_result(result)) return result;
 
     start_scores(ACC_FULL);
-    build_pawn_ranks();
-    piece_loop_eg(ACC_FULL);
+    piece_loop_eg(ACC_FULL, probe_pawns());
 
     if (int divisor = bishop_ending_divisor()) {
         int pawns = pos.piece_count[WHITE][PAWN] + pos.piece_count[BLACK][PAWN];

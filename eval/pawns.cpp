@@ -1,5 +1,7 @@
 #include "eval/pawns.h"
 
+#include <initializer_list>
+
 #include "board/attack.h"
 #include "board/position.h"
 #include "eval/tables.h"
@@ -165,29 +167,8 @@ int rooks_behind(const PawnShape& p) {
     return n;
 }
 
-}  // namespace
-
-void build_pawn_ranks() {
-    for (int i = 0; i < 10; ++i) {
-        pawn_rank[WHITE][i] = NO_WHITE_PAWN_ROW;
-        pawn_rank[BLACK][i] = NO_BLACK_PAWN_ROW;
-    }
-    piece_list_count = 0;
-    for (int sq = 0; sq < 64; ++sq) {
-        if (pos.piece[sq] == EMPTY) continue;
-        piece_list[piece_list_count++] = sq;
-        if (pos.piece[sq] != PAWN) continue;
-        int f = (sq & 7) + 1, r = sq >> 3;
-        if (pos.color[sq] == WHITE) {
-            if (r > pawn_rank[WHITE][f]) pawn_rank[WHITE][f] = r;
-        } else if (pos.color[sq] == BLACK) {
-            if (r < pawn_rank[BLACK][f]) pawn_rank[BLACK][f] = r;
-        }
-    }
-}
-
-int pawn_eval_mg(int s) {
-    PawnShape p = classify(s);
+// The pawn-only part of the middlegame structure term.
+int structure_mg(const PawnShape& p, int s) {
     int v = 0;
     if (p.doubled) v -= doubled_penalty[s];
     if (p.isolated) {
@@ -207,9 +188,8 @@ int pawn_eval_mg(int s) {
     return v;
 }
 
-int pawn_eval_eg(int s) {
-    PawnShape p = classify(s);
-    int c = p.colour;
+// The endgame structure term without what a passed pawn earns from kings and pieces.
+int structure_eg(const PawnShape& p, int s) {
     int v = 0;
     if (p.doubled) v -= DOUBLED_EG_FACTOR * doubled_penalty[s];
     if (p.isolated) {
@@ -218,24 +198,102 @@ int pawn_eval_eg(int s) {
     } else if (p.backward) {
         v -= backward_penalty[s];
     }
-    int t = passed_rank_bonus[p.advance];
     if (p.passed) {
         v += PASSED_BASE_EG;
-        // A pawn already on its last rank (only a hand-made set-up has one) has no front square.
-        if (on_board(p.front)) {
-            int own_king = king_distance(p.front, c);
-            int enemy_king = king_distance(p.front, 1 - c);
-            v += t * (PASSED_KING_BASE - own_king / 2 + PASSED_ENEMY_KING_FACTOR * enemy_king);
-            if (pos.piece[p.front] == EMPTY && !attacked(p.front, c)) v += PASSED_FREE_PATH_FACTOR * t;
-            if (unstoppable(p)) v += UNSTOPPABLE_FACTOR * t;
-        }
         if (!p.isolated) v += PASSED_CONNECTED_BONUS;
-        if (pos.piece_count[c][ROOK] > 0) v += ROOK_BEHIND_PASSER * rooks_behind(p);
     } else if (p.candidate) {
-        v += CANDIDATE_FACTOR_EG * (t + 1);
+        v += CANDIDATE_FACTOR_EG * (passed_rank_bonus[p.advance] + 1);
     }
     if (!p.isolated && p.duo) v += duo_value(p, s);
     return v;
+}
+
+// The endgame terms of a passed pawn that read kings, pieces and the side to move.
+int passed_dynamic_eg(const PawnShape& p) {
+    int c = p.colour;
+    int v = 0;
+    int t = passed_rank_bonus[p.advance];
+    // A pawn already on its last rank (only a hand-made set-up has one) has no front square.
+    if (on_board(p.front)) {
+        int own_king = king_distance(p.front, c);
+        int enemy_king = king_distance(p.front, 1 - c);
+        v += t * (PASSED_KING_BASE - own_king / 2 + PASSED_ENEMY_KING_FACTOR * enemy_king);
+        if (pos.piece[p.front] == EMPTY && !attacked(p.front, c)) v += PASSED_FREE_PATH_FACTOR * t;
+        if (unstoppable(p)) v += UNSTOPPABLE_FACTOR * t;
+    }
+    if (pos.piece_count[c][ROOK] > 0) v += ROOK_BEHIND_PASSER * rooks_behind(p);
+    return v;
+}
+
+void fill_pawn_ranks() {
+    for (int i = 0; i < 10; ++i) {
+        pawn_rank[WHITE][i] = NO_WHITE_PAWN_ROW;
+        pawn_rank[BLACK][i] = NO_BLACK_PAWN_ROW;
+    }
+    for (Bitboard b = pos.piece_bb[WHITE][PAWN]; b;) {
+        int sq = pop_first_square(b), f = (sq & 7) + 1, r = sq >> 3;
+        if (r > pawn_rank[WHITE][f]) pawn_rank[WHITE][f] = r;
+    }
+    for (Bitboard b = pos.piece_bb[BLACK][PAWN]; b;) {
+        int sq = pop_first_square(b), f = (sq & 7) + 1, r = sq >> 3;
+        if (r < pawn_rank[BLACK][f]) pawn_rank[BLACK][f] = r;
+    }
+}
+
+// Pawn structures recur all over a search tree: what the pawns alone decide is kept by pawn key.
+constexpr int PAWN_TABLE_SIZE = 16384;  // a power of two
+PawnEntry pawn_table_entries[PAWN_TABLE_SIZE];
+
+void fill_pawn_entry(PawnEntry& e) {
+    fill_pawn_ranks();
+    for (int c : {WHITE, BLACK}) {
+        e.pst[c] = e.mg[c] = e.eg[c] = 0;
+        e.passed[c] = 0;
+        for (Bitboard b = pos.piece_bb[c][PAWN]; b;) {
+            int s = pop_first_square(b);
+            PawnShape p = classify(s);
+            e.pst[c] += pst_mg(PAWN, c, s);
+            e.mg[c] += structure_mg(p, s) + centre_pawn_penalty(s);
+            e.eg[c] += structure_eg(p, s);
+            if (p.passed) e.passed[c] |= square_bit(s);
+        }
+    }
+    for (int c : {WHITE, BLACK})
+        for (int i = 0; i < 10; ++i) e.rank[c][i] = static_cast<signed char>(pawn_rank[c][i]);
+    e.key = pos.pawn_key;
+    e.filled = 1;
+}
+
+}  // namespace
+
+void build_pawn_ranks() {
+    fill_pawn_ranks();
+    piece_list_count = 0;
+    for (Bitboard b = pos.occupied; b;) piece_list[piece_list_count++] = pop_first_square(b);
+}
+
+const PawnEntry& probe_pawns() {
+    PawnEntry& e = pawn_table_entries[pos.pawn_key & (PAWN_TABLE_SIZE - 1)];
+    if (e.filled && e.key == pos.pawn_key) {
+        for (int c : {WHITE, BLACK})
+            for (int i = 0; i < 10; ++i) pawn_rank[c][i] = e.rank[c][i];
+        return e;
+    }
+    fill_pawn_entry(e);
+    return e;
+}
+
+void clear_pawn_table() {
+    for (PawnEntry& e : pawn_table_entries) e = PawnEntry{};
+}
+
+int passed_pawn_eg(int s) { return passed_dynamic_eg(classify(s)); }
+
+int pawn_eval_mg(int s) { return structure_mg(classify(s), s); }
+
+int pawn_eval_eg(int s) {
+    PawnShape p = classify(s);
+    return structure_eg(p, s) + (p.passed ? passed_dynamic_eg(p) : 0);
 }
 
 int centre_pawn_penalty(int s) {

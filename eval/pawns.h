@@ -1,12 +1,16 @@
-// Pawn structure: the per-evaluation board scan and the structure terms of each pawn.
+// Pawn structure: the rank scan, the structure terms of each pawn and the table of what the
+// pawns alone decide.
 #pragma once
+
+#include "board/position.h"
 
 // Row of each colour's rearmost pawn per file, at index file + 1 (0 and 9 are the missing
 // neighbours of the a- and h-file). White: largest row, 0 when none. Black: smallest row, 7
-// when none. Rebuilt by build_pawn_ranks on every full evaluation.
+// when none. Set by build_pawn_ranks and by probe_pawns (so on every full evaluation).
 extern int pawn_rank[2][10];
 
-// Every occupied square in increasing square order; rebuilt by build_pawn_ranks.
+// Every occupied square in increasing square order; rebuilt by build_pawn_ranks (the evaluation
+// itself walks the bitboards).
 extern int piece_list[64];
 extern int piece_list_count;
 
@@ -14,6 +18,27 @@ constexpr int NO_WHITE_PAWN_ROW = 0;
 constexpr int NO_BLACK_PAWN_ROW = 7;
 
 void build_pawn_ranks();
+
+// Everything the pawns alone decide, per colour: the sums over its pawns of the piece-square
+// table (the same in both phases), of pawn_eval_mg + centre_pawn_penalty, and of pawn_eval_eg
+// without passed_pawn_eg; the passed pawns; the rank scan.
+struct PawnEntry {
+    HashKey key;
+    int filled;
+    int pst[2];
+    int mg[2];
+    int eg[2];
+    Bitboard passed[2];
+    signed char rank[2][10];
+};
+
+// The entry of the current pawns (from the table, or computed and stored); sets pawn_rank.
+const PawnEntry& probe_pawns();
+// Empties the table (an entry never goes stale: it depends on the pawns alone).
+void clear_pawn_table();
+
+// The part of pawn_eval_eg of a passed pawn on s that reads the kings, pieces and side to move.
+int passed_pawn_eg(int s);
 
 // Structure term of the pawn on s for its own colour.
 int pawn_eval_mg(int s);

@@ -31,26 +31,17 @@ constexpr int A1 = 56, B1 = 57, C1 = 58, D1 = 59, F1 = 61, G1 = 62, H1 = 63;
 constexpr int A2 = 48, H2 = 55;
 constexpr int SEVENTH_ROW_WHITE = 1;
 
-constexpr int knight_steps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
-constexpr int diagonals[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-constexpr int lines[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
-
 // The square seen from White's side: a black piece's squares are mirrored.
 inline int own_view(int colour, int sq) { return colour == WHITE ? sq : flip(sq); }
 
 inline bool piece_at(int sq, int colour, int type) { return pos.color[sq] == colour && pos.piece[sq] == type; }
 
-int ray_count(int s, const int (*dirs)[2], int n) {
-    int count = 0;
-    for (int i = 0; i < n; ++i) {
-        int f = (s & 7) + dirs[i][0], r = (s >> 3) + dirs[i][1];
-        while (f >= 0 && f < 8 && r >= 0 && r < 8 && pos.piece[r * 8 + f] == EMPTY) {
-            ++count;
-            f += dirs[i][0];
-            r += dirs[i][1];
-        }
-    }
-    return count;
+// The light (0) or dark (1) squares.
+constexpr Bitboard squares_of_color(int colour) {
+    Bitboard b = 0;
+    for (int sq = 0; sq < 64; ++sq)
+        if (square_color(sq) == colour) b |= square_bit(sq);
+    return b;
 }
 
 inline int enemy_king_distance(int s) { return king_distance(s, 1 - pos.color[s]); }
@@ -83,18 +74,13 @@ bool minor_at_home(int colour) {
 
 }  // namespace
 
-int knight_mobility(int s) {
-    int count = 0;
-    for (const auto& k : knight_steps) {
-        int f = (s & 7) + k[0], r = (s >> 3) + k[1];
-        if (f >= 0 && f < 8 && r >= 0 && r < 8 && pos.piece[r * 8 + f] == EMPTY) ++count;
-    }
-    return count;
+// Rays stop at the first piece; only the empty squares before it count.
+int knight_mobility(int s) { return square_count(geometry.knight_targets[s] & ~pos.occupied); }
+int bishop_mobility(int s) { return square_count(diagonal_attacks(s, pos.occupied) & ~pos.occupied); }
+int rook_mobility(int s) { return square_count(straight_attacks(s, pos.occupied) & ~pos.occupied); }
+int queen_mobility(int s) {
+    return square_count((diagonal_attacks(s, pos.occupied) | straight_attacks(s, pos.occupied)) & ~pos.occupied);
 }
-
-int bishop_mobility(int s) { return ray_count(s, diagonals, 4); }
-int rook_mobility(int s) { return ray_count(s, lines, 4); }
-int queen_mobility(int s) { return ray_count(s, diagonals, 4) + ray_count(s, lines, 4); }
 
 int knight_outpost(int s) {
     int c = pos.color[s];
@@ -177,11 +163,7 @@ int queen_eg(int s) {
 void bad_bishops(int out[2]) {
     for (int c : {WHITE, BLACK}) {
         if (pos.piece_count[c][BISHOP] != 1 || pos.piece_count[c][PAWN] < BAD_BISHOP_MIN_PAWNS) continue;
-        int count = 0;
-        for (int i = 0; i < piece_list_count; ++i) {
-            int sq = piece_list[i];
-            if (piece_at(sq, c, PAWN) && square_color(sq) == bishop_square_color[c]) ++count;
-        }
+        int count = square_count(pos.piece_bb[c][PAWN] & squares_of_color(bishop_square_color[c]));
         out[c] += bad_bishop_penalty[clamp_index(count, MAX_PAWN_INDEX)];
     }
 }

@@ -1,6 +1,8 @@
 // Pawn structure: the rank scan and the middlegame and endgame structure terms.
 #include "eval/pawns.h"
 
+#include <vector>
+
 #include "test_eval_support.h"
 
 TEST(EvalPawns, RankScanAndSentinels) {
@@ -120,4 +122,36 @@ TEST(EvalPawns, PawnsOnTheLastRankAreSafe) {
     eval_setup("P3k3/8/8/8/8/8/8/p3K3 w - -");
     EXPECT_EQ(pawn_eval_eg(sq("a8")), pawn_eval_eg(sq("a1")));
     EXPECT_EQ(pawn_eval_mg(sq("a8")), pawn_eval_mg(sq("a1")));
+}
+
+TEST(EvalPawns, PawnTableAnswersWhatAFreshScanComputes) {
+    // Each group shares its pawns; kings, pieces and the side to move differ, and so do the
+    // passed pawns' king, free-path, rule-of-the-square and rook-behind terms. Whichever of the
+    // group filled the pawn table, every member must evaluate as with an empty table.
+    const std::vector<std::vector<const char*>> groups = {
+        {"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -",
+         "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq -",
+         "r2qk2r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1 w kq -"},
+        {"8/4P3/4K3/8/8/8/8/k7 b - -", "8/4P3/4Kn2/8/8/8/8/k7 b - -", "4R3/4P3/8/8/8/2K5/8/k3r3 w - -",
+         "8/4P3/8/8/8/8/4R3/k3K3 w - -"},
+        {"6k1/5p2/1p4p1/1P1p3p/3P3P/6P1/5PK1/8 w - -", "6k1/2b2p2/1p4p1/1P1p3p/3P3P/4B1P1/5PK1/8 b - -",
+         "2r3k1/5p2/1p4p1/1P1p3p/3P3P/6P1/5PK1/2R5 w - -"},
+    };
+    for (const auto& group : groups) {
+        std::vector<int> fresh;
+        for (const char* fen : group) {
+            eval_setup(fen);
+            clear_pawn_table();
+            fresh.push_back(eval_full());
+        }
+        for (const char* filler : group) {
+            eval_setup(filler);
+            clear_pawn_table();
+            eval_full();
+            for (std::size_t i = 0; i < group.size(); ++i) {
+                eval_setup(group[i]);
+                EXPECT_EQ(eval_full(), fresh[i]) << group[i] << " after " << filler;
+            }
+        }
+    }
 }
