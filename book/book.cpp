@@ -93,8 +93,7 @@ int probe_book(Move* move) {
     // The Polyglot key holds the whole position, so any variant may be looked up.
     if (polyglot_is_open()) {
         asked = true;
-        int candidates = 0;
-        if (polyglot_probe(move, polybest_on(), &candidates)) {
+        if (polyglot_probe(move, polybest_on())) {
             book_misses = 0;
             std::printf("0 0 0 0 Book move\n");
             return 1;
@@ -122,37 +121,25 @@ int probe_book(Move* move) {
 namespace {
 
 void print_polyglot_moves() {
-    std::uint64_t key = polyglot_key();
-    PolyglotEntry entries[MAX_POLYGLOT_ENTRIES];
-    int n = polyglot_entries(key, entries, MAX_POLYGLOT_ENTRIES);
-    bool legal[MAX_POLYGLOT_ENTRIES];
-    int weights[MAX_POLYGLOT_ENTRIES];
-    int index[MAX_POLYGLOT_ENTRIES];  // entry of each candidate
-    int count = 0;
-    std::uint64_t total = 0;
-    for (int i = 0; i < n; ++i) {
-        Move m;
-        legal[i] = polyglot_legal_move(entries[i].move, &m) != 0;
-        if (!legal[i] || entries[i].weight == 0) continue;
-        weights[count] = entries[i].weight;
-        index[count++] = i;
-        total += entries[i].weight;
-    }
+    PolyglotLookup l;
+    polyglot_lookup(&l);
     bool best = polybest_on();
-    int chosen = count > 0 ? index[choose_polyglot_entry(weights, count, 0, true)] : -1;
-    std::printf("Polyglot book: key %016llx, %d entries%s\n", static_cast<unsigned long long>(key), n,
+    int heaviest = -1;
+    if (l.candidates > 0) heaviest = l.candidate_entry[choose_polyglot_entry(l.candidate_weight, l.candidates, 0, true)];
+    std::printf("Polyglot book: key %016llx, %d entries%s\n", static_cast<unsigned long long>(l.key), l.count,
                 best ? ", heaviest move" : "");
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < l.count; ++i) {
         char text[6];
-        polyglot_move_text(entries[i].move, text);
-        if (!legal[i]) {
-            std::printf("%s %u illegal\n", text, static_cast<unsigned>(entries[i].weight));
+        polyglot_move_text(l.entries[i].move, text);
+        unsigned weight = l.entries[i].weight;
+        if (!l.legal[i]) {
+            std::printf("%s %u illegal\n", text, weight);
             continue;
         }
         double share = 0.0;
-        if (best) share = i == chosen ? 100.0 : 0.0;
-        else if (total > 0) share = 100.0 * entries[i].weight / static_cast<double>(total);
-        std::printf("%s %u %.1f%%\n", text, static_cast<unsigned>(entries[i].weight), share);
+        if (best) share = i == heaviest ? 100.0 : 0.0;
+        else if (l.total_weight > 0) share = 100.0 * weight / static_cast<double>(l.total_weight);
+        std::printf("%s %u %.1f%%\n", text, weight, share);
     }
 }
 

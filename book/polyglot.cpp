@@ -262,22 +262,25 @@ int choose_polyglot_entry(const int* weights, int count, std::uint64_t r, bool b
     return count - 1;
 }
 
-int polyglot_probe(Move* move, bool best, int* candidates) {
-    *candidates = 0;
-    PolyglotEntry entries[MAX_POLYGLOT_ENTRIES];
-    int n = polyglot_entries(polyglot_key(), entries, MAX_POLYGLOT_ENTRIES);
-    Move moves[MAX_POLYGLOT_ENTRIES];
-    int weights[MAX_POLYGLOT_ENTRIES];
-    int count = 0;
-    std::uint64_t total = 0;
-    for (int i = 0; i < n; ++i) {
-        if (entries[i].weight == 0 || !polyglot_legal_move(entries[i].move, &moves[count])) continue;
-        weights[count] = entries[i].weight;
-        total += entries[i].weight;
-        ++count;
+void polyglot_lookup(PolyglotLookup* l) {
+    l->key = polyglot_key();
+    l->count = polyglot_entries(l->key, l->entries, MAX_POLYGLOT_ENTRIES);
+    l->candidates = 0;
+    l->total_weight = 0;
+    for (int i = 0; i < l->count; ++i) {
+        l->legal[i] = polyglot_legal_move(l->entries[i].move, &l->moves[i]) != 0;
+        if (!l->legal[i] || l->entries[i].weight == 0) continue;
+        l->candidate_entry[l->candidates] = i;
+        l->candidate_weight[l->candidates++] = l->entries[i].weight;
+        l->total_weight += l->entries[i].weight;
     }
-    *candidates = count;
-    if (count == 0) return 0;
-    *move = moves[choose_polyglot_entry(weights, count, random_source() % total, best)];
+}
+
+int polyglot_probe(Move* move, bool best) {
+    PolyglotLookup l;
+    polyglot_lookup(&l);
+    if (l.candidates == 0) return 0;
+    int chosen = choose_polyglot_entry(l.candidate_weight, l.candidates, random_source() % l.total_weight, best);
+    *move = l.moves[l.candidate_entry[chosen]];
     return 1;
 }

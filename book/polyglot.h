@@ -63,6 +63,21 @@ int polyglot_legal_move(std::uint16_t raw, Move* move);
 // else the one whose share of the total holds the draw r (0 <= r < total).
 int choose_polyglot_entry(const int* weights, int count, std::uint64_t r, bool best);
 
-// A move of the open book for the current Position into *move (answers 1), or 0. *candidates
-// gets the number of legal entries of weight > 0. Prints nothing.
-int polyglot_probe(Move* move, bool best, int* candidates);
+// The open book's entries for the current Position, each with the engine's legal move it stands
+// for (legal[i] is 0 when there is none), and the candidates: the legal entries of weight > 0.
+struct PolyglotLookup {
+    std::uint64_t key;
+    int count;
+    PolyglotEntry entries[MAX_POLYGLOT_ENTRIES];
+    Move moves[MAX_POLYGLOT_ENTRIES];
+    bool legal[MAX_POLYGLOT_ENTRIES];
+    int candidates;
+    int candidate_entry[MAX_POLYGLOT_ENTRIES];  // entry index of each candidate
+    int candidate_weight[MAX_POLYGLOT_ENTRIES];
+    std::uint64_t total_weight;                // of the candidates
+};
+void polyglot_lookup(PolyglotLookup* lookup);
+
+// A move of the open book for the current Position into *move (answers 1), or 0 when the
+// position has no candidate. Prints nothing.
+int polyglot_probe(Move* move, bool best);

@@ -124,39 +124,34 @@ int cmd_perft(const char* line) {
     return KEEP_GOING;
 }
 
-// "eval [fen]": the given position, else the current one (the initial one before any set-up).
-int cmd_eval(const char* line) {
+// The FEN after the command word set up, else the current position (the initial one before any
+// set-up). Answers 0, after the message, when the text is no usable FEN.
+int position_from_arguments(const char* line) {
     char fen[LINE_SIZE];
     arguments_of(line, fen);
     if (*fen) {
         char compact[LINE_SIZE];
         int chess960 = 0;
-        if (!read_fen(fen, compact, sizeof compact, &chess960)) return KEEP_GOING;
+        if (!read_fen(fen, compact, sizeof compact, &chess960)) return 0;
         set_variant(chess960 ? "fischerandom" : "normal");
         setup_compact(compact, chess960);
     } else if (!position_set_up) {
         set_variant("normal");
         setup_position(START_POSITION);
     }
-    print_eval_report();
+    return 1;
+}
+
+// "eval [fen]"
+int cmd_eval(const char* line) {
+    if (position_from_arguments(line)) print_eval_report();
     return KEEP_GOING;
 }
 
-// "book [fen]": the book moves of the given position, else of the current one. The books are
-// loaded on first use, as xboard mode would load them.
+// "book [fen]": the moves of every loaded book. The books are loaded on first use, as xboard
+// mode would load them.
 int cmd_book(const char* line) {
-    char fen[LINE_SIZE];
-    arguments_of(line, fen);
-    if (*fen) {
-        char compact[LINE_SIZE];
-        int chess960 = 0;
-        if (!read_fen(fen, compact, sizeof compact, &chess960)) return KEEP_GOING;
-        set_variant(chess960 ? "fischerandom" : "normal");
-        setup_compact(compact, chess960);
-    } else if (!position_set_up) {
-        set_variant("normal");
-        setup_position(START_POSITION);
-    }
+    if (!position_from_arguments(line)) return KEEP_GOING;
     if (!book_loaded && settings.use_book) load_book();
     print_book_moves();
     return KEEP_GOING;

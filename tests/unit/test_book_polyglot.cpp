@@ -23,7 +23,8 @@ namespace {
 // A stored move from its text: "e2e4", "e7e8q"; a digit after the squares is a raw promotion code.
 std::uint16_t raw_move(const char* text) {
     int code = 0;
-    if (text[4] != '\0') code = text[4] >= '0' && text[4] <= '7' ? text[4] - '0' : int(std::strchr(" nbrq", text[4]) - " nbrq");
+    if (text[4] >= '0' && text[4] <= '7') code = text[4] - '0';
+    else if (text[4] != '\0') code = int(std::strchr(" nbrq", text[4]) - " nbrq");
     return static_cast<std::uint16_t>((text[2] - 'a') | (text[3] - '1') << 3 | (text[0] - 'a') << 6 |
                                       (text[1] - '1') << 9 | code << 12);
 }
