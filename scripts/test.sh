@@ -2,8 +2,9 @@
 # Builds everything and runs every test:
 #   1. Release build in build/, profile-guided as scripts/run.sh builds it, and the whole CTest
 #      suite (unit and end-to-end tests);
-#   2. AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/ running the unit tests
-#      (a build without the profile: its node counts must match the same recorded tables);
+#   2. AddressSanitizer + UndefinedBehaviorSanitizer build with assertions in build-asan/ running
+#      the unit tests (a build without the profile: its node counts must match the same recorded
+#      tables);
 #   3. Windows cross-build of the engine in build-windows/ (brenvik.exe must come out).
 # Any failing step fails the script.
 set -euo pipefail
@@ -24,8 +25,9 @@ step "tests (release)"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 step "sanitizer build (build-asan/)"
+# Without NDEBUG, so that the board's consistency asserts run under the unit tests.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENVIK_SANITIZE=ON \
-    -DBRENVIK_TESTS=ON -DBRENVIK_TOOLS=ON
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DBRENVIK_TESTS=ON -DBRENVIK_TOOLS=ON
 # Everything, so the unit tests that load helper libraries of tools/ find them built.
 cmake --build build-asan -j "$jobs"
 

@@ -1,5 +1,7 @@
 #include "search/search.h"
 
+#include <cassert>
+
 #include "board/attack.h"
 #include "board/config.h"
 #include "board/makemove.h"
@@ -106,6 +108,7 @@ void undo_null_move() {
     pos.fifty = r.fifty;
     pos.hash = r.hash;
     pos.side = 1 - pos.side;
+    assert(position_ok());
 }
 
 }  // namespace
