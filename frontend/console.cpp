@@ -92,7 +92,7 @@ void print_perft_report(int depth) {
     for (int d = 0; d <= depth; ++d) {
         int start = read_clock();
         std::uint64_t n = perft(d);
-        int elapsed = read_clock() - start;
+        int elapsed = clock_elapsed(start);
         std::printf("%d:\t%d\t%" PRIu64 "\n", d, elapsed / 1000, n);
         std::fflush(stdout);
     }

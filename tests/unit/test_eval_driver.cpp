@@ -67,19 +67,25 @@ TEST(EvalDriver, BlendWeighsTheTwoHalvesByMaterial) {
     t = eval_trace();
     for (int c : {WHITE, BLACK}) EXPECT_EQ(t.blended[c], trace_sum(t, ACC_EG, c));
 
-    // In between, each colour's halves are mixed and truncated toward zero.
+    // In between, each colour's halves are mixed by material and truncated: 3680 on the board
+    // weighs the middlegame half 645 (3680 - 3035) and the endgame half 340 (4020 - 3680), of 985.
     eval_setup("r3k3/pp3ppp/2n5/8/8/2N5/PPP2PPP/R2QK3 w - -");
     t = eval_trace();
     ASSERT_EQ(t.phase, PHASE_BLEND);
-    int eg_weight = MG_LIMIT - total_material, mg_weight = total_material - EG_LIMIT;
-    ASSERT_GT(eg_weight, 0);
-    ASSERT_GT(mg_weight, 0);
-    for (int c : {WHITE, BLACK}) {
-        int mixed = (trace_sum(t, ACC_EG, c) * eg_weight + trace_sum(t, ACC_MG, c) * mg_weight) / BLEND_RANGE;
-        EXPECT_EQ(t.blended[c], mixed);
+    ASSERT_EQ(total_material, 3680);
+    struct Half {
+        int colour, mg, eg, blended;
+    } halves[] = {
+        {WHITE, 2705, 2475, 2625},  // (2705 * 645 + 2475 * 340) / 985 = 2625.6
+        {BLACK, 1339, 1325, 1334},  // (1339 * 645 + 1325 * 340) / 985 = 1334.2
+    };
+    for (const Half& h : halves) {
+        EXPECT_EQ(trace_sum(t, ACC_MG, h.colour), h.mg) << h.colour;
+        EXPECT_EQ(trace_sum(t, ACC_EG, h.colour), h.eg) << h.colour;
+        EXPECT_EQ(t.blended[h.colour], h.blended) << h.colour;
     }
-    int us = pos.side;
-    EXPECT_EQ(t.result, t.blended[us] + trace_sum(t, ACC_FULL, us) - t.blended[1 - us] - trace_sum(t, ACC_FULL, 1 - us));
+    // White to move: its blend and the tempo bonus, less Black's blend.
+    EXPECT_EQ(t.result, 2625 + 10 - 1334);
 }
 
 TEST(EvalDriver, LazyAnswersOnlyWhenAllowed) {

@@ -2,11 +2,15 @@
 // extensions, mate and draw scores, root behaviour.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "board/config.h"
 #include "board/makemove.h"
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
 #include "search/hash.h"
+#include "search/clock.h"
 #include "search/ordering.h"
 #include "search/search.h"
 #include "test_search_support.h"
@@ -150,9 +154,25 @@ TEST_F(SearchAlphaBeta, MateAndStalemateAreStoredAsUpperBounds) {
 TEST_F(SearchAlphaBeta, FiftyMovesDrawAfterSearchingStoresNothing) {
     setup_position(QUIET);
     pos.fifty = 100;
+    start_time = read_clock();
+    testing::internal::CaptureStdout();
     EXPECT_EQ(search(-MATE, MATE, 8, 1), 0);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const int spent = clock_elapsed(start_time) / 10;
     EXPECT_NE(hash_table[pos.hash % hash_table_entries].key, pos.hash);
     EXPECT_GT(nodes, 1);
+    // The root's last line: depth, score, centiseconds since the start, nodes, moves. (A capture
+    // resets the count, so the first lines may show other scores.)
+    ASSERT_GE(printed.size(), 2u);
+    const std::size_t last = printed.rfind('\n', printed.size() - 2);
+    const std::string line = printed.substr(last == std::string::npos ? 0 : last + 1);
+    int depth = 0, score = 1, centiseconds = -1;
+    long long counted = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %d %lld", &depth, &score, &centiseconds, &counted), 4)
+        << printed;
+    EXPECT_EQ(score, 0) << printed;
+    EXPECT_GE(centiseconds, 0);
+    EXPECT_LE(centiseconds, spent);
 }
 
 TEST_F(SearchAlphaBeta, RepetitionIsADrawBelowTheRootOnly) {

@@ -6,6 +6,7 @@
 
 #include "board/fen.h"
 #include "board/position.h"
+#include "search/clock.h"
 #include "search/hash.h"
 #include "search/input.h"
 #include "search/timecontrol.h"
@@ -16,6 +17,7 @@ inline void prepare_search_state(std::uint32_t hash_entries = TEST_HASH_ENTRIES)
     poll_input_waiting = [] { return 0; };
     poll_read_line = read_input_line;
     search_limits = SearchLimits{};  // MODE_THINK, the whole depth, no time limit
+    start_time = read_clock();  // thinking lines printed below a bare search show a real time
     std::snprintf(pos.variant, sizeof pos.variant, "normal");
     pos.ply = 0;
 }

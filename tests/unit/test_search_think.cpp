@@ -22,7 +22,11 @@ namespace {
 class SearchThink : public ::testing::Test {
 protected:
     void SetUp() override { prepare_search_state(1 << 18); }
-    void TearDown() override { restore_search_state(); }
+    void TearDown() override {
+        // An assertion that returns early must not leave the observer to later tests.
+        root_search_observer = nullptr;
+        restore_search_state();
+    }
 
     // Fixed-depth think of the set-up position; the thinking lines are returned.
     std::string think_to(const char* position, int deepest, int mode = MODE_THINK, Move* move = nullptr,
@@ -290,7 +294,6 @@ TEST_F(SearchThink, AspirationWindowsFollowTheResults) {
             }
         }
     }
-    root_search_observer = nullptr;
     // The positions exercise both kinds of failure and at least one repeated failure.
     EXPECT_GT(fail_lows, 0);
     EXPECT_GT(fail_highs, 0);
