@@ -339,3 +339,41 @@ TEST_F(PolyglotBook, PolyglotFirstThenRebel) {
         EXPECT_EQ(move.to, square_from_text(c.to[0], c.to[1]));
     }
 }
+
+// The console's listing: every entry of the Polyglot book in file order, then the Rebel
+// candidates with their fixed weights and the share of the 64 draws that pick each.
+TEST_F(PolyglotBook, ListingOfBothBooks) {
+    ASSERT_TRUE(bookmaker::write_random_files("", 7));
+    std::vector<unsigned char> rebel;
+    std::string error;
+    ASSERT_TRUE(bookmaker::book_bytes({"e2e4 e7e5", "d2d4 d7d5"}, &rebel, &error)) << error;
+    ASSERT_TRUE(bookmaker::write_bytes("main.bin", rebel));
+    std::strcpy(settings.mainbook, "main.bin");
+    std::uint64_t start = key_of(START);
+    load_sorted({{start, "e2e4", 3}, {start, "e2e5", 7}, {start, "d2d4", 1}, {start, "a2a3", 0}});
+    struct Case {
+        const char* polybest;
+        const char* listing;
+    };
+    const Case cases[] = {
+        {"off",
+         "Polyglot book: key 463b96181691fc9c, 4 entries\n"
+         "e2e4 3 75.0%\ne2e5 7 illegal\nd2d4 1 25.0%\na2a3 0 0.0%\n"
+         "Rebel book: 2 moves\ne2e4 8 68.8%\nd2d4 4 31.2%\n"},
+        {"on",
+         "Polyglot book: key 463b96181691fc9c, 4 entries, heaviest move\n"
+         "e2e4 3 100.0%\ne2e5 7 illegal\nd2d4 1 0.0%\na2a3 0 0.0%\n"
+         "Rebel book: 2 moves\ne2e4 8 68.8%\nd2d4 4 31.2%\n"},
+    };
+    for (const Case& c : cases) {
+        std::strcpy(settings.polybest, c.polybest);
+        board_test::setup_fen(START);
+        testing::internal::CaptureStdout();
+        print_book_moves();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.listing) << "polybest " << c.polybest;
+    }
+    free_book();
+    testing::internal::CaptureStdout();
+    print_book_moves();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "No book loaded\n");
+}
