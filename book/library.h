@@ -8,3 +8,7 @@ void* library_open(const char* file_name);
 void* library_function(void* library, const char* name);
 // 1 when the platform reports that the library was released.
 int library_close(void* library);
+
+// The folder of the running program with a trailing separator, written to out; 0 when the
+// platform cannot tell or it does not fit in size bytes.
+int program_directory(char* out, int size);

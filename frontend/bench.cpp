@@ -59,6 +59,44 @@ void run_bench() {
     std::getchar();
 }
 
+namespace {
+
+long long fixed_depth_nodes(const char* text, int depth) {
+    setup_position(text);
+    search_mode = MODE_THINK;
+    set_search_limits(depth + 1, NO_TIME_LIMIT);  // think runs max_depth - 1 iterations
+    think();
+    return nodes;
+}
+
+}  // namespace
+
+long long run_command_line_bench() {
+    std::snprintf(pos.variant, sizeof pos.variant, "normal");
+    // Whatever stands on standard input (a closed pipe reads as waiting input) must not cut a
+    // search short, and the thinking lines would drown the report.
+    int (*const saved_poll)() = poll_input_waiting;
+    void (*const saved_writer)(int) = thinking_line_writer;
+    poll_input_waiting = [] { return 0; };
+    thinking_line_writer = [](int) {};
+
+    const int start = read_clock();
+    long long total = fixed_depth_nodes(BENCH_POSITION, CLI_BENCH_DEPTH);
+    std::printf("bench position depth %d: %lld nodes\n", CLI_BENCH_DEPTH, total);
+    for (int i = 0; i < TEST_POSITION_COUNT; ++i) {
+        const long long n = fixed_depth_nodes(TEST_POSITIONS[i], CLI_TEST_DEPTH);
+        std::printf("position %d depth %d: %lld nodes\n", i + 1, CLI_TEST_DEPTH, n);
+        total += n;
+    }
+    const int elapsed = clock_elapsed(start);
+    std::printf("%lld nodes %lld nps\n", total, static_cast<long long>(bench_rate(total, elapsed)));
+    std::fflush(stdout);
+
+    poll_input_waiting = saved_poll;
+    thinking_line_writer = saved_writer;
+    return total;
+}
+
 void run_test() {
     search_limits = fixed_time_limits(TEST_MS);
     for (int i = 0; i < TEST_POSITION_COUNT; ++i) {

@@ -1,13 +1,16 @@
 #include "frontend/startup.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "board/config.h"
 #include "board/fen.h"
 #include "board/zobrist.h"
 #include "book/bitbases.h"
+#include "book/library.h"
 #include "book/rebel.h"
 #include "eval/cache.h"
+#include "frontend/bench.h"
 #include "frontend/console.h"
 #include "frontend/settings.h"
 #include "frontend/xboard.h"
@@ -49,7 +52,34 @@ void print_banner() {
     std::printf("\n\"help\" displays a list of commands.\n\n");
 }
 
+// The built-in bitbase folder, relative to the working directory.
+constexpr char DEFAULT_EGBB_PATH[] = "./egbb/";
+// Where an installed engine keeps the library, relative to the program.
+constexpr const char* PROGRAM_EGBB_FOLDERS[] = {"../lib/brenvik/egbb/"};
+
+bool library_in(const char* folder) {
+    char name[2 * SETTING_TEXT_SIZE];
+    if (!egbb_library_name(folder, name, sizeof name)) return false;
+    std::FILE* f = std::fopen(name, "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
 }  // namespace
+
+void find_program_bitbases() {
+    if (std::strcmp(settings.egbb_path, DEFAULT_EGBB_PATH) != 0 || library_in(settings.egbb_path)) return;
+    char program[SETTING_TEXT_SIZE];
+    if (!program_directory(program, sizeof program)) return;
+    for (const char* sub : PROGRAM_EGBB_FOLDERS) {
+        char folder[SETTING_TEXT_SIZE];
+        const int n = std::snprintf(folder, sizeof folder, "%s%s", program, sub);
+        if (n <= 0 || n >= static_cast<int>(sizeof folder) || !library_in(folder)) continue;
+        std::memcpy(settings.egbb_path, folder, static_cast<std::size_t>(n) + 1);
+        return;
+    }
+}
 
 int run_engine(int argc, const char* const* argv) {
     // The search polls stdin with select(); a stdio buffer would hide lines already read.
@@ -59,11 +89,18 @@ int run_engine(int argc, const char* const* argv) {
     load_settings(INI_FILE_NAME, stdout);
     scan_arguments(argc, argv);
     derive_use_book();
+    find_program_bitbases();
 
     if (!start_engine()) {
         std::printf("Out of memory allocating hash or evalcache.\n");
         std::fflush(stdout);
         return 1;
+    }
+    // "bench" as the first argument: the test farms' fixed workload, then exit.
+    if (argc > 1 && std::strcmp(argv[1], "bench") == 0) {
+        run_command_line_bench();
+        shutdown_engine();
+        return 0;
     }
     return console_loop();
 }

@@ -14,6 +14,10 @@ inline constexpr char engine_name[] = "Brenvik v.4.89";
 int start_engine(std::uint32_t hash_entries = settings.hash_entries,
                  std::uint32_t ecache_entries = settings.ecache_entries);
 
+// With the built-in bitbase path and no library in the working directory's egbb/, points
+// the path at the library of the program's install (../lib/brenvik/egbb/ from its folder).
+void find_program_bitbases();
+
 // Start-up in its fixed order (banner, settings, tables, keys), then the console.
 // Answers the process exit status.
 int run_engine(int argc, const char* const* argv);

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the engine (Release) and starts it at its console prompt.
+# Builds the engine (Release) and the bitbase library beside it, then starts the engine at its
+# console prompt.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
 # Profile-guided and link-time optimised; a plain Release build if the profiling run fails.
-bash "$root/scripts/build-release.sh" --target brenvik "$root/build"
+bash "$root/scripts/build-release.sh" --target brenvik --target egbb_standin "$root/build"
 # Run from the build folder, so the egbb/ folder beside the program is found.
 cd "$root/build"
 exec ./brenvik "$@"

@@ -16,6 +16,7 @@
 int iteration_depth;
 int iteration_score[MAX_ITERATIONS + 1];
 void (*root_search_observer)(int depth, int alpha, int beta, int score) = nullptr;
+void (*thinking_line_writer)(int score) = nullptr;
 
 namespace {
 
@@ -68,6 +69,10 @@ void print_move(const Move& m) {
 
 void print_thinking_line(int score) {
     if (pv_length[0] <= 0) return;
+    if (thinking_line_writer) {
+        thinking_line_writer(score);
+        return;
+    }
     const int shown = search_limits.mode == MODE_PONDER ? -score : score;
     std::printf("%d %d %d %lld ", iteration_depth, shown, clock_elapsed(start_time) / 10, nodes);
     for (int j = 0; j < pv_length[0] && j < MAX_PLY; j++) {

@@ -17,5 +17,7 @@ extern void (*root_search_observer)(int depth, int alpha, int beta, int score);
 // when the book may be used.
 Move think();
 
-// The thinking line for the main line in pv row 0 with this root score.
+// The thinking line for the main line in pv row 0 with this root score; written by
+// thinking_line_writer instead when a front end has set one (its own protocol's format).
 void print_thinking_line(int score);
+extern void (*thinking_line_writer)(int score);

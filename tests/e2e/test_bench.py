@@ -25,12 +25,29 @@ BENCH_TAIL = [
 THINKING = re.compile(rb"^\d+ -?\d+ \d+ \d+ ")
 
 
+BENCH_TOTAL = re.compile(rb"^(\d+) nodes \d+ nps$")
+
+
 def lines_after_prompt(out):
     """The output from the first prompt on, split at line ends."""
     return out[out.index(b"brenvik> ") + len(b"brenvik> "):].split(b"\n")
 
 
 class BenchAndTest(unittest.TestCase):
+    def test_command_line_bench(self):
+        # Test farms run it with nothing on standard input: fixed depths, the same total every
+        # run, no prompt and no key to press.
+        totals = []
+        for args in (["bench"], ["bench", "hash", "32"]):
+            code, out = run_session([], args=args, timeout=120)
+            self.assertEqual(code, 0)
+            lines = out.rstrip(b"\n").split(b"\n")
+            self.assertEqual(len([l for l in lines if re.match(rb"^(bench )?position", l)]), 26)
+            self.assertNotIn(b"brenvik> ", out)
+            self.assertNotIn(b"Press Return", out)
+            totals.append(int(BENCH_TOTAL.match(lines[-1]).group(1)))
+        self.assertEqual(totals[0], totals[1])
+
     def test_bench_report(self):
         # The empty line is the Return key the report waits for; it must not run bench again.
         code, out = run_session(["bench", ""])

@@ -1,0 +1,25 @@
+# Install rules and the Debian package (cpack -G DEB). The program goes where Debian puts its
+# other engines (games/); the bitbase library goes to lib/brenvik/egbb/, where the engine looks
+# when the working folder has no egbb/ of its own.
+set(BRENVIK_INSTALL_BINDIR games CACHE STRING "Folder of the installed program, under the prefix")
+set(BRENVIK_INSTALL_EGBBDIR lib/brenvik/egbb)
+
+install(TARGETS brenvik RUNTIME DESTINATION ${BRENVIK_INSTALL_BINDIR})
+if(TARGET egbb_standin)
+  install(TARGETS egbb_standin LIBRARY DESTINATION ${BRENVIK_INSTALL_EGBBDIR})
+endif()
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/brenvik.ini DESTINATION share/brenvik)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/brenvik)
+
+set(CPACK_PACKAGE_NAME brenvik)
+set(CPACK_PACKAGE_VERSION 4.89)
+set(CPACK_PACKAGE_CONTACT "Brenvik developers <brenvik@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "chess engine for xboard and UCI GUIs")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS gaviotatb)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "Brenvik plays standard chess and Chess960 through the xboard and UCI protocols.\n Endgame bitbases are probed through the bundled library on the Gaviota tablebases.")
+include(CPack)
