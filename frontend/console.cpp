@@ -15,6 +15,7 @@
 #include "eval/report.h"
 #include "frontend/bench.h"
 #include "frontend/startup.h"
+#include "frontend/uci.h"
 #include "frontend/xboard.h"
 #include "search/clock.h"
 
@@ -189,6 +190,12 @@ int cmd_xboard(const char*) {
     return 0;
 }
 
+int cmd_uci(const char*) {
+    uci_loop();
+    shutdown_engine();
+    return 0;
+}
+
 struct ConsoleCommand {
     const char* word;
     int (*run)(const char* line);
@@ -201,6 +208,7 @@ const ConsoleCommand commands[] = {
     {"bench", cmd_bench, true},
     {"test", cmd_test, true},
     {"xboard", cmd_xboard, false},
+    {"uci", cmd_uci, false},
     {"help", cmd_help, false},
     {"eval", cmd_eval, true},
     {"book", cmd_book, true},

@@ -1,0 +1,739 @@
+#include "frontend/uci.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "board/config.h"
+#include "board/fen.h"
+#include "board/movegen.h"
+#include "book/bitbases.h"
+#include "book/book.h"
+#include "eval/cache.h"
+#include "frontend/movetext.h"
+#include "frontend/play.h"
+#include "frontend/settings.h"
+#include "frontend/startup.h"
+#include "frontend/timeallot.h"
+#include "search/clock.h"
+#include "search/hash.h"
+#include "search/input.h"
+#include "search/ordering.h"
+#include "search/think.h"
+#include "search/timecontrol.h"
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+constexpr char START_POSITION[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-";
+// Longest line kept; the rest of a longer one is read and dropped.
+constexpr std::size_t MAX_LINE = 1 << 20;
+// Kept back from a fixed move time, for the pipe and the last poll.
+constexpr int MOVETIME_MARGIN_MS = 30;
+// Marks a think that answered from the book: the search itself starts its count at 0.
+constexpr long long BOOK_ANSWER = -1;
+
+constexpr long long BYTES_PER_MB = 1048576;
+constexpr int BITBASE_MEN_MIN = 3;
+constexpr int BITBASE_MEN_MAX = 5;
+constexpr int BITBASE_CACHE_MIN_MB = 1;
+constexpr int BITBASE_CACHE_MAX_MB = 1024;
+constexpr int LOAD_TYPE_MIN = 0;
+constexpr int LOAD_TYPE_MAX = 3;
+
+// ---- Option state; the ini settings are the defaults.
+
+int hash_mb;
+int ponder_option;
+int chess960_option;
+int bitbase_cache_mb;
+int book_dirty = 1;      // load (again) before the next search
+int bitbases_dirty = 1;  // the same for the bitbase library
+
+// ---- Game state: the position command that set up the current position, for extending it.
+
+std::string game_base;  // "startpos" or the FEN; empty when a full set-up is due
+int game_chess960;
+Words game_moves;  // moves made on top of game_base
+
+// ---- The search in progress.
+
+int pondering;  // "go ponder" and no "ponderhit" yet
+int infinite;   // "go infinite": bestmove only after "stop"
+int stop_requested;
+int quit_requested;
+long long node_limit;        // 0: none
+TimeAllotment ponder_limits;  // the clock limits that apply from "ponderhit"
+int ponder_has_clock;
+std::deque<std::string> pending;  // lines read during a search, for after it
+
+void (*previous_observer)(int, int, int, int);
+
+// ---- Text helpers.
+
+Words split(const std::string& line) {
+    Words words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string join(const Words& words, std::size_t begin, std::size_t end) {
+    std::string s;
+    for (std::size_t i = begin; i < end && i < words.size(); ++i) {
+        if (!s.empty()) s += ' ';
+        s += words[i];
+    }
+    return s;
+}
+
+// One line from standard input without its line end; 0 at the end of input.
+int read_line(std::string& out) {
+    out.clear();
+    int c = std::fgetc(stdin);
+    if (c == EOF) return 0;
+    while (c != EOF && c != '\n') {
+        if (out.size() < MAX_LINE) out += static_cast<char>(c);
+        c = std::fgetc(stdin);
+    }
+    if (!out.empty() && out.back() == '\r') out.pop_back();
+    return 1;
+}
+
+int next_line(std::string& out) {
+    if (!pending.empty()) {
+        out = pending.front();
+        pending.pop_front();
+        return 1;
+    }
+    return read_line(out);
+}
+
+void info_string(const char* text, const std::string& detail) {
+    std::printf("info string %s%s\n", text, detail.c_str());
+}
+
+int chess960_now() { return std::strcmp(pos.variant, "fischerandom") == 0; }
+
+// ---- Thinking output.
+
+void write_pv() {
+    const int c960 = chess960_now();
+    for (int j = 0; j < pv_length[0] && j < MAX_PLY; j++) {
+        const Move& m = pv[0][j];
+        if (is_empty_move(m)) break;
+        char text[8];
+        uci_move_text(m, c960, text);
+        std::printf(" %s", text);
+    }
+}
+
+void write_info(int depth, int score) {
+    const int elapsed = clock_elapsed(start_time);
+    const long long nps = nodes * 1000 / (elapsed > 0 ? elapsed : 1);
+    std::printf("info depth %d score %s nodes %lld nps %lld time %d pv", depth, uci_score_text(score).c_str(),
+                nodes, nps, elapsed);
+    write_pv();
+    std::printf("\n");
+}
+
+void write_thinking_line(int score) { write_info(iteration_depth, score); }
+
+// A finished iteration: its result inside the window.
+void observe_root_search(int depth, int alpha, int beta, int score) {
+    if (previous_observer) previous_observer(depth, alpha, beta, score);
+    if (!stop_flag && score > alpha && score < beta && pv_length[0] > 0) write_info(depth, score);
+}
+
+// ---- Input while the search runs: the poll's view of standard input. Answers 1 when the
+// search must stop; every line is read here, and those for after the search are kept.
+
+int saturated_sum(int a, int b) { return clamp_to_int(static_cast<long long>(a) + b); }
+
+void start_clock_after_ponderhit() {
+    pondering = 0;
+    if (!ponder_has_clock) return;
+    const int now = clock_elapsed(start_time);
+    max_depth = ponder_limits.max_depth < max_depth ? ponder_limits.max_depth : max_depth;
+    time_soft = saturated_sum(now, ponder_limits.soft);
+    time_extend = saturated_sum(now, ponder_limits.extend);
+    time_hard = saturated_sum(now, ponder_limits.hard);
+}
+
+int poll_during_search() {
+    if (node_limit > 0 && nodes >= node_limit) return 1;
+    while (input_available()) {
+        std::string line;
+        if (!read_line(line)) {
+            quit_requested = 1;
+            return 1;
+        }
+        const Words w = split(line);
+        if (w.empty()) continue;
+        if (w[0] == "isready") {
+            std::printf("readyok\n");
+        } else if (w[0] == "ponderhit") {
+            if (pondering) start_clock_after_ponderhit();
+        } else if (w[0] == "stop") {
+            stop_requested = 1;
+            return 1;
+        } else if (w[0] == "quit") {
+            quit_requested = 1;
+            return 1;
+        } else if (w[0] == "debug") {
+            // nothing to switch
+        } else {
+            // Any other command changes what the search is for: finish it, then run the line.
+            pending.push_back(line);
+            stop_requested = 1;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// After a ponder or infinite search that ended by itself: no bestmove before "stop" or
+// "ponderhit" (or "quit", or the end of input).
+void wait_for_release() {
+    std::string line;
+    while (!stop_requested && !quit_requested) {
+        if (!read_line(line)) {
+            quit_requested = 1;
+            return;
+        }
+        const Words w = split(line);
+        if (w.empty()) continue;
+        if (w[0] == "isready") std::printf("readyok\n");
+        else if (w[0] == "stop") stop_requested = 1;
+        else if (w[0] == "quit") quit_requested = 1;
+        else if (w[0] == "ponderhit") {
+            if (!infinite) return;
+            pondering = 0;
+        } else if (w[0] != "debug") {
+            pending.push_back(line);
+            stop_requested = 1;
+        }
+    }
+}
+
+// ---- Loading what the options name.
+
+void apply_pending_loads() {
+    if (book_dirty) {
+        book_dirty = 0;
+        if (book_loaded) free_book();
+        if (settings.use_book) load_book();
+    }
+    if (bitbases_dirty) {
+        bitbases_dirty = 0;
+        if (bitbases_loaded) {
+            if (!unload_bitbases()) info_string("can't unload bitbases", "");
+            bitbases_loaded = 0;
+        }
+        settings.egbb_cache_size = bitbase_cache_mb;  // the loader turns it into bytes
+        load_bitbases();
+    }
+}
+
+// ---- Positions.
+
+// The word as a legal move of the position, made; 0 (position unchanged) otherwise.
+int make_uci_move(const std::string& word) {
+    int from = 0;
+    int to = 0;
+    if (word.size() < 4 || word.size() > 5) return 0;
+    if (squares_from_word(word.c_str(), &from, &to) != WORD_SQUARES) return 0;
+    const int side = pos.side;
+    // The king taking its own rook is castling, in either mode: no other move looks like it.
+    if (from == pos.king_square[side] && pos.piece[to] == ROOK && pos.color[to] == side && word.size() == 4)
+        return make_input_move(from, castle_target(side, (to & 7) > (from & 7)), MOVE_CASTLE);
+    int type = move_type_from_text(from, to, word.c_str());
+    if (type == 0) type = MOVE_NORMAL;
+    return make_input_move(from, to, type);
+}
+
+// Sets up the base of a position command; 0 (position unchanged) when it is not usable.
+int set_up_base(const std::string& base, int* chess960) {
+    char compact[4 * 256];
+    int file_letters = 0;
+    const char* text = START_POSITION;
+    if (base != "startpos") {
+        if (base.size() >= sizeof compact / 2 ||
+            !compact_from_fen(base.c_str(), compact, sizeof compact, &file_letters)) {
+            info_string("broken FEN, position kept: ", base);
+            return 0;
+        }
+        text = compact;
+    }
+    *chess960 = chess960_option || file_letters;
+    std::snprintf(pos.variant, VARIANT_SIZE, "%s", *chess960 ? "fischerandom" : "normal");
+    // The "OO" notation reads both KQkq (outermost rooks) and rook files.
+    char saved[SETTING_TEXT_SIZE];
+    std::memcpy(saved, settings.castling_notation, sizeof saved);
+    if (*chess960) std::snprintf(settings.castling_notation, sizeof settings.castling_notation, "OO");
+    setup_position(text);
+    std::memcpy(settings.castling_notation, saved, sizeof saved);
+    return 1;
+}
+
+void ensure_position() {
+    if (!game_base.empty()) return;
+    int c960 = 0;
+    set_up_base("startpos", &c960);
+    game_base = "startpos";
+    game_chess960 = c960;
+    game_moves.clear();
+}
+
+void cmd_position(const Words& w) {
+    if (w.size() < 2) {
+        info_string("position without startpos or fen", "");
+        return;
+    }
+    std::size_t moves_at = w.size();
+    for (std::size_t i = 1; i < w.size(); ++i)
+        if (w[i] == "moves") {
+            moves_at = i;
+            break;
+        }
+    std::string base;
+    if (w[1] == "startpos") base = "startpos";
+    else if (w[1] == "fen") base = join(w, 2, moves_at);
+    else {
+        info_string("position needs startpos or fen: ", w[1]);
+        return;
+    }
+    if (base.empty()) {
+        info_string("broken FEN, position kept: ", "(none)");
+        return;
+    }
+    Words moves(w.begin() + static_cast<long>(moves_at < w.size() ? moves_at + 1 : w.size()), w.end());
+
+    // The same game a few moves on: only the new moves are made, so the tables, the book's
+    // state and the history carry over as in a game played move by move.
+    std::size_t first_new = 0;
+    const bool extends = !game_base.empty() && base == game_base && chess960_option == game_chess960 &&
+                         moves.size() >= game_moves.size() &&
+                         std::equal(game_moves.begin(), game_moves.end(), moves.begin());
+    if (extends) {
+        first_new = game_moves.size();
+    } else {
+        int c960 = 0;
+        if (!set_up_base(base, &c960)) return;
+        game_base = base;
+        game_chess960 = chess960_option;
+        game_moves.clear();
+    }
+    for (std::size_t i = first_new; i < moves.size(); ++i) {
+        if (!make_uci_move(moves[i])) {
+            info_string("illegal move, the list stops before it: ", moves[i]);
+            // The next command with the same list must stop at the same place again.
+            game_base.clear();
+            break;
+        }
+        game_moves.push_back(moves[i]);
+    }
+}
+
+// ---- Options.
+
+enum OptionKind { SPIN, CHECK, BUTTON, STRING };
+
+struct Option {
+    const char* name;
+    OptionKind kind;
+    int min;
+    int max;
+    void (*set)(int value, const std::string& text);
+    std::string (*current)();
+};
+
+std::string text_of(int v) { return std::to_string(v); }
+std::string text_or_empty(const char* s) { return *s ? std::string(s) : std::string("<empty>"); }
+std::string bool_text(int v) { return v ? "true" : "false"; }
+
+void copy_setting(char* field, const std::string& text) {
+    std::snprintf(field, SETTING_TEXT_SIZE, "%s", text == "<empty>" ? "" : text.c_str());
+}
+
+void set_hash(int mb, const std::string&) {
+    if (mb == hash_mb) return;
+    const std::uint32_t entries = hash_entries_from_mb(mb);
+    if (!allocate_hash_table(entries)) {
+        info_string("not enough memory for that hash size; kept ", text_of(hash_mb) + " MB");
+        return;
+    }
+    settings.hash_entries = entries;
+    hash_mb = mb;
+}
+
+void set_clear_hash(int, const std::string&) {
+    clear_hash_table();
+    clear_eval_cache();
+}
+
+void set_ponder(int v, const std::string&) { ponder_option = v; }
+
+void set_own_book(int v, const std::string&) {
+    settings.use_book = v;
+    std::snprintf(settings.ownbook, sizeof settings.ownbook, "%s", v ? "on" : "off");
+    book_dirty = 1;
+}
+
+void set_main_book(int, const std::string& text) {
+    copy_setting(settings.mainbook, text);
+    book_dirty = 1;
+}
+
+void set_tour_book(int, const std::string& text) {
+    copy_setting(settings.tourbook, text);
+    book_dirty = 1;
+}
+
+void set_bitbase_path(int, const std::string& text) {
+    copy_setting(settings.egbb_path, text);
+    bitbases_dirty = 1;
+}
+
+void set_bitbase_men(int v, const std::string&) { settings.egbb_men = v; }
+
+void set_bitbase_cache(int v, const std::string&) {
+    bitbase_cache_mb = v;
+    bitbases_dirty = 1;
+}
+
+void set_load_type(int v, const std::string&) {
+    settings.egbb_load_type = v;
+    bitbases_dirty = 1;
+}
+
+void set_chess960(int v, const std::string&) {
+    if (v != chess960_option) game_base.clear();  // the next position is read afresh
+    chess960_option = v;
+}
+
+void set_threads(int, const std::string&) {}
+
+const Option options[] = {
+    {"Hash", SPIN, MIN_TABLE_MB, MAX_TABLE_MB, set_hash, [] { return text_of(hash_mb); }},
+    {"Clear Hash", BUTTON, 0, 0, set_clear_hash, nullptr},
+    {"Ponder", CHECK, 0, 1, set_ponder, [] { return bool_text(ponder_option); }},
+    {"OwnBook", CHECK, 0, 1, set_own_book, [] { return bool_text(settings.use_book); }},
+    {"Rebel Main Book", STRING, 0, 0, set_main_book, [] { return text_or_empty(settings.mainbook); }},
+    {"Rebel Tournament Book", STRING, 0, 0, set_tour_book, [] { return text_or_empty(settings.tourbook); }},
+    {"Bitbase Path", STRING, 0, 0, set_bitbase_path, [] { return text_or_empty(settings.egbb_path); }},
+    {"Bitbase Men", SPIN, BITBASE_MEN_MIN, BITBASE_MEN_MAX, set_bitbase_men,
+     [] { return text_of(settings.egbb_men); }},
+    {"Bitbase Cache MB", SPIN, BITBASE_CACHE_MIN_MB, BITBASE_CACHE_MAX_MB, set_bitbase_cache,
+     [] { return text_of(bitbase_cache_mb); }},
+    {"Bitbase Load Type", SPIN, LOAD_TYPE_MIN, LOAD_TYPE_MAX, set_load_type,
+     [] { return text_of(settings.egbb_load_type); }},
+    {"UCI_Chess960", CHECK, 0, 1, set_chess960, [] { return bool_text(chess960_option); }},
+    {"Threads", SPIN, 1, 1, set_threads, [] { return std::string("1"); }},
+};
+
+void cmd_uci() {
+    std::printf("id name %s\n", engine_name);
+    std::printf("id author the Brenvik developers\n");
+    for (const Option& o : options) {
+        switch (o.kind) {
+        case SPIN:
+            std::printf("option name %s type spin default %s min %d max %d\n", o.name, o.current().c_str(), o.min,
+                        o.max);
+            break;
+        case CHECK:
+            std::printf("option name %s type check default %s\n", o.name, o.current().c_str());
+            break;
+        case BUTTON:
+            std::printf("option name %s type button\n", o.name);
+            break;
+        case STRING:
+            std::printf("option name %s type string default %s\n", o.name, o.current().c_str());
+            break;
+        }
+    }
+    std::printf("uciok\n");
+}
+
+// "setoption name <id> [value <x>]": the name runs up to the word "value".
+void cmd_setoption(const Words& w) {
+    std::size_t value_at = w.size();
+    for (std::size_t i = 2; i < w.size(); ++i)
+        if (lower(w[i]) == "value") {
+            value_at = i;
+            break;
+        }
+    if (w.size() < 3 || lower(w[1]) != "name") {
+        info_string("setoption needs a name", "");
+        return;
+    }
+    const std::string name = join(w, 2, value_at);
+    const std::string value = join(w, value_at + 1, w.size());
+    for (const Option& o : options) {
+        if (lower(name) != lower(o.name)) continue;
+        int v = 0;
+        switch (o.kind) {
+        case SPIN:
+            if (!uci_spin_value(value, o.min, o.max, &v)) {
+                info_string("not a number, option unchanged: ", name + " " + value);
+                return;
+            }
+            break;
+        case CHECK:
+            if (!uci_check_value(value, &v)) {
+                info_string("not true or false, option unchanged: ", name + " " + value);
+                return;
+            }
+            break;
+        case BUTTON:
+        case STRING:
+            break;
+        }
+        o.set(v, value);
+        return;
+    }
+    info_string("unknown option: ", name);
+}
+
+void cmd_ucinewgame() {
+    clear_hash_table();
+    clear_eval_cache();
+    game_base.clear();
+}
+
+// ---- go.
+
+struct GoLimits {
+    int wtime = 0, btime = 0, winc = 0, binc = 0, movestogo = 0;
+    bool has_clock = false;
+    int depth = 0;
+    long long nodes = 0;
+    int movetime = -1;
+    bool infinite = false;
+    bool ponder = false;
+};
+
+long long number_after(const Words& w, std::size_t& i) {
+    if (i + 1 >= w.size()) return 0;
+    ++i;
+    const char* s = w[i].c_str();
+    char* end = nullptr;
+    long long v = std::strtoll(s, &end, 10);
+    return end == s ? 0 : v;
+}
+
+GoLimits read_go(const Words& w) {
+    GoLimits g;
+    for (std::size_t i = 1; i < w.size(); ++i) {
+        const std::string& k = w[i];
+        if (k == "wtime") g.wtime = clamp_to_int(number_after(w, i)), g.has_clock = true;
+        else if (k == "btime") g.btime = clamp_to_int(number_after(w, i)), g.has_clock = true;
+        else if (k == "winc") g.winc = clamp_to_int(number_after(w, i));
+        else if (k == "binc") g.binc = clamp_to_int(number_after(w, i));
+        else if (k == "movestogo") g.movestogo = clamp_to_int(number_after(w, i));
+        else if (k == "depth") g.depth = clamp_to_int(number_after(w, i));
+        else if (k == "mate") g.depth = clamp_to_int(2 * number_after(w, i));
+        else if (k == "nodes") g.nodes = number_after(w, i);
+        else if (k == "movetime") g.movetime = clamp_to_int(number_after(w, i));
+        else if (k == "infinite") g.infinite = true;
+        else if (k == "ponder") g.ponder = true;
+        // searchmoves and unknown words: the moves that follow are read as words and skipped
+    }
+    return g;
+}
+
+// The shared allotment on the side to move's clock; movestogo counts from this move on.
+TimeAllotment clock_allotment(const GoLimits& g) {
+    const int own = pos.side == WHITE ? g.wtime : g.btime;
+    const int inc = pos.side == WHITE ? g.winc : g.binc;
+    if (g.movestogo > 0) return allot_time(own, g.movestogo, inc, 0, BLACK);
+    return allot_time(own, 0, inc, pos.hply, pos.side);
+}
+
+void set_limits(const GoLimits& g) {
+    max_depth = FULL_DEPTH;
+    time_budget = time_soft = time_extend = time_hard = NO_TIME_LIMIT;
+    ponder_has_clock = 0;
+    if (g.has_clock) {
+        const TimeAllotment a = clock_allotment(g);
+        if (g.ponder) {
+            ponder_limits = a;
+            ponder_has_clock = 1;
+        } else {
+            max_depth = a.max_depth;
+            time_budget = a.budget;
+            time_soft = a.soft;
+            time_extend = a.extend;
+            time_hard = a.hard;
+        }
+    }
+    if (g.movetime >= 0) {
+        int t = g.movetime - MOVETIME_MARGIN_MS;
+        if (t < 1) t = 1;
+        if (g.ponder) {
+            ponder_limits = TimeAllotment{FULL_DEPTH, t, t, t, t, 0};
+            ponder_has_clock = 1;
+        } else {
+            time_budget = time_soft = time_extend = time_hard = t;
+        }
+    }
+    if (g.depth > 0) {
+        // think runs max_depth - 1 iterations
+        const int d = g.depth < MAX_ITERATIONS - 1 ? g.depth + 1 : MAX_ITERATIONS;
+        if (d < max_depth) max_depth = d;
+    }
+    node_limit = g.nodes > 0 ? g.nodes : 0;
+}
+
+void cmd_go(const Words& w) {
+    apply_pending_loads();
+    ensure_position();
+    const GoLimits g = read_go(w);
+    pondering = g.ponder;
+    infinite = g.infinite || (!g.has_clock && g.movetime < 0 && g.depth <= 0 && g.nodes <= 0);
+    stop_requested = 0;
+
+    Move chosen{0, 0, 0, 0};
+    Move reply{0, 0, 0, 0};
+    Move legal;
+    const int has_move = first_legal_move(&legal);
+    if (has_move && history_has_room()) {
+        set_limits(g);
+        search_mode = MODE_THINK;
+        computer_side = pos.side;
+        nodes = BOOK_ANSWER;
+        chosen = think();
+        if (nodes == BOOK_ANSWER) {
+            info_string("book move", "");
+        } else if (pv_length[0] > 1 && pv[0][0].from == chosen.from && pv[0][0].to == chosen.to) {
+            reply = pv[0][1];
+        }
+        if (is_empty_move(chosen)) chosen = legal;
+    } else if (has_move) {
+        chosen = legal;  // no room left for a search
+    }
+    if (quit_requested) return;
+    if (pondering || infinite) wait_for_release();
+    if (quit_requested) return;
+
+    if (!has_move) {
+        std::printf("bestmove 0000\n");
+        return;
+    }
+    char text[8];
+    uci_move_text(chosen, chess960_now(), text);
+    if (is_empty_move(reply)) {
+        std::printf("bestmove %s\n", text);
+    } else {
+        char ponder_text[8];
+        uci_move_text(reply, chess960_now(), ponder_text);
+        std::printf("bestmove %s ponder %s\n", text, ponder_text);
+    }
+}
+
+// ---- The loop.
+
+// Carries out one line; 1 when the loop must end.
+int run_line(const std::string& line) {
+    const Words w = split(line);
+    if (w.empty()) return 0;
+    const std::string& c = w[0];
+    if (c == "uci") cmd_uci();
+    else if (c == "isready") {
+        apply_pending_loads();
+        std::printf("readyok\n");
+    } else if (c == "setoption") cmd_setoption(w);
+    else if (c == "ucinewgame") cmd_ucinewgame();
+    else if (c == "position") {
+        apply_pending_loads();
+        cmd_position(w);
+    } else if (c == "go") cmd_go(w);
+    else if (c == "quit") return 1;
+    // "stop" and "ponderhit" with no search running, "debug", "register" and unknown words:
+    // nothing to do.
+    return quit_requested;
+}
+
+}  // namespace
+
+int uci_spin_value(const std::string& text, int min, int max, int* value) {
+    const char* s = text.c_str();
+    const char* p = s;
+    if (*p == '-' || *p == '+') ++p;
+    if (!std::isdigit(static_cast<unsigned char>(*p))) return 0;
+    while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+    if (*p != '\0') return 0;
+    long long v = std::strtoll(s, nullptr, 10);  // saturates at the long long range
+    if (v < min) v = min;
+    if (v > max) v = max;
+    *value = static_cast<int>(v);
+    return 1;
+}
+
+int uci_check_value(const std::string& text, int* value) {
+    const std::string t = lower(text);
+    if (t == "true") *value = 1;
+    else if (t == "false") *value = 0;
+    else return 0;
+    return 1;
+}
+
+void uci_move_text(const Move& m, int chess960, char* out) {
+    if (chess960 && m.type == MOVE_CASTLE) {
+        const bool white = m.to == 62 || m.to == 58;
+        const bool king_side = m.to == 62 || m.to == 6;
+        const int rook = pos.castle_rook[white ? (king_side ? ROOK_WK : ROOK_WQ) : (king_side ? ROOK_BK : ROOK_BQ)];
+        Move as_capture = m;
+        as_capture.to = rook;
+        as_capture.type = MOVE_NORMAL;
+        move_text(as_capture, out);
+    } else {
+        move_text(m, out);
+    }
+    if (out[4] == ' ') out[4] = '\0';
+}
+
+std::string uci_score_text(int score) {
+    if (score > MATE_BOUND) return "mate " + std::to_string((MATE - score + 1) / 2);
+    if (score < -MATE_BOUND) return "mate " + std::to_string(-((MATE + score + 1) / 2));
+    return "cp " + std::to_string(score);
+}
+
+void uci_loop() {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    // Ends the console prompt's line, so that the first protocol line starts a line of its own.
+    std::printf("\n");
+    hash_mb = clamp_table_mb((static_cast<long long>(settings.hash_entries) * HASH_ENTRY_BYTES + BYTES_PER_MB - 1) /
+                             BYTES_PER_MB);
+    bitbase_cache_mb = settings.egbb_cache_size;
+    thinking_line_writer = write_thinking_line;
+    previous_observer = root_search_observer;
+    root_search_observer = observe_root_search;
+    poll_input_waiting = poll_during_search;
+    cmd_uci();
+
+    std::string line;
+    while (next_line(line)) {
+        if (run_line(line)) break;
+    }
+    // The end of input or "quit": the search hooks go with the loop.
+    poll_input_waiting = input_available;
+    thinking_line_writer = nullptr;
+    root_search_observer = previous_observer;
+}

@@ -1,0 +1,171 @@
+"""Scripted UCI sessions against the real binary, one table of cases.
+
+Every session starts with "uci" as the first line at the console. A script is a list of steps:
+  "line"                   send the line
+  ("wait", regex)          read until a line matches
+  ("quiet", regex)         send isready and read to readyok; no line on the way may match regex
+  ("sleep", seconds)       let the engine run
+  ("timed", lo, hi, regex) read until a line matches, lo..hi seconds after the last line sent
+  ("last_depth", n)        read to the bestmove; the last info line before it shows depth n
+"""
+import re
+import time
+import unittest
+
+from harness import Engine
+
+BESTMOVE = r"^bestmove [a-h][1-8][a-h][1-8][qrbn]?( ponder [a-h][1-8][a-h][1-8][qrbn]?)?$"
+INFO = r"^info depth \d+ score (cp -?\d+|mate -?\d+) nodes \d+ nps \d+ time \d+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+$"
+
+# White's only legal move is castling short: the king stays on g1, the rook goes h1-f1.
+ONLY_CASTLE = "k4r2/8/8/8/8/7p/7P/6KR w %s - 0 1"
+# Chess960: kings on e1/e8, rooks on b and g; both castlings are open to both sides.
+CHESS960 = "1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w %s - 0 1"
+# Castled both ways, the kings step onto the squares only castling frees.
+CHESS960_MOVES = "moves e1g1 e8b8 g1h1 c8b8"
+# White mates only by castling short.
+CASTLE_MATE = "position fen 8/8/7B/5N2/8/2N2k1P/8/4K2R w K - 0 1"
+# Black to move and stalemated; White to move mates in one.
+STALEMATE = "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"
+MATE_IN_ONE = "position fen 7k/8/5QK1/8/8/8/8/8 w - - 0 1"
+
+CASES = [
+    ("handshake_and_options", [
+        ("wait", r"^id name Brenvik"), ("wait", r"^option name Hash type spin default 32 min 1 max 4095$"),
+        ("wait", r"^option name UCI_Chess960 type check default false$"),
+        ("wait", r"^option name Threads type spin default 1 min 1 max 1$"), ("wait", r"^uciok$"),
+        "setoption name Hash value 16", "setoption name hash value 99999", "setoption name Threads value 4",
+        "setoption name Clear Hash", "setoption name ponder value TRUE", ("quiet", r"info string"),
+        "setoption name Hash value lots", ("wait", r"^info string .*Hash lots"),
+        "setoption name UCI_Chess960 value maybe", ("wait", r"^info string .*maybe"),
+        "setoption name No Such Thing value 1", ("wait", r"^info string unknown option: No Such Thing$"),
+        "ucinewgame", "isready", ("wait", r"^readyok$")]),
+    ("isready_while_searching", [
+        "position startpos", "go infinite", ("wait", INFO), "isready", ("wait", r"^readyok$"),
+        ("quiet", r"^bestmove"), "stop", ("wait", BESTMOVE)]),
+    ("go_depth_5", ["position startpos moves e2e4", "go depth 5", ("last_depth", 5)]),
+    ("go_movetime_500", ["position startpos", "go movetime 500", ("timed", 0.4, 0.7, BESTMOVE)]),
+    ("go_infinite_then_stop", [
+        "position startpos moves d2d4", "go infinite", ("sleep", 0.5), ("quiet", r"^bestmove"), "stop",
+        ("wait", BESTMOVE)]),
+    ("ponder_ponderhit_stop", [
+        "setoption name Ponder value true", "position startpos moves e2e4 e7e5", "go ponder", ("sleep", 0.3),
+        ("quiet", r"^bestmove"), "ponderhit", ("sleep", 0.3), ("quiet", r"^bestmove"), "stop",
+        ("wait", BESTMOVE)]),
+    # A ponder search that ends by itself still waits for the GUI.
+    ("ponder_search_ends_first", [
+        MATE_IN_ONE, "go ponder depth 2", ("wait", r"^info .*score mate 1 "), ("sleep", 0.3),
+        ("quiet", r"^bestmove"), "ponderhit", ("wait", r"^bestmove f6")]),
+    ("clock_limits", [
+        "position startpos", "go wtime 2000 btime 2000 winc 100 binc 100", ("timed", 0, 1.5, BESTMOVE),
+        "go wtime 0 btime 0", ("timed", 0, 0.5, BESTMOVE), "go btime -50 wtime -50 movestogo 1",
+        ("timed", 0, 0.5, BESTMOVE), "go nodes 30000", ("wait", BESTMOVE)]),
+    ("chess960_castling_standard_letters", [
+        "setoption name UCI_Chess960 value true", "position fen %s %s" % (CHESS960 % "KQkq", CHESS960_MOVES),
+        ("quiet", r"^info string"), "position fen " + ONLY_CASTLE % "K", "go depth 3", ("wait", r"^bestmove g1h1\b")]),
+    ("chess960_castling_rook_files", [
+        "setoption name UCI_Chess960 value true", "position fen %s %s" % (CHESS960 % "GBgb", CHESS960_MOVES),
+        ("quiet", r"^info string"), "position fen " + ONLY_CASTLE % "H", "go depth 3", ("wait", r"^bestmove g1h1\b")]),
+    ("standard_castling_as_king_move", [
+        CASTLE_MATE, "go depth 3", ("wait", r"^info .*score mate 1 .*pv e1g1$"), ("wait", r"^bestmove e1g1\b")]),
+    # The list stops at the illegal move: White is still to move after 1.e4 e5.
+    ("illegal_move_in_list", [
+        "position startpos moves e2e4 e7e5 e1e3 g1f3", ("wait", r"^info string .*e1e3"),
+        "go depth 3", ("wait", r"^bestmove [a-h][12]")]),
+    ("broken_fen_keeps_position", [
+        STALEMATE, "position fen 8/8/8/8 w", ("wait", r"^info string broken FEN"),
+        "position fen", ("wait", r"^info string broken FEN"), "go depth 3", ("wait", r"^bestmove 0000$")]),
+    ("garbage_and_long_lines", [
+        "x" * 100000, "position fen " + "p" * 5000, "position startpos moves " + "e2e4 " * 3000,
+        "setoption name " + "y" * 3000, "setoption", "go depth x", ("sleep", 0.2), "stop", ("wait", BESTMOVE),
+        "stop", "ponderhit", "position", "\t \r", ("quiet", r"^bestmove")]),
+]
+
+
+class UciSessions(unittest.TestCase):
+    def run_script(self, name, script):
+        engine = Engine()
+        try:
+            engine.send("uci")
+            engine.expect(lambda l: l == "uciok")
+            engine.send("uci")
+            sent = time.monotonic()
+            for step in script:
+                if isinstance(step, str):
+                    engine.send(step)
+                    sent = time.monotonic()
+                    continue
+                kind = step[0]
+                if kind == "wait":
+                    engine.expect(lambda l: re.search(step[1], l), timeout=60)
+                elif kind == "quiet":
+                    start = len(engine.seen)
+                    engine.send("isready")
+                    engine.expect(lambda l: l == "readyok", timeout=60)
+                    bad = [l for l in engine.seen[start:-1] if re.search(step[1], l)]
+                    self.assertEqual(bad, [], "%s: unexpected lines" % name)
+                elif kind == "sleep":
+                    time.sleep(step[1])
+                elif kind == "timed":
+                    engine.expect(lambda l: re.search(step[3], l), timeout=60)
+                    took = time.monotonic() - sent
+                    self.assertTrue(step[1] <= took <= step[2], "%s: %.3f s" % (name, took))
+                elif kind == "last_depth":
+                    start = len(engine.seen)
+                    engine.expect(lambda l: re.search(BESTMOVE, l), timeout=60)
+                    infos = [l for l in engine.seen[start:] if l.startswith("info depth")]
+                    self.assertTrue(infos and all(re.search(INFO, l) for l in infos), name)
+                    self.assertEqual(int(infos[-1].split()[2]), step[1], name)
+        finally:
+            engine.send("quit")
+            code = engine.close()
+        self.assertEqual(code, 0, name)
+
+    def test_sessions(self):
+        for name, script in CASES:
+            with self.subTest(name):
+                self.run_script(name, script)
+
+    def test_end_of_input_while_thinking(self):
+        engine = Engine()
+        engine.send("uci")
+        engine.send("position startpos")
+        engine.send("go infinite")
+        engine.expect(lambda l: re.search(INFO, l))
+        closed = time.monotonic()
+        self.assertEqual(engine.close(timeout=30), 0)
+        self.assertLess(time.monotonic() - closed, 1.0)
+
+
+def session(lines, done):
+    """Sends the lines, reads to the line matching done, quits; answers every line seen."""
+    engine = Engine()
+    try:
+        for line in lines:
+            engine.send(line)
+        engine.expect(lambda l: re.search(done, l), timeout=120)
+    finally:
+        engine.send("quit")
+        engine.close()
+    return engine.seen
+
+
+class UciMatchesXboard(unittest.TestCase):
+    """Both front ends run the same search: at a fixed depth, the same lines, nodes and move."""
+
+    def test_fixed_depth(self):
+        for moves in ("", "e2e4 c7c5 g1f3"):
+            with self.subTest(moves or "startpos"):
+                xb = session(["xboard", "new", "force"] + moves.split() + ["post", "sd 7", "go"], r"^move ")
+                uci = session(["uci", "position startpos moves " + moves, "go depth 6"], r"^bestmove ")
+                xb_lines = [m.groups() for m in (re.match(r"^(\d+) -?\d+ \d+ (\d+) ", l) for l in xb) if m]
+                uci_lines = [m.groups() for m in (re.match(r"^info depth (\d+) score \S+ -?\d+ nodes (\d+) ", l)
+                                                  for l in uci) if m]
+                self.assertTrue(xb_lines)
+                self.assertEqual(xb_lines[-1][0], "6")
+                self.assertTrue(set(xb_lines) <= set(uci_lines), (xb_lines, uci_lines))
+                self.assertEqual(uci[-1].split()[1], xb[-1].split()[1])
+
+
+if __name__ == "__main__":
+    unittest.main()
