@@ -3,7 +3,7 @@
 EXE ?= brenvik
 BUILD_DIR ?= build-release
 
-CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=Release -DBRENVIK_TESTS=OFF -DBRENVIK_TOOLS=OFF
+CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=Release -DBRENVIK_LTO=ON -DBRENVIK_TESTS=OFF -DBRENVIK_TOOLS=OFF
 # A compiler given to make (CXX=clang++) is the one CMake uses.
 ifneq ($(origin CXX),default)
 CMAKE_FLAGS += -DCMAKE_CXX_COMPILER=$(CXX)

@@ -63,8 +63,8 @@ namespace {
 
 long long fixed_depth_nodes(const char* text, int depth) {
     setup_position(text);
-    search_mode = MODE_THINK;
-    set_search_limits(depth + 1, NO_TIME_LIMIT);  // think runs max_depth - 1 iterations
+    search_limits = SearchLimits{};
+    search_limits.depth = depth;
     think();
     return nodes;
 }

@@ -68,9 +68,7 @@ int pondering;  // "go ponder" and no "ponderhit" yet
 int infinite;   // "go infinite": bestmove only after "stop"
 int stop_requested;
 int quit_requested;
-long long node_limit;        // 0: none
-TimeAllotment ponder_limits;  // the clock limits that apply from "ponderhit"
-int ponder_has_clock;
+SearchLimits ponder_limits;  // the clock's limits, counted from "ponderhit"
 std::deque<std::string> pending;  // lines read during a search, for after it
 
 void (*previous_observer)(int, int, int, int);
@@ -166,18 +164,19 @@ void observe_root_search(int depth, int alpha, int beta, int score) {
 
 int saturated_sum(int a, int b) { return clamp_to_int(static_cast<long long>(a) + b); }
 
+// The search goes on as the engine's own, its times counted from now (the think's clock runs
+// from its start).
 void start_clock_after_ponderhit() {
     pondering = 0;
-    if (!ponder_has_clock) return;
+    SearchLimits l = ponder_limits;
     const int now = clock_elapsed(start_time);
-    max_depth = ponder_limits.max_depth < max_depth ? ponder_limits.max_depth : max_depth;
-    time_soft = saturated_sum(now, ponder_limits.soft);
-    time_extend = saturated_sum(now, ponder_limits.extend);
-    time_hard = saturated_sum(now, ponder_limits.hard);
+    l.soft = saturated_sum(now, l.soft);
+    l.extend = saturated_sum(now, l.extend);
+    l.hard = saturated_sum(now, l.hard);
+    search_limits = l;
 }
 
 int poll_during_search() {
-    if (node_limit > 0 && nodes >= node_limit) return 1;
     while (input_available()) {
         std::string line;
         if (!read_line(line)) {
@@ -520,8 +519,7 @@ void cmd_ucinewgame() {
 // ---- go.
 
 struct GoLimits {
-    int wtime = 0, btime = 0, winc = 0, binc = 0, movestogo = 0;
-    bool has_clock = false;
+    int wtime = -1, btime = -1, winc = 0, binc = 0, movestogo = 0;
     int depth = 0;
     long long nodes = 0;
     int movetime = -1;
@@ -542,8 +540,8 @@ GoLimits read_go(const Words& w) {
     GoLimits g;
     for (std::size_t i = 1; i < w.size(); ++i) {
         const std::string& k = w[i];
-        if (k == "wtime") g.wtime = clamp_to_int(number_after(w, i)), g.has_clock = true;
-        else if (k == "btime") g.btime = clamp_to_int(number_after(w, i)), g.has_clock = true;
+        if (k == "wtime") g.wtime = clamp_to_int(number_after(w, i));
+        else if (k == "btime") g.btime = clamp_to_int(number_after(w, i));
         else if (k == "winc") g.winc = clamp_to_int(number_after(w, i));
         else if (k == "binc") g.binc = clamp_to_int(number_after(w, i));
         else if (k == "movestogo") g.movestogo = clamp_to_int(number_after(w, i));
@@ -558,47 +556,22 @@ GoLimits read_go(const Words& w) {
     return g;
 }
 
-// The shared allotment on the side to move's clock; movestogo counts from this move on.
-TimeAllotment clock_allotment(const GoLimits& g) {
+// The shared allotment on the side to move's clock.
+SearchLimits clock_limits(const GoLimits& g, bool infinite_search) {
+    ClockState c;
     const int own = pos.side == WHITE ? g.wtime : g.btime;
-    const int inc = pos.side == WHITE ? g.winc : g.binc;
-    if (g.movestogo > 0) return allot_time(own, g.movestogo, inc, 0, BLACK);
-    return allot_time(own, 0, inc, pos.hply, pos.side);
-}
-
-void set_limits(const GoLimits& g) {
-    max_depth = FULL_DEPTH;
-    time_budget = time_soft = time_extend = time_hard = NO_TIME_LIMIT;
-    ponder_has_clock = 0;
-    if (g.has_clock) {
-        const TimeAllotment a = clock_allotment(g);
-        if (g.ponder) {
-            ponder_limits = a;
-            ponder_has_clock = 1;
-        } else {
-            max_depth = a.max_depth;
-            time_budget = a.budget;
-            time_soft = a.soft;
-            time_extend = a.extend;
-            time_hard = a.hard;
-        }
-    }
-    if (g.movetime >= 0) {
-        int t = g.movetime - MOVETIME_MARGIN_MS;
-        if (t < 1) t = 1;
-        if (g.ponder) {
-            ponder_limits = TimeAllotment{FULL_DEPTH, t, t, t, t, 0};
-            ponder_has_clock = 1;
-        } else {
-            time_budget = time_soft = time_extend = time_hard = t;
-        }
-    }
-    if (g.depth > 0) {
-        // think runs max_depth - 1 iterations
-        const int d = g.depth < MAX_ITERATIONS - 1 ? g.depth + 1 : MAX_ITERATIONS;
-        if (d < max_depth) max_depth = d;
-    }
-    node_limit = g.nodes > 0 ? g.nodes : 0;
+    // A clock below 0 has flagged: still a move at once, not "no clock".
+    if (g.wtime != -1 || g.btime != -1) c.own_ms = own < 0 ? 0 : own;
+    c.increment_ms = pos.side == WHITE ? g.winc : g.binc;
+    if (c.increment_ms < 0) c.increment_ms = 0;
+    c.moves_to_go = g.movestogo > 0 ? g.movestogo : 0;
+    c.move_time_ms = g.movetime < 0 ? -1 : g.movetime;
+    c.depth = g.depth > 0 ? g.depth : 0;
+    c.nodes = g.nodes > 0 ? g.nodes : 0;
+    c.infinite = infinite_search;
+    c.hply = pos.hply;
+    c.engine_side = pos.side;
+    return allot_time(c);
 }
 
 void cmd_go(const Words& w) {
@@ -606,7 +579,7 @@ void cmd_go(const Words& w) {
     ensure_position();
     const GoLimits g = read_go(w);
     pondering = g.ponder;
-    infinite = g.infinite || (!g.has_clock && g.movetime < 0 && g.depth <= 0 && g.nodes <= 0);
+    infinite = g.infinite;
     stop_requested = 0;
 
     Move chosen{0, 0, 0, 0};
@@ -614,8 +587,14 @@ void cmd_go(const Words& w) {
     Move legal;
     const int has_move = first_legal_move(&legal);
     if (has_move && history_has_room()) {
-        set_limits(g);
-        search_mode = MODE_THINK;
+        // Pondering and infinite analysis wait for the GUI: input alone stops them.
+        if (pondering || infinite) {
+            ponder_limits = clock_limits(g, false);
+            search_limits = clock_limits(g, true);
+            search_limits.mode = MODE_PONDER;
+        } else {
+            search_limits = clock_limits(g, false);
+        }
         computer_side = pos.side;
         nodes = BOOK_ANSWER;
         chosen = think();

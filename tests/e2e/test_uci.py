@@ -156,7 +156,7 @@ class UciMatchesXboard(unittest.TestCase):
     def test_fixed_depth(self):
         for moves in ("", "e2e4 c7c5 g1f3"):
             with self.subTest(moves or "startpos"):
-                xb = session(["xboard", "new", "force"] + moves.split() + ["post", "sd 7", "go"], r"^move ")
+                xb = session(["xboard", "new", "force"] + moves.split() + ["post", "sd 6", "go"], r"^move ")
                 uci = session(["uci", "position startpos moves " + moves, "go depth 6"], r"^bestmove ")
                 xb_lines = [m.groups() for m in (re.match(r"^(\d+) -?\d+ \d+ (\d+) ", l) for l in xb) if m]
                 uci_lines = [m.groups() for m in (re.match(r"^info depth (\d+) score \S+ -?\d+ nodes (\d+) ", l)
