@@ -405,6 +405,15 @@ void set_tour_book(int, const std::string& text) {
     book_dirty = 1;
 }
 
+void set_polyglot_book(int, const std::string& text) {
+    copy_setting(settings.polybook, text);
+    book_dirty = 1;
+}
+
+void set_best_book_move(int v, const std::string&) {
+    std::snprintf(settings.polybest, sizeof settings.polybest, "%s", v ? "on" : "off");
+}
+
 void set_bitbase_path(int, const std::string& text) {
     copy_setting(settings.egbb_path, text);
     bitbases_dirty = 1;
@@ -436,6 +445,9 @@ const Option options[] = {
     {"OwnBook", CHECK, 0, 1, set_own_book, [] { return bool_text(settings.use_book); }},
     {"Rebel Main Book", STRING, 0, 0, set_main_book, [] { return text_or_empty(settings.mainbook); }},
     {"Rebel Tournament Book", STRING, 0, 0, set_tour_book, [] { return text_or_empty(settings.tourbook); }},
+    {"Book File", STRING, 0, 0, set_polyglot_book, [] { return text_or_empty(settings.polybook); }},
+    {"Best Book Move", CHECK, 0, 1, set_best_book_move,
+     [] { return bool_text(std::strcmp(settings.polybest, "on") == 0); }},
     {"Bitbase Path", STRING, 0, 0, set_bitbase_path, [] { return text_or_empty(settings.egbb_path); }},
     {"Bitbase Men", SPIN, BITBASE_MEN_MIN, BITBASE_MEN_MAX, set_bitbase_men,
      [] { return text_of(settings.egbb_men); }},

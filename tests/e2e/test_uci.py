@@ -8,7 +8,9 @@ Every session starts with "uci" as the first line at the console. A script is a 
   ("timed", lo, hi, regex) read until a line matches, lo..hi seconds after the last line sent
   ("last_depth", n)        read to the bestmove; the last info line before it shows depth n
 """
+import os
 import re
+import struct
 import time
 import unittest
 
@@ -28,6 +30,9 @@ CASTLE_MATE = "position fen 8/8/7B/5N2/8/2N2k1P/8/4K2R w K - 0 1"
 # Black to move and stalemated; White to move mates in one.
 STALEMATE = "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"
 MATE_IN_ONE = "position fen 7k/8/5QK1/8/8/8/8/8 w - - 0 1"
+
+# A Polyglot book of one entry: the start position (its key in the format) and e2e4.
+BOOK = struct.pack(">QHHI", 0x463B96181691FC9C, (4 << 6 | 1 << 9) | (4 | 3 << 3), 1, 0)
 
 CASES = [
     ("handshake_and_options", [
@@ -68,6 +73,10 @@ CASES = [
         ("quiet", r"^info string"), "position fen " + ONLY_CASTLE % "H", "go depth 3", ("wait", r"^bestmove g1h1\b")]),
     ("standard_castling_as_king_move", [
         CASTLE_MATE, "go depth 3", ("wait", r"^info .*score mate 1 .*pv e1g1$"), ("wait", r"^bestmove e1g1\b")]),
+    ("book_move", [
+        "setoption name Book File value book.bin", "position startpos", "go depth 5",
+        ("wait", r"^info string book move$"), ("wait", r"^bestmove e2e4$"),
+        "position startpos moves e2e4", "go depth 2", ("wait", BESTMOVE)]),
     # The list stops at the illegal move: White is still to move after 1.e4 e5.
     ("illegal_move_in_list", [
         "position startpos moves e2e4 e7e5 e1e3 g1f3", ("wait", r"^info string .*e1e3"),
@@ -85,6 +94,8 @@ CASES = [
 class UciSessions(unittest.TestCase):
     def run_script(self, name, script):
         engine = Engine()
+        with open(os.path.join(engine.cwd, "book.bin"), "wb") as f:
+            f.write(BOOK)
         try:
             engine.send("uci")
             engine.expect(lambda l: l == "uciok")
