@@ -13,11 +13,12 @@
 
 namespace {
 
-// Files up to this many entries are checked for order in full at load; larger ones at evenly
-// spread samples, so that a large book opens at once. The probe never trusts the order anyway:
-// it only takes entries whose key is the position's.
+// Files up to this many entries (16 MB, one sequential read) are checked for order in full at
+// load; larger ones at a few evenly spread samples, so that a large book opens at once even from
+// a cold disk. The probe never trusts the order anyway: it only takes entries whose key is the
+// position's.
 constexpr std::uint64_t FULL_ORDER_CHECK_ENTRIES = 1 << 20;
-constexpr std::uint64_t ORDER_SAMPLES = 4096;
+constexpr std::uint64_t ORDER_SAMPLES = 64;
 constexpr int CHECK_CHUNK_ENTRIES = 4096;
 
 std::ifstream book_file;

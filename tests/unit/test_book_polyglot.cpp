@@ -17,6 +17,7 @@
 #include "tools/bookmaker/book_writer.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -202,6 +203,7 @@ TEST_F(PolyglotBook, BadFilesGiveAStartupLineAndNoBook) {
         {"empty", "Polyglot book not loaded: book.bin is empty\n"},
         {"17 bytes", "Polyglot book not loaded: the size of book.bin is not a multiple of 16 bytes\n"},
         {"unsorted", "Polyglot book not loaded: book.bin is not sorted by key\n"},
+        {"unsorted, checked at samples", "Polyglot book not loaded: book.bin is not sorted by key\n"},
     };
     std::uint64_t start = key_of(START);
     for (const Case& c : cases) {
@@ -222,6 +224,12 @@ TEST_F(PolyglotBook, BadFilesGiveAStartupLineAndNoBook) {
             std::fclose(f);
         }
         if (name == "unsorted") write_book("book.bin", {{start, "e2e4", 1}, {start - 1, "e2e4", 1}});
+        if (name == "unsorted, checked at samples") {
+            // Too large to be read whole at load (sparse, so no disk is used): a high key first,
+            // zeros after it.
+            write_book("book.bin", {{start, "e2e4", 1}});
+            ASSERT_EQ(truncate("book.bin", ((1 << 20) + 1) * 16), 0);
+        }
         std::string printed = load();
         // The Rebel line comes first (no random files here), then the book's own line.
         EXPECT_EQ(printed.substr(printed.find('\n') + 1), c.line);
