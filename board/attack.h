@@ -5,12 +5,14 @@
 #include "board/position.h"
 
 // Whether a piece of colour a attacks sq when the occupied squares are `occupied` (pins ignored;
-// the attackers are the board's, the occupancy only decides what blocks a slider).
+// the attackers are the board's, the occupancy only decides what blocks a slider). KINGS = false
+// leaves the king out of the attackers.
+template <bool KINGS = true>
 inline bool attacked_by(int sq, int a, Bitboard occupied) {
     const Bitboard* p = pos.piece_bb[a];
     if (geometry.knight_targets[sq] & p[KNIGHT]) return true;
     if (geometry.pawn_attacks[1 - a][sq] & p[PAWN]) return true;
-    if (geometry.king_targets[sq] & p[KING]) return true;
+    if (KINGS && (geometry.king_targets[sq] & p[KING])) return true;
     Bitboard sliders = (geometry.straight_lines[sq] & (p[ROOK] | p[QUEEN])) |
                        (geometry.diagonal_lines[sq] & (p[BISHOP] | p[QUEEN]));
     while (sliders) {

@@ -189,27 +189,36 @@ int make_castle(int from, int to, int score) {
     return 1;
 }
 
+// The one rule of refused moves, for make_move and the legality counters alike: squares off the
+// board, no piece of the side to move on `from`, an own piece or a king on `to` (only a hand-made
+// position lets a king be taken), a promotion of anything but a pawn, an en-passant capture
+// without the pawn behind the target, and any move once the history keeps no free record for the
+// search's null move (history[hply] is always writable). Castling is tested by make_castle.
+inline bool refused(int from, int to, int type) {
+    if (pos.hply + 1 >= MAX_HISTORY) return true;
+    if (static_cast<unsigned>(from) > 63 || static_cast<unsigned>(to) > 63) return true;
+    if (type == MOVE_CASTLE) return false;
+    const int side = pos.side;
+    if (pos.color[from] != side || pos.color[to] == side || pos.piece[to] == KING) return true;
+    if (is_promotion(type) && pos.piece[from] != PAWN) return true;
+    if (type == MOVE_EP) {
+        const int victim = side == WHITE ? to + 8 : to - 8;
+        if (victim < 0 || victim > 63 || pos.piece[victim] != PAWN || pos.color[victim] != 1 - side) return true;
+    }
+    return false;
+}
+
 // mover_in_check: whether the side to move is in check before the move; when it is not, a move
 // other than a king move or an en-passant capture can only expose the king along the line
 // through its start square.
 inline int make_ordinary(int from, int to, int type, int score, int mover_in_check) {
-    // Keep one free record for the search's null move: history[hply] is always writable.
-    if (pos.hply + 1 >= MAX_HISTORY) return 0;
-    if (from < 0 || from > 63 || to < 0 || to > 63) return 0;
+    if (refused(from, to, type)) return 0;
     if (type == MOVE_CASTLE) return make_castle(from, to, score);
 
     const int side = pos.side;
     const int opp = 1 - side;
     const int captured = pos.piece[to];
     const int moved = pos.piece[from];
-    // Moves that no generator makes, and the capture of a king that only a hand-made position
-    // allows, are refused so that the board, counts and key stay whole.
-    if (pos.color[from] != side || pos.color[to] == side || captured == KING) return 0;
-    if (is_promotion(type) && moved != PAWN) return 0;
-    if (type == MOVE_EP) {
-        const int victim = side == WHITE ? to + 8 : to - 8;
-        if (victim < 0 || victim > 63 || pos.piece[victim] != PAWN || pos.color[victim] != opp) return 0;
-    }
 
     push_record(from, to, type, score, captured);
 
@@ -265,17 +274,13 @@ inline int legal_answer(int from, int to, int type, int mover_in_check) {
         return 1;
     }
     // The refusals of make_ordinary, then the one attack the move could open.
+    if (refused(from, to, type)) return 0;
     const int side = pos.side;
-    if (pos.hply + 1 >= MAX_HISTORY) return 0;
-    if (from < 0 || from > 63 || to < 0 || to > 63) return 0;
-    if (pos.color[from] != side || pos.color[to] == side || pos.piece[to] == KING) return 0;
-    const int moved = pos.piece[from];
-    if (moved == KING) {
+    if (pos.piece[from] == KING) {
         // The king's target with the king lifted off its square (it may stand on a ray through
         // the target); the piece on the target itself plays no part in the attack test.
         return !attacked_by(to, 1 - side, pos.occupied ^ square_bit(from));
     }
-    if (is_promotion(type) && moved != PAWN) return 0;
     return discovered_attack(pos.king_square[side], from, to, side) ? 0 : 1;
 }
 
@@ -304,9 +309,7 @@ int count_legal(const Move* list, int count, int mover_in_check) {
             legal += legal_answer(from, to, type, 0);
             continue;
         }
-        if (static_cast<unsigned>(from | to) > 63) continue;
-        if (pos.color[from] != side || pos.color[to] == side || pos.piece[to] == KING) continue;
-        if (is_promotion(type) && pos.piece[from] != PAWN) continue;
+        if (refused(from, to, type)) continue;
         if ((pinned >> from) & 1) {
             if (geometry.direction[k][to] != geometry.direction[k][from]) continue;
         }
@@ -317,6 +320,36 @@ int count_legal(const Move* list, int count, int mover_in_check) {
 
 int make_move_knowing_check(int from, int to, int type, int score, int mover_in_check) {
     return make_ordinary(from, to, type, score, mover_in_check);
+}
+
+void make_null_move() {
+    HistoryRecord& r = pos.history[pos.hply];
+    r.move = Move{0, 0, 0, 0};
+    r.captured = EMPTY;
+    r.castle = pos.castle;
+    r.ep = pos.ep;
+    r.fifty = pos.fifty;
+    r.hash = pos.hash;
+    if (pos.ep != NO_SQUARE) pos.hash ^= zobrist_ep[pos.ep];
+    ++pos.hply;
+    ++pos.fifty;
+    ++pos.ply;
+    pos.hash ^= zobrist_side[WHITE] ^ zobrist_side[BLACK];
+    pos.side = 1 - pos.side;
+    pos.ep = NO_SQUARE;
+    assert(position_ok());
+}
+
+void undo_null_move() {
+    --pos.ply;
+    --pos.hply;
+    const HistoryRecord& r = pos.history[pos.hply];
+    pos.castle = r.castle;
+    pos.ep = r.ep;
+    pos.fifty = r.fifty;
+    pos.hash = r.hash;
+    pos.side = 1 - pos.side;
+    assert(position_ok());
 }
 
 void take_back() {

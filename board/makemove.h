@@ -19,3 +19,8 @@ int count_legal(const Move* list, int count, int mover_in_check);
 
 // Undoes history[hply - 1], which must be a move made by make_move.
 void take_back();
+
+// Passes the move: the other side moves next, no en-passant square. The record at hply (always
+// free, see make_move) holds the empty move and what undo_null_move restores.
+void make_null_move();
+void undo_null_move();

@@ -42,23 +42,6 @@ constexpr int shelter_values[4][4] = {
 // Rank of a row counted from the side of `colour` (1 = its back rank).
 constexpr int own_rank(int colour, int row) { return colour == WHITE ? 8 - row : row + 1; }
 
-inline bool attacker(int sq, int a, int t) { return pos.color[sq] == a && pos.piece[sq] == t; }
-
-// Slider ray from sq by (df, dr); true when the first piece met is an attacker's slider of one
-// of the two types.
-bool ray_hits(int sq, int df, int dr, int a, int t1, int t2) {
-    int f = (sq & 7) + df, r = (sq >> 3) + dr;
-    while (f >= 0 && f < 8 && r >= 0 && r < 8) {
-        int s = r * 8 + f;
-        if (pos.piece[s] != EMPTY) return attacker(s, a, t1) || attacker(s, a, t2);
-        f += df;
-        r += dr;
-    }
-    return false;
-}
-
-constexpr int knight_steps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
-
 int enemy_pieces_besides_queens(int e) {
     const int* n = pos.piece_count[e];
     return n[ROOK] + n[BISHOP] + n[KNIGHT];
@@ -66,27 +49,7 @@ int enemy_pieces_besides_queens(int e) {
 
 }  // namespace
 
-int attacked_no_king(int sq, int s) {
-    int a = 1 - s;
-    int f = sq & 7, r = sq >> 3;
-    for (const auto& k : knight_steps) {
-        int kf = f + k[0], kr = r + k[1];
-        if (kf >= 0 && kf < 8 && kr >= 0 && kr < 8 && attacker(kr * 8 + kf, a, KNIGHT)) return 1;
-    }
-    // A white pawn attacks from the row below (towards rank 1), a black pawn from the row above.
-    int pawn_row = a == WHITE ? r + 1 : r - 1;
-    if (pawn_row >= 0 && pawn_row < 8) {
-        if (f > 0 && attacker(pawn_row * 8 + f - 1, a, PAWN)) return 1;
-        if (f < 7 && attacker(pawn_row * 8 + f + 1, a, PAWN)) return 1;
-    }
-    if (ray_hits(sq, 0, 1, a, ROOK, QUEEN) || ray_hits(sq, 0, -1, a, ROOK, QUEEN) ||
-        ray_hits(sq, 1, 0, a, ROOK, QUEEN) || ray_hits(sq, -1, 0, a, ROOK, QUEEN))
-        return 1;
-    if (ray_hits(sq, 1, 1, a, BISHOP, QUEEN) || ray_hits(sq, -1, 1, a, BISHOP, QUEEN) ||
-        ray_hits(sq, 1, -1, a, BISHOP, QUEEN) || ray_hits(sq, -1, -1, a, BISHOP, QUEEN))
-        return 1;
-    return 0;
-}
+int attacked_no_king(int sq, int s) { return attacked_by<false>(sq, 1 - s, pos.occupied) ? 1 : 0; }
 
 int shelter_file(int colour, int file) {
     int e = 1 - colour;

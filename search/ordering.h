@@ -32,7 +32,24 @@ void sort_pv(int count, Move* list);
 // Gives the hash move its bonus; the empty move matches nothing.
 void add_hash_move_bonus(int count, Move* list, const Move& hash_move);
 // Brings the highest score of positions i..count-1 to i (earliest of equals), swapping two records.
-void select_move(Move* list, int i, int count);
+inline void select_move(Move* list, int i, int count) {
+    // Score and position in one key: the highest score wins, then the lowest position.
+    auto key = [list](int j) {
+        return static_cast<long long>(static_cast<unsigned long long>(static_cast<long long>(list[j].score)) << 32) |
+               static_cast<unsigned>(MAX_MOVES - j);
+    };
+    long long best = key(i);
+    for (int j = i + 1; j < count; j++) {
+        const long long k = key(j);
+        best = k > best ? k : best;
+    }
+    const int b = MAX_MOVES - static_cast<int>(best & 0xffffffff);
+    if (b != i) {
+        const Move kept = list[i];
+        list[i] = list[b];
+        list[b] = kept;
+    }
+}
 // pv[ply] = move followed by the child's line.
 void update_pv(const Move& move);
 

@@ -81,36 +81,6 @@ constexpr Move NO_MOVE{0, 0, 0, 0};
 
 inline bool is_empty_move(const Move& m) { return m.from == 0 && m.to == 0; }
 
-// Pass the move: a record holding the empty move keeps what undo_null_move restores.
-void make_null_move() {
-    HistoryRecord& r = pos.history[pos.hply];
-    r.move = NO_MOVE;
-    r.captured = EMPTY;
-    r.castle = pos.castle;
-    r.ep = pos.ep;
-    r.fifty = pos.fifty;
-    r.hash = pos.hash;
-    if (pos.ep != NO_SQUARE) pos.hash ^= zobrist_ep[pos.ep];
-    pos.hply++;
-    pos.fifty++;
-    pos.ply++;
-    pos.hash ^= zobrist_side[WHITE] ^ zobrist_side[BLACK];
-    pos.side = 1 - pos.side;
-    pos.ep = NO_SQUARE;
-}
-
-void undo_null_move() {
-    pos.ply--;
-    pos.hply--;
-    const HistoryRecord& r = pos.history[pos.hply];
-    pos.castle = r.castle;
-    pos.ep = r.ep;
-    pos.fifty = r.fifty;
-    pos.hash = r.hash;
-    pos.side = 1 - pos.side;
-    assert(position_ok());
-}
-
 }  // namespace
 
 int is_repetition() {

@@ -162,20 +162,50 @@ TEST(BoardMakeMove, MovesLeavingTheKingAttackedAreRefused) {
     }
 }
 
+// make_move and the legality counters refuse the same moves by one rule.
 TEST(BoardMakeMove, MovesNoGeneratorMakesAreRefused) {
     setup_fen("4k3/8/8/8/8/8/4N3/4K2r w - - 0 1");
     const auto before = board_test::snapshot();
-    EXPECT_EQ(play("d4", "d5", MOVE_NORMAL), 0);     // empty start square
-    EXPECT_EQ(play("h1", "h2", MOVE_NORMAL), 0);     // the other side's piece
-    EXPECT_EQ(play("e2", "e1", MOVE_NORMAL), 0);     // own piece on the target
-    EXPECT_EQ(play("e2", "e8", MOVE_PROMO_Q), 0);    // promotion of a knight
-    EXPECT_EQ(play("e2", "d3", MOVE_EP), 0);         // no pawn to take
-    EXPECT_EQ(play("e1", "e3", MOVE_CASTLE), 0);     // no castling target
-    EXPECT_EQ(make_move(-1, 70, MOVE_NORMAL, 0), 0);
-    EXPECT_TRUE(board_test::same_position(before));
+    struct Case {
+        int from, to, type;
+        const char* what;
+    } const cases[] = {
+        {square("d4"), square("d5"), MOVE_NORMAL, "empty start square"},
+        {square("h1"), square("h2"), MOVE_NORMAL, "the other side's piece"},
+        {square("e2"), square("e1"), MOVE_NORMAL, "own piece on the target"},
+        {square("e2"), square("e8"), MOVE_PROMO_Q, "promotion of a knight"},
+        {square("e1"), square("d1"), MOVE_PROMO_N, "promotion of a king"},
+        {square("e2"), square("d3"), MOVE_EP, "no pawn to take"},
+        {square("e1"), square("e3"), MOVE_CASTLE, "no castling target"},
+        {-1, 70, MOVE_NORMAL, "off the board"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(make_move(c.from, c.to, c.type, 0), 0) << c.what;
+        EXPECT_TRUE(board_test::same_position(before)) << c.what;
+        for (int checked = 0; checked < 2; ++checked) {
+            EXPECT_EQ(legal_knowing_check(c.from, c.to, c.type, checked), 0) << c.what;
+            const Move m{c.from, c.to, c.type, 0};
+            EXPECT_EQ(count_legal(&m, 1, checked), 0) << c.what;
+        }
+    }
     // A king can be taken only in a hand-made position; that is refused too.
     setup_fen("4k3/8/8/8/8/8/4r3/4K3 b - - 0 1");
     EXPECT_EQ(play("e2", "e1", MOVE_NORMAL), 0);
+}
+
+// The null move hands the move over and clears the en-passant square; its undo restores all.
+TEST(BoardMakeMove, NullMoveAndItsUndo) {
+    setup_fen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    const auto before = board_test::snapshot();
+    make_null_move();
+    EXPECT_EQ(pos.side, BLACK);
+    EXPECT_EQ(pos.ep, NO_SQUARE);
+    EXPECT_EQ(pos.hply, 1);
+    EXPECT_EQ(pos.fifty, 1);
+    EXPECT_EQ(pos.hash, position_key());
+    EXPECT_TRUE(position_ok());
+    undo_null_move();
+    EXPECT_TRUE(board_test::same_position(before));
 }
 
 TEST(BoardMakeMove, TakeBackWithoutHistoryDoesNothing) {
