@@ -7,15 +7,14 @@ namespace {
 // A victim worth this much less than its attacker still counts as an even trade.
 constexpr int EVEN_TRADE_MARGIN = 49;
 
-constexpr int ORDERING_PLIES = 100;
-const Move no_killers[ORDERING_PLIES] = {};
+const Move no_killers[MAX_PLY] = {};
 const int no_history[64][64] = {};
 
 const Move* mate_killer_table = no_killers;
 const Move* killer1_table = no_killers;
 const Move* killer2_table = no_killers;
 const int (*history_table)[64] = no_history;
-int ordering_plies = ORDERING_PLIES;
+int ordering_plies = MAX_PLY;
 
 // The small helpers below are forced inline so that the list and its count stay in registers
 // of the one generation loop.

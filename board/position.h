@@ -45,6 +45,8 @@ constexpr int MOVE_PROMO_N = 8;
 constexpr bool is_promotion(int type) { return type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N; }
 
 constexpr int MAX_MOVES = 256;
+// Plies from the root that the search's tables (killers, principal variation) hold.
+constexpr int MAX_PLY = 100;
 constexpr int MAX_HISTORY = 4096;
 constexpr int VARIANT_SIZE = 256;
 

@@ -4,13 +4,11 @@
 #pragma once
 
 #include "board/position.h"
+#include "eval/evaluate.h"
 
 // Same file, mirrored rank (a8 <-> a1).
 constexpr int flip(int sq) { return sq ^ 56; }
 
-// Phase limits on the total material of both sides; the full start material is 8040.
-constexpr int MG_LIMIT = 4020;
-constexpr int EG_LIMIT = 3035;
 constexpr int BLEND_RANGE = MG_LIMIT - EG_LIMIT;  // 985
 
 constexpr int LAZY_MARGIN_MG = 299;
@@ -18,7 +16,7 @@ constexpr int LAZY_MARGIN_BLEND = 499;
 constexpr int TEMPO_BONUS = 10;
 
 // Full piece material of one side at the start: the scale of the king shelter.
-constexpr int SHELTER_SCALE = 3220;
+constexpr int SHELTER_SCALE = START_PIECE_MATERIAL;
 
 // clang-format off
 inline constexpr int pawn_table[64] = {

@@ -6,8 +6,6 @@
 #include "board/movegen.h"
 #include "board/position.h"
 
-constexpr int MAX_PLY = 100;
-
 // Past this maximum the whole history table is halved.
 constexpr int HISTORY_LIMIT = SCORE_HISTORY_MAX;
 

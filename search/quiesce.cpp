@@ -13,7 +13,7 @@
 namespace {
 
 // Above this much material a capture must be able to lift the score near alpha.
-constexpr int QUIESCE_PRUNE_MATERIAL = 3035;
+constexpr int QUIESCE_PRUNE_MATERIAL = EG_LIMIT;
 constexpr int QUIESCE_PRUNE_MARGIN = 200;
 
 }  // namespace

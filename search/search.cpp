@@ -22,7 +22,7 @@ namespace {
 
 // Null move: R plies of reduction, more with full material and at greater depth.
 constexpr int NULL_BASE_R = 3;
-constexpr int NULL_FULL_MATERIAL = 4021;
+constexpr int NULL_FULL_MATERIAL = MG_LIMIT + 1;  // middlegame material
 constexpr int NULL_DEPTH_STEPS[] = {24, 44, 64};
 // The side to move needs piece material above this (at least one piece besides pawns).
 constexpr int NULL_MIN_PIECES = 314;
@@ -55,12 +55,12 @@ constexpr int LMR_HISTORY_PERCENT = 66;
 constexpr int LMR_DEEP_MIN_MOVES = 8;
 constexpr int LMR_DEEP_MIN_DEPTH = 11;
 constexpr int LMR_DEEP_HISTORY_PERCENT = 33;
-constexpr int LMR_DEEP_MIN_MATERIAL = 4020;
+constexpr int LMR_DEEP_MIN_MATERIAL = MG_LIMIT;  // more: middlegame material
 constexpr int LMR_REDUCTION = 8;
 constexpr int LMR_DEEP_REDUCTION = 12;
 
 // Extensions in quarter plies, indexed by pv_node: [0] null-window node, [1] PV node.
-constexpr int ENDGAME_MATERIAL = 3034;
+constexpr int ENDGAME_MATERIAL = EG_LIMIT - 1;  // at most: the endgame phase
 constexpr int RECAPTURE_MAX_GAIN = 50;
 constexpr int EXT_FORCING[2] = {2, 4};       // check, mate threat, recapture
 constexpr int EXT_PAWN_SEVENTH[2] = {2, 4};

@@ -2,19 +2,23 @@
 // writes search_limits before it calls think; think resets the rest.
 #pragma once
 
+#include "board/position.h"
+#include "eval/evaluate.h"
+
 constexpr int MODE_THINK = 1;
 constexpr int MODE_PONDER = 2;
 constexpr int MODE_ANALYZE = 3;
 
 constexpr int NO_TIME_LIMIT = 33554432;  // 2^25 ms
-// Deepest iteration a search runs; iteration_score keeps one entry past it.
-constexpr int MAX_SEARCH_DEPTH = 99;
+// Deepest iteration a search runs, one short of the plies the search tables hold;
+// iteration_score keeps one entry past it.
+constexpr int MAX_SEARCH_DEPTH = MAX_PLY - 1;
 
 // Polls come every POLL_NODES nodes, or POLL_NODES_ENDGAME when the think starts with
 // less material than POLL_ENDGAME_MATERIAL.
 constexpr int POLL_NODES = 16384;
 constexpr int POLL_NODES_ENDGAME = 1024;
-constexpr int POLL_ENDGAME_MATERIAL = 3035;
+constexpr int POLL_ENDGAME_MATERIAL = EG_LIMIT;  // less: the endgame phase
 // Past the extend limit a MODE_THINK search stops unless the polling node's alpha is more than
 // this far below the previous iteration's score.
 constexpr int EXTEND_SCORE_DROP = 19;
