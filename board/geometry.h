@@ -13,7 +13,18 @@ constexpr Bitboard square_bit(int sq) { return Bitboard{1} << sq; }
 // Lowest and highest square of a non-empty set.
 inline int first_square(Bitboard b) { return std::countr_zero(b); }
 inline int last_square(Bitboard b) { return 63 - std::countl_zero(b); }
-inline int square_count(Bitboard b) { return std::popcount(b); }
+// Baseline x86-64 has no population-count instruction, and the library call it would become
+// costs more than counting in the register.
+inline int square_count(Bitboard b) {
+#if defined(__POPCNT__)
+    return std::popcount(b);
+#else
+    b -= (b >> 1) & 0x5555555555555555ULL;
+    b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
+    b = (b + (b >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return static_cast<int>((b * 0x0101010101010101ULL) >> 56);
+#endif
+}
 // Removes and answers the lowest square of a non-empty set.
 inline int pop_first_square(Bitboard& b) {
     const int sq = std::countr_zero(b);
