@@ -68,6 +68,8 @@ void load_bitbases() {
 
 int probe_bitbases(int* score) {
     if (egbb_probe == nullptr) return 0;
+    // The library indexes by both kings' squares: without a king there is nothing to ask.
+    if (pos.king_square[WHITE] < 0 || pos.king_square[BLACK] < 0) return 0;
 
     int piece_arg[EGBB_MAX_PIECES] = {0, 0, 0};
     int square_arg[EGBB_MAX_PIECES] = {0, 0, 0};

@@ -10,6 +10,7 @@
 #include "frontend/play.h"
 #include "frontend/timeallot.h"
 #include "search/clock.h"
+#include "search/input.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
 
@@ -56,7 +57,10 @@ void run_bench() {
     std::printf("Score: 1.000 on Athlon64 x2 4600+ \n\n");
     std::printf("Press Return key to continue ");
     std::fflush(stdout);
-    std::getchar();
+    // The whole line, however long, so that nothing typed is read as the next command.
+    char rest[256];
+    while (read_input_line(rest, sizeof rest) && std::strchr(rest, '\n') == nullptr) {
+    }
 }
 
 namespace {

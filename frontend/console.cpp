@@ -9,6 +9,9 @@
 
 #include "board/config.h"
 #include "board/fen.h"
+#include "board/legality.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
 #include "board/perft.h"
 #include "board/position.h"
 #include "book/book.h"
@@ -18,6 +21,8 @@
 #include "frontend/uci.h"
 #include "frontend/xboard.h"
 #include "search/clock.h"
+#include "search/input.h"
+#include "search/output.h"
 
 namespace {
 
@@ -51,10 +56,15 @@ void set_variant(const char* name) {
 }
 
 // An ordinary FEN into the compact form; Chess960 when its castling field names files.
-// Prints a message and answers 0 when the text is no usable FEN.
+// Prints a message and answers 0 when the text is no usable FEN or shows a position no game
+// can reach.
 int read_fen(const char* fen, char* compact, std::size_t size, int* chess960) {
     if (!compact_from_fen(fen, compact, size, chess960)) {
         std::printf("Malformed FEN: %s\n", fen);
+        return 0;
+    }
+    if (!setup_text_is_legal(compact)) {
+        std::printf("Illegal position: %s\n", fen);
         return 0;
     }
     return 1;
@@ -87,13 +97,82 @@ int parse_int_word(const char* begin, const char* end, int* value) {
     return 1;
 }
 
+// Lines typed while a count runs: kept and run afterwards, in order.
+constexpr int KEPT_LINES = 64;
+char kept_line[KEPT_LINES][LINE_SIZE];
+int kept_first = 0;
+int kept_count = 0;
+int input_ended = 0;  // the end of input was met while counting
+
+// The next console line: a kept one first, then standard input. 0 at the end of input.
+int next_line(char* line) {
+    if (kept_count > 0) {
+        std::memcpy(line, kept_line[kept_first], LINE_SIZE);
+        kept_first = (kept_first + 1) % KEPT_LINES;
+        --kept_count;
+        return 1;
+    }
+    return !input_ended && std::fgets(line, LINE_SIZE, stdin) != nullptr;
+}
+
+// Subtrees of at most this depth are counted in one go; between them the console reads the
+// lines that arrived. "quit" stops the count (and is then run); any other line waits.
+constexpr int PERFT_POLL_DEPTH = 3;
+// At the end of input no one can stop the count any more: a depth estimated beyond this many
+// nodes is not started then, so a piped "perft 64" ends while piped counts of ordinary depths
+// (perft 7 of the start position is 3.2e9) still finish.
+constexpr double PERFT_UNATTENDED_NODES = 1e10;
+int perft_stopped;
+
+void read_waiting_lines() {
+    while (!input_ended && kept_count < KEPT_LINES && input_available()) {
+        char* slot = kept_line[(kept_first + kept_count) % KEPT_LINES];
+        if (!read_input_line(slot, LINE_SIZE)) {
+            input_ended = 1;
+            return;
+        }
+        ++kept_count;
+        char word[LINE_SIZE];
+        if (std::sscanf(slot, "%255s", word) == 1 && std::strcmp(word, "quit") == 0) perft_stopped = 1;
+    }
+}
+
+std::uint64_t stoppable_perft(int depth) {
+    if (depth <= PERFT_POLL_DEPTH) {
+        read_waiting_lines();
+        return perft_stopped ? 0 : perft(depth);
+    }
+    Move list[MAX_MOVES];
+    const int count = generate_moves(list);
+    std::uint64_t total = 0;
+    for (int i = 0; i < count && !perft_stopped; ++i) {
+        if (!make_move(list[i].from, list[i].to, list[i].type, list[i].score)) continue;
+        total += stoppable_perft(depth - 1);
+        take_back();
+    }
+    return total;
+}
+
 void print_perft_report(int depth) {
     std::printf("Performance Test\n");
     std::printf("Ply\tSeconds\tNodes\n");
+    perft_stopped = 0;
+    std::uint64_t previous[2] = {1, 1};  // counts of the last two depths
     for (int d = 0; d <= depth; ++d) {
+        const double estimate = static_cast<double>(previous[1]) * previous[1] / previous[0];
+        if (input_ended && d >= 2 && estimate > PERFT_UNATTENDED_NODES) {
+            std::printf("%d:\tnot counted: end of input\n", d);
+            return;
+        }
         int start = read_clock();
-        std::uint64_t n = perft(d);
+        std::uint64_t n = stoppable_perft(d);
         int elapsed = clock_elapsed(start);
+        if (perft_stopped) {
+            std::printf("%d:\tstopped by quit\n", d);
+            return;
+        }
+        previous[0] = previous[1];
+        previous[1] = n > 0 ? n : 1;
         std::printf("%d:\t%d\t%" PRIu64 "\n", d, elapsed / 1000, n);
         std::fflush(stdout);
     }
@@ -236,10 +315,12 @@ int console_loop() {
     for (;;) {
         std::printf("brenvik> ");
         std::fflush(stdout);
-        if (!std::fgets(line, sizeof line, stdin)) return 0;
+        if (!next_line(line)) return 0;
         char word[LINE_SIZE];
         if (std::sscanf(line, "%255s", word) == 1) std::memcpy(last, line, sizeof last);
         int status = run_console_line(last);
         if (status != KEEP_GOING) return status;
+        std::fflush(stdout);
+        end_if_output_failed();
     }
 }

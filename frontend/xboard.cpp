@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "board/fen.h"
+#include "board/legality.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
@@ -19,6 +20,7 @@
 #include "frontend/startup.h"
 #include "frontend/timeallot.h"
 #include "search/ordering.h"
+#include "search/output.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
 
@@ -205,6 +207,94 @@ void castle_word(int king_side) {
     input_move(pos.king_square[pos.side], castle_target(pos.side, king_side), MOVE_CASTLE);
 }
 
+// A position no game can reach is refused and the game goes on as it was.
+void set_up_if_legal(const char* compact) {
+    if (!setup_text_is_legal(compact)) {
+        std::printf("tellusererror Illegal position\n");
+        return;
+    }
+    setup_position(compact);
+    computer_side = EMPTY;
+}
+
+// Edit mode: one letter per square ('1' empty), the colour of the pieces being placed.
+int editing;
+char edit_board[64];
+int edit_colour = WHITE;
+
+// The board of edit mode as set-up text; castling rights for every king and rook still on
+// their start squares (the outermost rooks of the back rank in Chess960).
+void finish_edit() {
+    char compact[128];
+    int n = 0;
+    for (int row = 0; row < 8; ++row) {
+        for (int file = 0; file < 8; ++file) compact[n++] = edit_board[row * 8 + file];
+        if (row < 7) compact[n++] = '/';
+    }
+    compact[n++] = pos.side == WHITE ? 'w' : 'b';
+    const int castling_start = n;
+    const bool chess960 = variant_is("fischerandom");
+    for (int c = WHITE; c >= BLACK; --c) {
+        const int back = c == WHITE ? 56 : 0;
+        const char king = c == WHITE ? 'K' : 'k';
+        const char rook = c == WHITE ? 'R' : 'r';
+        int king_file = -1;
+        for (int f = 0; f < 8; ++f)
+            if (edit_board[back + f] == king) king_file = f;
+        if (king_file < 0 || (!chess960 && king_file != 4)) continue;
+        int outer[2] = {-1, -1};  // king side, queen side
+        for (int f = 0; f < 8; ++f) {
+            if (edit_board[back + f] != rook) continue;
+            if (f > king_file && (outer[0] < 0 || f > outer[0])) outer[0] = f;
+            if (f < king_file && (outer[1] < 0 || f < outer[1])) outer[1] = f;
+        }
+        if (!chess960) {
+            if (outer[0] == 7) compact[n++] = c == WHITE ? 'K' : 'k';
+            if (outer[1] == 0) compact[n++] = c == WHITE ? 'Q' : 'q';
+            continue;
+        }
+        for (int side_index = 0; side_index < 2; ++side_index)
+            if (outer[side_index] >= 0) compact[n++] = static_cast<char>((c == WHITE ? 'A' : 'a') + outer[side_index]);
+    }
+    if (n == castling_start) compact[n++] = '-';
+    compact[n++] = '-';
+    compact[n] = '\0';
+    set_up_if_legal(compact);
+}
+
+// One line of edit mode; 0 when it is no edit command (edit mode has then ended).
+int edit_line() {
+    char word[LINE_SIZE];
+    if (std::sscanf(line, "%255s", word) != 1) return 1;  // a blank line does nothing here either
+    const char* p = word;
+    const char c0 = p[0];
+    if (std::strcmp(word, ".") == 0) {
+        editing = 0;
+        finish_edit();
+        return 1;
+    }
+    if (std::strcmp(word, "#") == 0) {
+        for (char& sq : edit_board) sq = '1';
+        return 1;
+    }
+    if (std::strcmp(word, "c") == 0) {
+        edit_colour = 1 - edit_colour;
+        return 1;
+    }
+    const char* piece_letters = "PNBRQKX";
+    const char upper = static_cast<char>(c0 >= 'a' && c0 <= 'z' ? c0 - 'a' + 'A' : c0);
+    if (c0 != '\0' && std::strchr(piece_letters, upper) && p[1] >= 'a' && p[1] <= 'h' && p[2] >= '1' &&
+        p[2] <= '8') {
+        const int sq = square_from_text(p[1], p[2]);
+        if (upper == 'X') edit_board[sq] = '1';
+        else edit_board[sq] = edit_colour == WHITE ? upper : static_cast<char>(upper - 'A' + 'a');
+        return 1;
+    }
+    // Anything else leaves edit mode with the position unchanged.
+    editing = 0;
+    return 0;
+}
+
 // ---- Command handlers: each gets the text after the command word.
 
 int cmd_nothing(const char*) { return KEEP_GOING; }
@@ -312,8 +402,19 @@ int cmd_setboard(const char* args) {
     std::sscanf(args, "%255s %255s %255s %255s", field[0], field[1], field[2], field[3]);
     char compact[4 * LINE_SIZE];
     std::snprintf(compact, sizeof compact, "%s%s%s%s", field[0], field[1], field[2], field[3]);
-    setup_position(compact);
-    computer_side = EMPTY;
+    set_up_if_legal(compact);
+    return KEEP_GOING;
+}
+
+// "edit" mode: the board is built square by square and set up on "."; the side to move stays.
+int cmd_edit(const char*) {
+    for (int sq = 0; sq < 64; ++sq) {
+        const int p = pos.piece[sq];
+        edit_board[sq] = p == EMPTY ? '1' : "pnbrqk"[p];
+        if (p != EMPTY && pos.color[sq] == WHITE) edit_board[sq] = static_cast<char>(edit_board[sq] - 'a' + 'A');
+    }
+    edit_colour = WHITE;
+    editing = 1;
     return KEEP_GOING;
 }
 
@@ -436,7 +537,7 @@ const Command commands[] = {
     {"exit", cmd_exit, 1},
     {"usermove", cmd_usermove, 0},
     {"setboard", cmd_setboard, 0},
-    {"edit", cmd_nothing, 0},
+    {"edit", cmd_edit, 0},
     {"hint", cmd_hint, 1},
     {"bk", cmd_nothing, 1},
     {"undo", cmd_undo, 0},
@@ -456,6 +557,7 @@ const Command commands[] = {
 
 // Carries out one input line; LEAVE_LOOP on "quit".
 int run_line() {
+    if (editing && edit_line()) return KEEP_GOING;
     // A blank line (spaces, tabs, NULs) does nothing.
     if (std::sscanf(line, "%255s", command) != 1) return KEEP_GOING;
     const Command* found = nullptr;
@@ -508,6 +610,7 @@ void xboard_loop() {
     load_bitbases();
 
     for (;;) {
+        end_if_output_failed();
         if (computer_side == pos.side && !engine_idle) {
             engine_move();
             continue;

@@ -1,8 +1,8 @@
 #include "search/hash.h"
 
-#include <cstdlib>
 #include <cstring>
 
+#include "board/pages.h"
 #include "search/search.h"
 
 namespace {
@@ -12,9 +12,14 @@ HashEntry builtin_slot;
 HashEntry* hash_table = &builtin_slot;
 std::uint32_t hash_table_entries = 1;
 
+namespace {
+std::size_t table_bytes(std::uint32_t entries) { return static_cast<std::size_t>(entries) * sizeof(HashEntry); }
+}
+
 int allocate_hash_table(std::uint32_t entries) {
     if (entries == 0) return 0;
-    void* memory = std::calloc(entries, sizeof(HashEntry));
+    // Pages from the system come zeroed: the table needs no clearing before its first use.
+    void* memory = obtain_zeroed_pages(table_bytes(entries));
     if (memory == nullptr) return 0;
     free_hash_table();
     hash_table = static_cast<HashEntry*>(memory);
@@ -23,14 +28,15 @@ int allocate_hash_table(std::uint32_t entries) {
 }
 
 void free_hash_table() {
-    if (hash_table != &builtin_slot) std::free(hash_table);
+    if (hash_table != &builtin_slot) release_pages(hash_table, table_bytes(hash_table_entries));
     hash_table = &builtin_slot;
     hash_table_entries = 1;
     builtin_slot = HashEntry{};
 }
 
 void clear_hash_table() {
-    std::memset(static_cast<void*>(hash_table), 0, sizeof(HashEntry) * hash_table_entries);
+    if (hash_table == &builtin_slot) builtin_slot = HashEntry{};
+    else zero_pages(hash_table, table_bytes(hash_table_entries));
 }
 
 static inline HashEntry& slot_of_position() {

@@ -10,6 +10,7 @@
 #include "eval/evaluate.h"
 #include "search/clock.h"
 #include "search/ordering.h"
+#include "search/output.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
 
@@ -81,6 +82,7 @@ void print_thinking_line(int score) {
         print_move(m);
     }
     std::printf("\n");
+    end_if_output_failed();
 }
 
 Move think() {

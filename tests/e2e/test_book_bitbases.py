@@ -96,9 +96,9 @@ class BitbasesInXboard(unittest.TestCase):
     def test_mate_scores_and_mating_by_play(self):
         engine = Engine(cwd=self.tmp.name)
         try:
-            wk, wq, bk = square("a1"), square("h1"), square("d5")
+            wk, wq, bk = square("a1"), square("g1"), square("d5")
             for line in ["xboard", "protover 2", "new", "force", "post",
-                         "setboard 8/8/8/3k4/8/8/8/K6Q w - - 0 1", "st 1", "go"]:
+                         "setboard 8/8/8/3k4/8/8/8/K5Q1 w - - 0 1", "st 1", "go"]:
                 engine.send(line)
             for _ in range(40):
                 move = engine.expect_prefix("move ", timeout=60)[5:].strip()

@@ -62,8 +62,9 @@ CASES = [
     ("undo_gives_engine_the_move", ["new", "sd 3", "e2e4", ("wait", BLACK_MOVE), "undo", ("wait", BLACK_MOVE)]),
     ("setboard_then_go", ["setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "sd 3", ("quiet", MOVE), "go",
                           ("wait", WHITE_MOVE)]),
+    # Boards without kings: refused, the game goes on.
     ("setboard_short_and_odd", ["setboard", "setboard 8/8", "setboard 8/8/8/8 w", ("quiet", "Illegal move"),
-                                "new", "e2e4", ("gone", "Illegal")]),
+                                "new", "e2e4", ("gone", "Illegal move")]),
     ("hint", ["new", "hint", ("wait", r"^Hint: [a-h][1-8][a-h][1-8] $"), ("quiet", MOVE)]),
     ("analyze_until_exit", ["new", "analyze", ("wait", THINKING), "ping 5", ("wait", r"^pong 5$"), ".", "exit",
                             ("gone", r"Illegal|Error"), "e2e4", ("quiet", MOVE + "|Illegal|" + THINKING)]),

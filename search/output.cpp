@@ -1,0 +1,8 @@
+#include "search/output.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+void end_if_output_failed() {
+    if (std::ferror(stdout)) std::_Exit(0);
+}
