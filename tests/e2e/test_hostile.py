@@ -126,6 +126,9 @@ class Tables(unittest.TestCase):
             return code, out, first_done
 
     def test_out_of_memory_message(self):
+        with open(BIN, "rb") as f:
+            if b"AddressSanitizer" in f.read():
+                self.skipTest("the sanitizer's own memory does not fit an address-space limit")
         code, out, _ = self.session_with_tables(4095, limit_bytes=1 << 30)
         self.assertEqual(code, 1)
         self.assertIn("Out of memory allocating hash or evalcache.", out)
