@@ -11,6 +11,7 @@
 
 #include "board/config.h"
 #include "board/fen.h"
+#include "board/legality.h"
 #include "board/movegen.h"
 #include "book/bitbases.h"
 #include "book/book.h"
@@ -276,6 +277,10 @@ int set_up_base(const std::string& base, int* chess960) {
         if (base.size() >= sizeof compact / 2 ||
             !compact_from_fen(base.c_str(), compact, sizeof compact, &file_letters)) {
             info_string("broken FEN, position kept: ", base);
+            return 0;
+        }
+        if (!setup_text_is_legal(compact)) {
+            info_string("illegal position, position kept: ", base);
             return 0;
         }
         text = compact;

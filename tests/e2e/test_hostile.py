@@ -8,6 +8,7 @@ import tempfile
 import time
 import unittest
 
+import test_uci
 import test_xboard
 from harness import BIN, Engine, console_session
 
@@ -49,6 +50,22 @@ HOSTILE_XBOARD = [
 class HostileXboardSessions(test_xboard.XboardSessions):
     def test_sessions(self):
         for name, script in HOSTILE_XBOARD:
+            with self.subTest(name):
+                self.run_script(name, script)
+
+
+HOSTILE_UCI = [
+    ("position_" + name, ["position fen " + fen, ("wait", r"^info string illegal position, position kept: "),
+                          "go depth 1", ("wait", r"^bestmove [a-h][27][a-h][3-6]$")])
+    for name, fen in UNREACHABLE[:3]
+]
+
+
+class HostileUciSessions(test_uci.UciSessions):
+    test_end_of_input_while_thinking = None  # runs with the UCI sessions themselves
+
+    def test_sessions(self):
+        for name, script in HOSTILE_UCI:
             with self.subTest(name):
                 self.run_script(name, script)
 

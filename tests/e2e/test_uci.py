@@ -27,9 +27,9 @@ CHESS960 = "1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w %s - 0 1"
 CHESS960_MOVES = "moves e1g1 e8b8 g1h1 c8b8"
 # White mates only by castling short.
 CASTLE_MATE = "position fen 8/8/7B/5N2/8/2N2k1P/8/4K2R w K - 0 1"
-# Black to move and stalemated; White to move mates in one.
+# Black to move and stalemated; White to move mates in one (f1f8).
 STALEMATE = "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"
-MATE_IN_ONE = "position fen 7k/8/5QK1/8/8/8/8/8 w - - 0 1"
+MATE_IN_ONE = "position fen 7k/8/6K1/8/8/8/8/5Q2 w - - 0 1"
 
 # A Polyglot book of one entry: the start position (its key in the format) and e2e4.
 BOOK = struct.pack(">QHHI", 0x463B96181691FC9C, (4 << 6 | 1 << 9) | (4 | 3 << 3), 1, 0)
@@ -60,7 +60,7 @@ CASES = [
     # A ponder search that ends by itself still waits for the GUI.
     ("ponder_search_ends_first", [
         MATE_IN_ONE, "go ponder depth 2", ("wait", r"^info .*score mate 1 "), ("sleep", 0.3),
-        ("quiet", r"^bestmove"), "ponderhit", ("wait", r"^bestmove f6")]),
+        ("quiet", r"^bestmove"), "ponderhit", ("wait", r"^bestmove f1f8")]),
     ("clock_limits", [
         "position startpos", "go wtime 2000 btime 2000 winc 100 binc 100", ("timed", 0, 1.5, BESTMOVE),
         "go wtime 0 btime 0", ("timed", 0, 0.5, BESTMOVE), "go btime -50 wtime -50 movestogo 1",
