@@ -156,9 +156,10 @@ std::uint64_t polyglot_key() {
         int pushed = pos.ep + (pos.side == WHITE ? 8 : -8);
         int file = file_of(pos.ep);
         bool beside = false;
+        bool pushed_pawn = pushed >= 0 && pushed < 64 && pos.piece[pushed] == PAWN && pos.color[pushed] != pos.side;
         for (int df : {-1, 1}) {
             int f = file + df;
-            if (f < 0 || f > 7 || pushed < 0 || pushed >= 64) continue;
+            if (f < 0 || f > 7 || !pushed_pawn) continue;
             int sq = pushed + df;
             beside |= pos.piece[sq] == PAWN && pos.color[sq] == pos.side;
         }

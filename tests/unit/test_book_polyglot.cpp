@@ -117,6 +117,8 @@ TEST(PolyglotKey, PositionsWithEnPassantAndCastlingRights) {
         {"rights K, k, q", "rnbqkbnr/p1pppppp/8/8/P6P/R1p5/1P1PPPP1/1NBQKBNR b Kkq - 0 4", 0x5c3f9b829b279560ULL},
         {"rights Q, k", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w Qk - 0 1", 0x691a6d0dc3b52145ULL},
         // The capture would expose the king on f5, yet the file counts: the books are made so.
+        {"en-passant square without the pawn that moved",
+         "rnbqkbnr/ppp1pppp/8/4P3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3", 0x9db102867a0d29d2ULL},
         {"pinned pawn beside d5", "r1b1kbnr/pp2pppp/n1p5/q2pPK2/8/8/PPPP1PPP/RNBQ1BNR w kq d6 0 7",
          0x1d9f181f3bf9b7a5ULL},
     };
