@@ -32,6 +32,19 @@ int first_legal_move(Move* m) {
     return 0;
 }
 
+int count_legal_moves() {
+    Move list[MAX_MOVES];
+    pos.ply = 0;
+    const int count = generate_moves(list);
+    int legal = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!make_move(list[i].from, list[i].to, list[i].type, list[i].score)) continue;
+        take_back();
+        legal++;
+    }
+    return legal;
+}
+
 void announce_result() {
     Move list[MAX_MOVES];
     const int count = generate_moves(list);

@@ -123,10 +123,12 @@ void set_side_to_move(int s) {
     pos.side = s;
 }
 
-// The limits of the search about to start, as a comment line GUIs pass over ("#").
+// The limits of the search about to start and the number of legal moves, as a comment line GUIs
+// pass over ("#").
 void print_limits() {
     const SearchLimits& l = search_limits;
-    std::printf("# limits depth %d soft %d extend %d hard %d nodes %lld\n", l.depth, l.soft, l.extend, l.hard, l.nodes);
+    std::printf("# limits depth %d soft %d extend %d hard %d nodes %lld legal %d\n", l.depth, l.soft, l.extend, l.hard,
+                l.nodes, count_legal_moves());
 }
 
 void write_engine_move(const Move& m) {

@@ -1,7 +1,8 @@
 """Time controls as GUIs send them, over pipes: one table of scripted sessions.
 
 Before each search the engine writes its limits as a comment line GUIs pass over:
-"# limits depth D soft S extend E hard H nodes N" (milliseconds). A script is a list of steps:
+"# limits depth D soft S extend E hard H nodes N legal L" (milliseconds; L legal moves).
+A script is a list of steps:
   "line"                send the line
   ("wait", regex[, s])  read until a line matches (within s seconds, default 60)
   ("limits", d, s, e, h) read to the next limits line; it must show these numbers
@@ -84,8 +85,8 @@ class XboardTimeSessions(unittest.TestCase):
                 elif kind == "limits":
                     line = engine.expect_prefix("# limits", timeout=60)
                     mark = len(engine.seen)
-                    want = "# limits depth %d soft %d extend %d hard %d nodes 0" % tuple(args)
-                    self.assertEqual(line, want, name)
+                    want = "# limits depth %d soft %d extend %d hard %d nodes 0 legal " % tuple(args)
+                    self.assertTrue(line.startswith(want), "%s: %s" % (name, line))
                 elif kind == "depth":
                     engine.expect(lambda l: re.search(MOVE, l), timeout=60)
                     depths = [int(l.split()[0]) for l in engine.seen[mark:] if re.match(THINKING, l)]

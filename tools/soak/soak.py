@@ -1,14 +1,25 @@
 #!/usr/bin/env python3
-"""Soak run: many fast games of brenvik against Debian engines under xboard, in parallel.
+"""Soak run: many fast games of brenvik against Debian engines, in parallel.
 
-Not a CI test; a benchmark of robustness. Each worker is one xboard match (its own Xvfb display
-through xvfb-run -a) of a few games with alternating colours against one opponent. The report
-counts wins, draws and losses per opponent, and the games lost to time forfeits, illegal moves
-and crashes, which must all be zero.
+Not a CI test; a benchmark of robustness. Two runners:
 
-    tools/soak/soak.py --engine build/brenvik --games 100 --parallel 12
+- xboard (the default): each worker is one xboard match (its own Xvfb display through xvfb-run -a)
+  of a few games with alternating colours against one opponent.
 
-Needs the Debian packages xvfb, xboard, fairymax and phalanx.
+      tools/soak/soak.py --engine build/brenvik --games 100 --parallel 12
+
+- cutechess: each job is one opening played with both colours under cutechess-cli; the jobs go
+  round the time controls, the opponents (fairymax, sjeng, phalanx) and pondering on and off, so a
+  run stopped at its deadline still covers every mix. --report FOLDER counts a finished folder.
+
+      tools/soak/soak.py --runner cutechess --engine build/brenvik --games 600 --parallel 4 \
+          --deadline 05:00 --keep /tmp/soak
+
+The report counts wins, draws and losses, and the games lost to time forfeits, illegal moves and
+crashes, which must all be zero; the cutechess report also gives the mean time per move and, for
+the increment controls, the fraction of its clock the engine used.
+
+Needs the Debian packages xvfb, xboard, fairymax, sjeng and phalanx (and cutechess-cli).
 """
 import argparse
 import os
@@ -22,6 +33,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FILTER = os.path.join(HERE, "engine_filter.py")
+sys.path.insert(0, HERE)
+import cutechess  # noqa: E402
 
 
 def program(name):
@@ -71,8 +84,131 @@ def run_worker(folder, engine, opponent_cmd, games, tc, inc):
     return text, log
 
 
+CONTROLS = ["tc=1+0.01", "tc=10+0.1", "tc=40/5", "tc=2+1", "st=1"]
+
+
+def clock_of(control):
+    """(base seconds, increment seconds) of a sudden-death or increment control, else None."""
+    m = re.match(r"tc=(\d+(?:\.\d+)?)\+(\d+(?:\.\d+)?)$", control)
+    return (float(m.group(1)), float(m.group(2))) if m else None
+
+
+def cutechess_report(root):
+    """Counts every games.pgn under root; answers the number of faults."""
+    rows = {}
+    problems = []
+    for folder in sorted(os.listdir(root)):
+        path = os.path.join(root, folder, "games.pgn")
+        meta = os.path.join(root, folder, "job.txt")
+        if not (os.path.exists(path) and os.path.exists(meta)):
+            continue
+        control, opponent, ponder = open(meta).read().split()
+        for game in cutechess.parse_pgn(open(path, encoding="latin-1").read()):
+            row = rows.setdefault(control, {"games": 0, "wins": 0, "draws": 0, "losses": 0, "time": 0, "illegal": 0,
+                                            "crash": 0, "unfinished": 0, "ponder": 0, "move_s": [], "clock_used": [],
+                                            "opponents": set()})
+            row["games"] += 1
+            row["opponents"].add(opponent)
+            row["ponder"] += ponder == "ponder"
+            result = game.get("Result", "*")
+            if result not in ("1-0", "0-1", "1/2-1/2"):
+                row["unfinished"] += 1
+                problems.append("%s %s: unfinished: %s" % (folder, control, game["ending"]))
+            elif result == "1/2-1/2":
+                row["draws"] += 1
+            elif cutechess.lost_by_us(game):
+                row["losses"] += 1
+            else:
+                row["wins"] += 1
+            kind = cutechess.classify(game)
+            if kind and (cutechess.lost_by_us(game) or kind == "crash"):
+                row[kind] += 1
+                problems.append("%s %s vs %s: %s" % (folder, control, opponent, game["ending"]))
+            moves = cutechess.our_moves(game)
+            row["move_s"] += [t for _, t in moves]
+            clock = clock_of(control)
+            if clock and moves:
+                base, inc = clock
+                row["clock_used"].append(sum(t for _, t in moves) / (base + inc * len(moves)))
+    print("%-10s %6s %6s %5s %6s %7s %5s %8s %6s %10s %10s %10s" % (
+        "control", "games", "ponder", "wins", "draws", "losses", "time", "illegal", "crash", "unfinished",
+        "s/move", "clock used"))
+    bad = 0
+    total = 0
+    for control in CONTROLS + sorted(set(rows) - set(CONTROLS)):
+        r = rows.get(control)
+        if not r:
+            continue
+        total += r["games"]
+        mean = sum(r["move_s"]) / len(r["move_s"]) if r["move_s"] else 0.0
+        used = "%.3f" % (sum(r["clock_used"]) / len(r["clock_used"])) if r["clock_used"] else "-"
+        print("%-10s %6d %6d %5d %6d %7d %5d %8d %6d %10d %10.3f %10s   vs %s" % (
+            control, r["games"], r["ponder"], r["wins"], r["draws"], r["losses"], r["time"], r["illegal"], r["crash"],
+            r["unfinished"], mean, used, ",".join(sorted(r["opponents"]))))
+        bad += r["time"] + r["illegal"] + r["crash"]
+    print("games in all: %d; faults (time, illegal, crash): %d" % (total, bad))
+    for p in problems:
+        print("  " + p)
+    return bad
+
+
+def main_cutechess(args):
+    if args.report:
+        sys.exit(1 if cutechess_report(args.report) else 0)
+    tool = cutechess.find_cutechess()
+    table = cutechess.opponents()
+    if not tool or not table:
+        sys.exit("needs cutechess-cli and fairymax, sjeng or phalanx")
+    engine = os.path.abspath(args.engine)
+    names = sorted(table)
+    jobs = []
+    for i in range((args.games + 1) // 2):
+        control = CONTROLS[i % len(CONTROLS)]
+        name = names[(i // len(CONTROLS)) % len(names)]
+        ponder = (i // (len(CONTROLS) * len(names))) % 2 == 1
+        jobs.append((control, name, ponder))
+    root = args.keep or tempfile.mkdtemp(prefix="brenvik-soak-")
+    os.makedirs(root, exist_ok=True)
+    deadline = None
+    if args.deadline:
+        hours, minutes = (int(x) for x in args.deadline.split(":"))
+        now = time.gmtime()
+        left = (hours * 60 + minutes) * 60 - (now.tm_hour * 3600 + now.tm_min * 60 + now.tm_sec)
+        deadline = time.monotonic() + max(0, left)
+    lock = threading.Lock()
+    pending = list(enumerate(jobs))
+    start = time.monotonic()
+
+    def worker():
+        while True:
+            with lock:
+                if not pending or (deadline and time.monotonic() > deadline):
+                    return
+                index, (control, name, ponder) = pending.pop(0)
+            folder = os.path.join(root, "%03d" % index)
+            os.makedirs(folder, exist_ok=True)
+            with open(os.path.join(folder, "job.txt"), "w") as f:
+                f.write("%s %s %s\n" % (control, name, "ponder" if ponder else "noponder"))
+            cutechess.run_match(tool, engine, table[name], name, folder, 2, control, ponder=ponder,
+                                openings=cutechess.OPENINGS, adjudicate=True)
+            with lock:
+                print("job %d (%s vs %s%s) done after %.0f s" % (index, control, name, ", ponder" if ponder else "",
+                                                                 time.monotonic() - start), flush=True)
+
+    threads = [threading.Thread(target=worker) for _ in range(args.parallel)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    print("\nSoak: %s under cutechess-cli in %.0f s; files in %s" % (engine, time.monotonic() - start, root))
+    sys.exit(1 if cutechess_report(root) else 0)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--runner", choices=("xboard", "cutechess"), default="xboard")
+    ap.add_argument("--deadline", help="cutechess: start no job after this UTC time, HH:MM")
+    ap.add_argument("--report", help="cutechess: only count the games in this folder")
     ap.add_argument("--engine", default=os.path.join(HERE, "..", "..", "build", "brenvik"))
     ap.add_argument("--games", type=int, default=100, help="games in all, shared out over the opponents")
     ap.add_argument("--parallel", type=int, default=12, help="xboard instances at once")
@@ -81,6 +217,9 @@ def main():
     ap.add_argument("--inc", default="0.05", help="xboard -inc, seconds")
     ap.add_argument("--keep", help="folder to keep the PGN files and xboard logs in")
     args = ap.parse_args()
+    if args.runner == "cutechess":
+        main_cutechess(args)
+        return
 
     engine = os.path.abspath(args.engine)
     table = opponents()
