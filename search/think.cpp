@@ -99,6 +99,7 @@ Move think() {
     start_time = read_clock();
     total_material = material_sum();
     poll_interval = total_material < POLL_ENDGAME_MATERIAL ? POLL_NODES_ENDGAME : POLL_NODES;
+    if (search_limits.mode == MODE_PONDER || search_limits.hard < FAST_POLL_HARD_MS) poll_interval = POLL_NODES_ENDGAME;
     // A node cap below the interval is met exactly: the first poll falls on it.
     if (search_limits.nodes > 0 && search_limits.nodes < poll_interval) poll_interval = static_cast<int>(search_limits.nodes);
     clear_ordering_tables();

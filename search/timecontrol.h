@@ -19,6 +19,10 @@ constexpr int MAX_SEARCH_DEPTH = MAX_PLY - 1;
 constexpr int POLL_NODES = 16384;
 constexpr int POLL_NODES_ENDGAME = 1024;
 constexpr int POLL_ENDGAME_MATERIAL = EG_LIMIT;  // less: the endgame phase
+// A search whose hard limit is below this, and every ponder search, polls every
+// POLL_NODES_ENDGAME nodes: a short move then stops within a millisecond or two of its limit,
+// and the opponent's move is read at once instead of a poll interval later, on the own clock.
+constexpr int FAST_POLL_HARD_MS = 1000;
 // Past the extend limit a MODE_THINK search stops unless the polling node's alpha is more than
 // this far below the previous iteration's score.
 constexpr int EXTEND_SCORE_DROP = 19;

@@ -222,8 +222,31 @@ TEST_F(SearchTime, ExtendRuleStartsAfterTheSecondIterationOfThink) {
 TEST_F(SearchTime, PonderStopsAtTheFirstPoll) {
     waiting = 1;
     think_quietly("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-", MODE_PONDER);
-    EXPECT_EQ(nodes, 16384);
+    EXPECT_EQ(nodes, 1024);  // a ponder search polls often, so the opponent's move is read at once
     EXPECT_EQ(stopped_by_input, 1);
+}
+
+TEST_F(SearchTime, PollIntervalByModeLimitsAndMaterial) {
+    const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-";
+    const char* ending = "3qk3/ppp5/8/8/8/8/PPP5/3QK3w--";
+    struct Case { const char* what; const char* position; int mode, hard; long long node_cap; int interval; } cases[] = {
+        {"no time limit", start, MODE_THINK, NO_TIME_LIMIT, 0, 16384},
+        {"hard at the fast-poll bound", start, MODE_THINK, 1000, 0, 16384},
+        {"hard below it", start, MODE_THINK, 999, 0, 1024},
+        {"ponder", start, MODE_PONDER, NO_TIME_LIMIT, 0, 1024},
+        {"analysis", start, MODE_ANALYZE, NO_TIME_LIMIT, 0, 16384},
+        {"endgame material", ending, MODE_THINK, NO_TIME_LIMIT, 0, 1024},
+        {"node cap below the interval", start, MODE_THINK, NO_TIME_LIMIT, 500, 500},
+        {"node cap above it", start, MODE_THINK, NO_TIME_LIMIT, 100000, 16384},
+    };
+    for (const Case& c : cases) {
+        search_limits = SearchLimits{};
+        search_limits.depth = 1;
+        search_limits.hard = c.hard;
+        search_limits.nodes = c.node_cap;
+        think_quietly(c.position, c.mode);
+        EXPECT_EQ(poll_interval, c.interval) << c.what;
+    }
 }
 
 TEST_F(SearchTime, AnalysisStopsAtTheFirstLineThatIsNotADot) {
@@ -245,7 +268,7 @@ TEST_F(SearchTime, StopBeforeTheFirstIterationStillGivesALegalMove) {
     struct Case { const char* what; long long node_cap; int hard, waiting; long long want_nodes; } cases[] = {
         {"node cap 1", 1, NO_TIME_LIMIT, 0, 1},
         {"node cap 1000", 1000, NO_TIME_LIMIT, 0, 1000},
-        {"hard limit 0", 0, 0, 0, 16384},
+        {"hard limit 0", 0, 0, 0, 1024},
         {"input waiting", 0, NO_TIME_LIMIT, 1, 16384},
     };
     for (const Case& c : cases) {
