@@ -134,7 +134,10 @@ int chess960_now() { return std::strcmp(pos.variant, "fischerandom") == 0; }
 
 void write_pv() {
     const int c960 = chess960_now();
-    for (int j = 0; j < pv_length[0] && j < MAX_PLY; j++) {
+    // A root move scored straight from the bitbases or the table leaves no length behind: the
+    // move itself is the line.
+    const int length = pv_length[0] > 0 ? pv_length[0] : 1;
+    for (int j = 0; j < length && j < MAX_PLY; j++) {
         const Move& m = pv[0][j];
         if (is_empty_move(m)) break;
         char text[8];
@@ -157,7 +160,7 @@ void write_thinking_line(int score) { write_info(iteration_depth, score); }
 // A finished iteration: its result inside the window.
 void observe_root_search(int depth, int alpha, int beta, int score) {
     if (previous_observer) previous_observer(depth, alpha, beta, score);
-    if (!stop_flag && score > alpha && score < beta && pv_length[0] > 0) write_info(depth, score);
+    if (!stop_flag && score > alpha && score < beta && !is_empty_move(pv[0][0])) write_info(depth, score);
 }
 
 // ---- Input while the search runs: the poll's view of standard input. Answers 1 when the

@@ -69,11 +69,11 @@ void print_move(const Move& m) {
 }  // namespace
 
 void print_thinking_line(int score) {
-    if (pv_length[0] <= 0) return;
     if (thinking_line_writer) {
         thinking_line_writer(score);
         return;
     }
+    if (pv_length[0] <= 0) return;
     const int shown = search_limits.mode == MODE_PONDER ? -score : score;
     std::printf("%d %d %d %lld ", iteration_depth, shown, clock_elapsed(start_time) / 10, nodes);
     for (int j = 0; j < pv_length[0] && j < MAX_PLY; j++) {

@@ -18,6 +18,7 @@ extern void (*root_search_observer)(int depth, int alpha, int beta, int score);
 Move think();
 
 // The thinking line for the main line in pv row 0 with this root score; written by
-// thinking_line_writer instead when a front end has set one (its own protocol's format).
+// thinking_line_writer instead when a front end has set one (its own protocol's format; it is
+// called also when pv_length[0] is 0, as after a root move scored from the bitbases).
 void print_thinking_line(int score);
 extern void (*thinking_line_writer)(int score);

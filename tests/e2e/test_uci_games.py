@@ -1,0 +1,45 @@
+"""A few short cutechess-cli games with brenvik as a UCI engine: no illegal move, time forfeit,
+disconnect or stall. Skipped where cutechess-cli cannot be found or built."""
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+
+from harness import BIN
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+TOOL = os.path.join(ROOT, "tools", "ucigames", "ucigames.py")
+BUILD_SCRIPT = os.path.join(ROOT, "..", "shared", "tools", "cutechess", "build.sh")
+
+
+def find_cutechess():
+    found = os.environ.get("CUTECHESS") or shutil.which("cutechess-cli")
+    if found:
+        return found
+    if os.path.isfile(BUILD_SCRIPT):
+        out = subprocess.run(["bash", BUILD_SCRIPT], capture_output=True, text=True, timeout=1800)
+        lines = out.stdout.strip().splitlines()
+        if out.returncode == 0 and lines and os.access(lines[-1], os.X_OK):
+            return lines[-1]
+    return None
+
+
+class UciGames(unittest.TestCase):
+    def test_short_games(self):
+        cutechess = find_cutechess()
+        if not cutechess:
+            self.skipTest("no cutechess-cli")
+        for match in ("fairymax", "stockfish960"):
+            with self.subTest(match):
+                out = subprocess.run([sys.executable, TOOL, "--engine", BIN, "--cutechess", cutechess, "--games", "2",
+                                      "--concurrency", "2", "--tc", "4+0.05", "--only", match],
+                                     capture_output=True, text=True, timeout=600)
+                if "total games 0" in out.stdout:
+                    continue  # the opponent is not installed
+                self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+                self.assertIn("bad verdicts 0", out.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Games of brenvik as a UCI engine under cutechess-cli, against Debian's engines.
+
+Not a CI test; a robustness run. Three matches: standard chess against fairymax and sjeng, and
+Chess960 against stockfish at a low Skill Level. The report counts the results and every game
+that ended by an illegal move, a time forfeit, a disconnect or a stall, which must be none.
+
+    tools/ucigames/ucigames.py --engine build/brenvik --games 36 --concurrency 6
+
+cutechess-cli comes from --cutechess, $CUTECHESS or the PATH. Opponents that are not installed
+are left out. Exit status 0 when no game ended badly and at least one game was played.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+# Terminations that mean a protocol or timing fault, whoever it hit.
+BAD = re.compile(r"illegal move|loses on time|disconnects|stalls|connection|crash|unknown", re.I)
+FINISHED = re.compile(r"^Finished game (\d+) \((.+) vs (.+)\): (\S+) \{(.*)\}$")
+
+# Standard openings: the start position and a few quiet ones, each played with both colours.
+OPENINGS = [
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
+    "rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
+    "rnbqkbnr/ppp1pppp/8/3p4/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - 0 2",
+    "rnbqkb1r/pppppppp/5n2/8/2P5/8/PP1PPPPP/RNBQKBNR w KQkq - 1 2",
+    "rnbqkbnr/pppppp1p/6p1/8/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - 0 2",
+    "rnbqkbnr/pppp1ppp/4p3/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
+    "rnbqkbnr/pp1ppppp/2p5/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
+    "rnbqkbnr/pppppppp/8/8/5P2/8/PPPPP1PP/RNBQKBNR b KQkq - 0 1",
+]
+
+
+def program(name):
+    return shutil.which(name) or shutil.which(name, path="/usr/games")
+
+
+def find_cutechess(given):
+    for candidate in (given, os.environ.get("CUTECHESS"), program("cutechess-cli")):
+        if candidate and os.access(candidate, os.X_OK):
+            return candidate
+    return None
+
+
+def matches(tc):
+    table = []
+    if program("fairymax"):
+        table.append(("fairymax", ["-engine", "name=fairymax", "cmd=" + program("fairymax"), "proto=xboard"], []))
+    if program("sjeng"):
+        table.append(("sjeng", ["-engine", "name=sjeng", "cmd=" + program("sjeng"), "proto=xboard"], []))
+    if program("stockfish"):
+        table.append(("stockfish960", ["-engine", "name=stockfish", "cmd=" + program("stockfish"), "proto=uci",
+                                       "option.Skill Level=0", "option.Hash=16"], ["-variant", "fischerandom"]))
+    return table
+
+
+def play(cutechess, engine, name, opponent, extra, games, concurrency, tc, workdir):
+    pgn = os.path.join(workdir, name + ".pgn")
+    cmd = [cutechess, "-engine", "name=brenvik", "cmd=" + os.path.abspath(engine),
+           "dir=" + os.path.dirname(os.path.abspath(engine)), "proto=uci", "option.Hash=16"]
+    cmd += opponent + extra
+    cmd += ["-each", "tc=" + tc, "-games", str(games), "-repeat", "-recover",
+            "-concurrency", str(concurrency), "-pgnout", pgn]
+    if "-variant" not in extra:
+        epd = os.path.join(workdir, "openings.epd")
+        with open(epd, "w") as f:
+            f.write("".join(" ".join(fen.split()[:4]) + "\n" for fen in OPENINGS))
+        cmd += ["-openings", "file=" + epd, "format=epd", "order=sequential"]
+    out = subprocess.run(cmd, capture_output=True, text=True, errors="replace").stdout
+    results = []
+    for line in out.splitlines():
+        m = FINISHED.match(line.strip())
+        if m:
+            results.append((m.group(2), m.group(3), m.group(4), m.group(5)))
+    return results, out
+
+
+def summary(name, results):
+    score = {"win": 0, "draw": 0, "loss": 0}
+    bad = []
+    for white, black, result, reason in results:
+        if result == "1/2-1/2":
+            score["draw"] += 1
+        elif (result == "1-0") == (white == "brenvik"):
+            score["win"] += 1
+        elif result in ("1-0", "0-1"):
+            score["loss"] += 1
+        if BAD.search(reason) or result == "*":
+            bad.append("%s vs %s: %s {%s}" % (white, black, result, reason))
+    print("%-13s games %3d  brenvik +%d =%d -%d  bad verdicts %d" %
+          (name, len(results), score["win"], score["draw"], score["loss"], len(bad)))
+    for b in bad:
+        print("    " + b)
+    return len(bad)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--engine", default="build/brenvik")
+    ap.add_argument("--cutechess")
+    ap.add_argument("--games", type=int, default=36, help="games per match")
+    ap.add_argument("--concurrency", type=int, default=6)
+    ap.add_argument("--tc", default="10+0.1")
+    ap.add_argument("--only", help="play only the match of this name")
+    args = ap.parse_args()
+
+    cutechess = find_cutechess(args.cutechess)
+    if not cutechess:
+        print("ucigames: no cutechess-cli", file=sys.stderr)
+        return 2
+    total = bad = 0
+    with tempfile.TemporaryDirectory() as workdir:
+        for name, opponent, extra in matches(args.tc):
+            if args.only and name != args.only:
+                continue
+            results, out = play(cutechess, args.engine, name, opponent, extra, args.games, args.concurrency,
+                                args.tc, workdir)
+            if not results:
+                print(out[-2000:])
+            total += len(results)
+            bad += summary(name, results)
+    print("total games %d, bad verdicts %d" % (total, bad))
+    return 0 if total and not bad else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
