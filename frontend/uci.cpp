@@ -12,6 +12,7 @@
 #include "board/config.h"
 #include "board/fen.h"
 #include "board/legality.h"
+#include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/bitbases.h"
 #include "book/book.h"
@@ -25,6 +26,7 @@
 #include "search/hash.h"
 #include "search/input.h"
 #include "search/ordering.h"
+#include "search/search.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
 
@@ -545,7 +547,25 @@ struct GoLimits {
     int movetime = -1;
     bool infinite = false;
     bool ponder = false;
+    std::vector<Move> searchmoves;  // legal moves only; empty: every move
 };
+
+std::vector<Move> allowed_root_moves;
+
+int root_move_in_list(const Move& m) {
+    for (const Move& a : allowed_root_moves)
+        if (a.from == m.from && a.to == m.to && a.type == m.type) return 1;
+    return 0;
+}
+
+// The legal move the word names, if any; the position is left as it was.
+int legal_move_of_word(const std::string& word, Move* out) {
+    if (!make_uci_move(word)) return 0;
+    const HistoryRecord& h = pos.history[pos.hply - 1];
+    *out = h.move;
+    take_back();
+    return 1;
+}
 
 long long number_after(const Words& w, std::size_t& i) {
     if (i + 1 >= w.size()) return 0;
@@ -554,6 +574,14 @@ long long number_after(const Words& w, std::size_t& i) {
     char* end = nullptr;
     long long v = std::strtoll(s, &end, 10);
     return end == s ? 0 : v;
+}
+
+bool is_go_word(const std::string& word) {
+    static const char* const words[] = {"wtime", "btime", "winc", "binc", "movestogo", "depth", "nodes",
+                                        "mate", "movetime", "infinite", "ponder", "searchmoves"};
+    for (const char* k : words)
+        if (word == k) return true;
+    return false;
 }
 
 GoLimits read_go(const Words& w) {
@@ -571,7 +599,15 @@ GoLimits read_go(const Words& w) {
         else if (k == "movetime") g.movetime = clamp_to_int(number_after(w, i));
         else if (k == "infinite") g.infinite = true;
         else if (k == "ponder") g.ponder = true;
-        // searchmoves and unknown words: the moves that follow are read as words and skipped
+        else if (k == "searchmoves") {
+            // The moves run to the next limit word; a word that is no legal move is left out.
+            while (i + 1 < w.size() && !is_go_word(w[i + 1])) {
+                Move m;
+                if (legal_move_of_word(w[++i], &m)) g.searchmoves.push_back(m);
+                else info_string("searchmoves: not a legal move, left out: ", w[i]);
+            }
+        }
+        // unknown words are skipped
     }
     return g;
 }
@@ -616,8 +652,15 @@ void cmd_go(const Words& w) {
             search_limits = clock_limits(g, false);
         }
         computer_side = pos.side;
+        allowed_root_moves = g.searchmoves;
+        if (!allowed_root_moves.empty()) {
+            root_move_allowed = root_move_in_list;
+            legal = allowed_root_moves.front();
+        }
         nodes = BOOK_ANSWER;
         chosen = think();
+        root_move_allowed = nullptr;
+        if (!allowed_root_moves.empty() && !root_move_in_list(chosen)) chosen = legal;
         if (nodes == BOOK_ANSWER) {
             info_string("book move", "");
         } else if (pv_length[0] > 1 && pv[0][0].from == chosen.from && pv[0][0].to == chosen.to) {

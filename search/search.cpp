@@ -17,6 +17,7 @@
 
 int search_ply_limit = DEEPEST_PLY;
 int null_depth;
+int (*root_move_allowed)(const Move& move) = nullptr;
 
 namespace {
 
@@ -254,6 +255,7 @@ int search(int alpha, int beta, int depth, int null_ok) {
         // D.3
         select_move(list, i, count);
         const Move move = list[i];
+        if (ply == 0 && root_move_allowed && !root_move_allowed(move)) continue;
         if (!make_move_knowing_check(move.from, move.to, move.type, move.score, check)) continue;
         legal++;
         // D.3.1

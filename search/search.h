@@ -1,6 +1,8 @@
 // The alpha-beta (principal-variation) search over the one Position.
 #pragma once
 
+#include "board/position.h"
+
 // Depth is counted in quarter plies.
 constexpr int ONE_PLY = 4;
 
@@ -11,6 +13,10 @@ extern int search_ply_limit;
 
 // Depth handed to the most recent null-move search anywhere in the tree; read by probe_hash.
 extern int null_depth;
+
+// When set, the root searches only the moves it accepts (a GUI's "searchmoves"); every other
+// node is untouched.
+extern int (*root_move_allowed)(const Move& move);
 
 // Fail-soft score of the current position from the side to move's view. null_ok: a null move
 // may be tried here. At ply 0 it fills pv row 0 and prints the thinking line.

@@ -73,6 +73,9 @@ CASES = [
         ("quiet", r"^info string"), "position fen " + ONLY_CASTLE % "H", "go depth 3", ("wait", r"^bestmove g1h1\b")]),
     ("standard_castling_as_king_move", [
         CASTLE_MATE, "go depth 3", ("wait", r"^info .*score mate 1 .*pv e1g1$"), ("wait", r"^bestmove e1g1\b")]),
+    ("searchmoves", ["position startpos", "go depth 5 searchmoves a2a3 h2h4", ("wait", r"^bestmove (a2a3|h2h4)\b"),
+                     "go searchmoves e2e5 g1f3 depth 3", ("wait", r"^info string searchmoves: .*e2e5$"),
+                     ("wait", r"^bestmove g1f3\b")]),
     ("book_move", [
         "setoption name Book File value book.bin", "position startpos", "go depth 5",
         ("wait", r"^info string book move$"), ("wait", r"^bestmove e2e4$"),
