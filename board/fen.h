@@ -3,6 +3,9 @@
 
 #include <cstddef>
 
+// The initial position of standard chess in the compact text.
+inline constexpr char START_POSITION[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-";
+
 // Replaces the whole Position by the compact text (placement, side, castling, en passant
 // written without blanks). Also runs every registered reset.
 void setup_position(const char* text);

@@ -324,7 +324,7 @@ int make_move_knowing_check(int from, int to, int type, int score, int mover_in_
 
 void make_null_move() {
     HistoryRecord& r = pos.history[pos.hply];
-    r.move = Move{0, 0, 0, 0};
+    r.move = NO_MOVE;
     r.captured = EMPTY;
     r.castle = pos.castle;
     r.ep = pos.ep;

@@ -63,6 +63,11 @@ struct Move {
     int score;
 };
 
+// The empty move: no move found, the null move's record.
+constexpr Move NO_MOVE{0, 0, 0, 0};
+// From and to both a8: no move of any list.
+constexpr bool is_empty_move(const Move& m) { return m.from == 0 && m.to == 0; }
+
 // One record per move made, enough to take the move back exactly.
 struct HistoryRecord {
     Move move;
@@ -100,6 +105,17 @@ struct Position {
 
 // The game state; replaced by setup_position, changed by make_move/take_back and the null move.
 extern Position pos;
+
+// Earlier positions of the game since the last capture or pawn move that equal the current one,
+// counted up to `enough`: the search stops at the first, the game result wants them all.
+inline int repetitions(int enough = MAX_HISTORY) {
+    int first = pos.hply - pos.fifty;
+    if (first < 0) first = 0;
+    int seen = 0;
+    for (int i = first; i < pos.hply; ++i)
+        if (pos.history[i].hash == pos.hash && ++seen == enough) break;
+    return seen;
+}
 
 // Piece values for pawn .. king; the material sums use the first five.
 inline constexpr int piece_value[6] = {100, 315, 320, 500, 950, 32767};

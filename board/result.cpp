@@ -23,15 +23,6 @@ bool has_legal_move(int count, const Move* list) {
     return false;
 }
 
-int repetitions() {
-    int first = pos.hply - pos.fifty;
-    if (first < 0) first = 0;
-    int seen = 0;
-    for (int i = first; i < pos.hply; ++i)
-        if (pos.history[i].hash == pos.hash) ++seen;
-    return seen;
-}
-
 int bishop_square(int c) {
     for (int sq = 0; sq < 64; ++sq)
         if (pos.piece[sq] == BISHOP && pos.color[sq] == c) return sq;

@@ -26,9 +26,7 @@
 
 namespace {
 
-constexpr int LINE_SIZE = 256;  // lines are read in pieces of at most 255 characters
 constexpr int KEEP_GOING = -1;
-constexpr const char* START_POSITION = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-";
 
 int position_set_up = 0;  // set by every set-up through mark_position_set_up
 

@@ -24,6 +24,3 @@ int count_legal_moves();
 
 // Generates the moves of the position and lets the result check print a result line.
 void announce_result();
-
-// 1 for the empty move (from and to both a8).
-inline int is_empty_move(const Move& m) { return m.from == 0 && m.to == 0; }

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "board/config.h"
+#include "search/input.h"
 
 namespace {
 
-constexpr int LINE_SIZE = 256;  // lines are read in pieces of at most 255 characters
 constexpr long long BYTES_PER_MB = 1048576;
 
 enum ValueKind { TEXT_VALUE, INT_VALUE, HASH_MB_VALUE, ECACHE_MB_VALUE };

@@ -34,7 +34,6 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-constexpr char START_POSITION[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-";
 // Longest line kept; the rest of a longer one is read and dropped.
 constexpr std::size_t MAX_LINE = 1 << 20;
 // Kept back from a fixed move time, for the pipe and the last poll.
@@ -638,8 +637,8 @@ void cmd_go(const Words& w) {
     infinite = g.infinite;
     stop_requested = 0;
 
-    Move chosen{0, 0, 0, 0};
-    Move reply{0, 0, 0, 0};
+    Move chosen = NO_MOVE;
+    Move reply = NO_MOVE;
     Move legal;
     const int has_move = first_legal_move(&legal);
     if (has_move && history_has_room()) {

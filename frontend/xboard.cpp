@@ -19,6 +19,7 @@
 #include "frontend/play.h"
 #include "frontend/startup.h"
 #include "frontend/timeallot.h"
+#include "search/input.h"
 #include "search/ordering.h"
 #include "search/output.h"
 #include "search/think.h"
@@ -31,8 +32,6 @@ void reset_ponder_pending() { ponder_pending = 0; }
 
 namespace {
 
-constexpr int LINE_SIZE = 256;  // lines are read in pieces of at most 255 characters
-constexpr char START_POSITION[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-";
 
 enum { KEEP_GOING, LEAVE_LOOP };
 

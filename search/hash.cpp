@@ -45,7 +45,7 @@ static inline HashEntry& slot_of_position() {
 
 int probe_hash(int draft, int beta, int* bound, Move* hash_move, int* null_ok) {
     *bound = HASH_NONE;
-    *hash_move = Move{0, 0, 0, 0};
+    *hash_move = NO_MOVE;
     const HashEntry& entry = slot_of_position();
     if (entry.key != pos.hash) return HASH_MISS;
     // The move serves ordering even when the entry is too shallow for its score.

@@ -1,6 +1,10 @@
 // Standard input as the search sees it: a test for a waiting line and a line reader.
 #pragma once
 
+// Every line the engine reads (commands, settings) is read in pieces of at most LINE_SIZE - 1
+// characters.
+constexpr int LINE_SIZE = 256;
+
 // Nonzero when input waits on standard input; neither reads nor blocks.
 int input_available();
 

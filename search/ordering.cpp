@@ -40,7 +40,7 @@ void sort_pv(int count, Move* list) {
 }
 
 void add_hash_move_bonus(int count, Move* list, const Move& hash_move) {
-    if (hash_move.from == 0 && hash_move.to == 0) return;
+    if (is_empty_move(hash_move)) return;
     for (int i = 0; i < count; i++) {
         if (same_squares(list[i], hash_move)) {
             list[i].score += HASH_MOVE_BONUS;

@@ -36,7 +36,7 @@ int quiesce(int alpha, int beta) {
     // 2. Stop request.
     if (stop_flag) return 0;
     // 3. Repetition.
-    if (is_repetition()) return 0;
+    if (repetitions(1)) return 0;
     // 4. Bitbases.
     if (bitbases_loaded && men_on_board() <= settings.egbb_men) {
         int score;

@@ -78,20 +78,7 @@ constexpr int FIFTY_MOVE_LIMIT = 99;
 constexpr int EGBB_SMALL_ENDING_MEN = 4;
 constexpr int EGBB_LOAD_EVERYWHERE = 3;
 
-constexpr Move NO_MOVE{0, 0, 0, 0};
-
-inline bool is_empty_move(const Move& m) { return m.from == 0 && m.to == 0; }
-
 }  // namespace
-
-int is_repetition() {
-    if (pos.fifty <= 0) return 0;
-    int first = pos.hply - pos.fifty;
-    if (first < 0) first = 0;
-    for (int i = first; i < pos.hply; i++)
-        if (pos.history[i].hash == pos.hash) return 1;
-    return 0;
-}
 
 int men_on_board() {
     int men = 2;
@@ -174,7 +161,7 @@ int search(int alpha, int beta, int depth, int null_ok) {
         if (alpha < ply - MATE) alpha = ply - MATE;
         if (beta > MATE - ply) beta = MATE - ply;
         if (alpha >= beta) return alpha;
-        if (is_repetition()) return 0;
+        if (repetitions(1)) return 0;
     }
     // A.5
     const int pv_node = beta - alpha > 1;

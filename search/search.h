@@ -22,8 +22,6 @@ extern int (*root_move_allowed)(const Move& move);
 // may be tried here. At ply 0 it fills pv row 0 and prints the thinking line.
 int search(int alpha, int beta, int depth, int null_ok);
 
-// Shared with quiesce: the position occurred before since the last capture or pawn move.
-int is_repetition();
 // Men on the board, kings included.
 int men_on_board();
 // A bitbase score seen from the root: mates further away score less.

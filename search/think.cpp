@@ -29,8 +29,6 @@ constexpr int LAZY_EVAL_SCORE_LIMIT = 150;
 // Single-reply roots stop after the first iteration deeper than this.
 constexpr int SINGLE_REPLY_DEPTH = 3;
 
-constexpr Move NO_MOVE{0, 0, 0, 0};
-
 // The deepest node lies one ply below search_ply_limit; its record must still fit the history.
 void limit_search_plies() {
     const int room = MAX_HISTORY - 2 - pos.hply;
@@ -78,7 +76,7 @@ void print_thinking_line(int score) {
     std::printf("%d %d %d %lld ", iteration_depth, shown, clock_elapsed(start_time) / 10, nodes);
     for (int j = 0; j < pv_length[0] && j < MAX_PLY; j++) {
         const Move& m = pv[0][j];
-        if (m.from == 0 && m.to == 0) break;
+        if (is_empty_move(m)) break;
         print_move(m);
     }
     std::printf("\n");
@@ -151,6 +149,6 @@ Move think() {
         fail_high = 0;
     }
     // Stopped before any root move was searched to the end: still a legal move to give.
-    if (best.from == 0 && best.to == 0) best = first_legal;
+    if (is_empty_move(best)) best = first_legal;
     return best;
 }

@@ -15,7 +15,7 @@ int stop_flag;
 int time_checks_enabled;
 int computer_side = EMPTY;
 int stopped_by_input;
-char analysis_line[ANALYSIS_LINE_SIZE];
+char analysis_line[LINE_SIZE];
 int analysis_input_ended;
 
 int (*poll_input_waiting)() = input_available;
@@ -32,8 +32,8 @@ bool analysis_ignores(const char* line) {
 }
 
 void poll_analysis_input() {
-    char line[ANALYSIS_LINE_SIZE];
-    if (!poll_read_line(line, ANALYSIS_LINE_SIZE)) {
+    char line[LINE_SIZE];
+    if (!poll_read_line(line, LINE_SIZE)) {
         // End of input: nobody is left to read the analysis.
         analysis_input_ended = 1;
         stop_flag = 1;

@@ -4,6 +4,7 @@
 
 #include "board/position.h"
 #include "eval/evaluate.h"
+#include "search/input.h"
 
 constexpr int MODE_THINK = 1;
 constexpr int MODE_PONDER = 2;
@@ -58,8 +59,7 @@ extern int stopped_by_input;
 // During analysis the poll reads the waiting line itself: "." and blank lines are dropped and
 // the analysis goes on; any other line stops it and is kept here for the front end to carry out
 // (empty once taken). analysis_input_ended is set when the read met the end of input.
-constexpr int ANALYSIS_LINE_SIZE = 256;
-extern char analysis_line[ANALYSIS_LINE_SIZE];
+extern char analysis_line[LINE_SIZE];
 extern int analysis_input_ended;
 
 // The poll's view of standard input; tests replace them, the defaults are the platform's.

@@ -127,7 +127,7 @@ struct Game {
 };
 
 Game play(std::mt19937& random, const char* fixed) {
-    setup_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-");
+    setup_position(START_POSITION);
     Game game;
     std::vector<std::string> fixed_moves;
     if (fixed) {

@@ -23,7 +23,6 @@
 
 namespace {
 
-const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-";
 
 std::string square_text(int sq) {
     return std::string(1, static_cast<char>('a' + (sq & 7))) + static_cast<char>('0' + 8 - (sq >> 3));
@@ -31,7 +30,7 @@ std::string square_text(int sq) {
 
 // One random legal line from the initial position, as coordinate moves (promotions skipped).
 std::string random_line(std::mt19937& generator, int plies) {
-    setup_position(START);
+    setup_position(START_POSITION);
     std::string line;
     for (int ply = 0; ply < plies; ++ply) {
         Move list[MAX_MOVES];
@@ -83,7 +82,7 @@ int main(int argc, char** argv) {
     std::strcpy(settings.tourbook, "none.bin");
     load_book();
 
-    setup_position(START);
+    setup_position(START_POSITION);
     double at_root = microseconds_per_walk(walks);
     setup_position("8/8/8/4k3/8/8/8/4K3w--");  // no line reaches it: every line is replayed
     double missing = microseconds_per_walk(walks);
