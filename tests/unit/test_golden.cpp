@@ -156,7 +156,6 @@ TEST_F(Golden, FixedDepthThinksKeepTheirNodesAndMoves) {
 // Evaluations along seeded random walks from the start, bench and test positions. Captures are
 // preferred so that the walks reach every phase and the endgame rules.
 
-constexpr const char START_POSITION[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-";
 constexpr int WALK_PLIES = 150;
 
 struct GoldenEval {
