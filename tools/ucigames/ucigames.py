@@ -3,12 +3,13 @@
 
 Not a CI test; a robustness run. Three matches: standard chess against fairymax and sjeng, and
 Chess960 against stockfish at a low Skill Level. The report counts the results and every game
-that ended by an illegal move, a time forfeit, a disconnect or a stall, which must be none.
+that ended by an illegal move, a time forfeit, a disconnect or a stall: brenvik's must be none;
+the opponents' are listed apart.
 
     tools/ucigames/ucigames.py --engine build/brenvik --games 36 --concurrency 6
 
 cutechess-cli comes from --cutechess, $CUTECHESS or the PATH. Opponents that are not installed
-are left out. Exit status 0 when no game ended badly and at least one game was played.
+are left out. Exit status 0 when no game ended badly for brenvik and at least one game was played.
 """
 import argparse
 import os
@@ -59,12 +60,12 @@ def matches(tc):
     return table
 
 
-def play(cutechess, engine, name, opponent, extra, games, concurrency, tc, workdir):
+def play(cutechess, engine, name, opponent, extra, games, concurrency, tc, workdir, ponder=False):
     pgn = os.path.join(workdir, name + ".pgn")
     cmd = [cutechess, "-engine", "name=brenvik", "cmd=" + os.path.abspath(engine),
            "dir=" + os.path.dirname(os.path.abspath(engine)), "proto=uci", "option.Hash=16"]
     cmd += opponent + extra
-    cmd += ["-each", "tc=" + tc, "-games", str(games), "-repeat", "-recover",
+    cmd += ["-each", "tc=" + tc] + (["ponder"] if ponder else []) + ["-games", str(games), "-repeat", "-recover",
             "-concurrency", str(concurrency), "-pgnout", pgn]
     if "-variant" not in extra:
         epd = os.path.join(workdir, "openings.epd")
@@ -83,6 +84,7 @@ def play(cutechess, engine, name, opponent, extra, games, concurrency, tc, workd
 def summary(name, results):
     score = {"win": 0, "draw": 0, "loss": 0}
     bad = []
+    theirs = []
     for white, black, result, reason in results:
         if result == "1/2-1/2":
             score["draw"] += 1
@@ -91,11 +93,16 @@ def summary(name, results):
         elif result in ("1-0", "0-1"):
             score["loss"] += 1
         if BAD.search(reason) or result == "*":
-            bad.append("%s vs %s: %s {%s}" % (white, black, result, reason))
-    print("%-13s games %3d  brenvik +%d =%d -%d  bad verdicts %d" %
-          (name, len(results), score["win"], score["draw"], score["loss"], len(bad)))
+            # The verdict names the side it hit; one that names neither counts against brenvik.
+            words = reason.split()
+            hit = {"White": white, "Black": black}.get(words[0] if words else "", "brenvik")
+            (bad if hit == "brenvik" else theirs).append("%s vs %s: %s {%s}" % (white, black, result, reason))
+    print("%-13s games %3d  brenvik +%d =%d -%d  bad verdicts %d (the opponent's: %d)" %
+          (name, len(results), score["win"], score["draw"], score["loss"], len(bad), len(theirs)))
     for b in bad:
-        print("    " + b)
+        print("    brenvik: " + b)
+    for b in theirs:
+        print("    opponent: " + b)
     return len(bad)
 
 
@@ -107,6 +114,7 @@ def main():
     ap.add_argument("--concurrency", type=int, default=6)
     ap.add_argument("--tc", default="10+0.1")
     ap.add_argument("--only", help="play only the match of this name")
+    ap.add_argument("--ponder", action="store_true", help="both engines ponder")
     args = ap.parse_args()
 
     cutechess = find_cutechess(args.cutechess)
@@ -119,7 +127,7 @@ def main():
             if args.only and name != args.only:
                 continue
             results, out = play(cutechess, args.engine, name, opponent, extra, args.games, args.concurrency,
-                                args.tc, workdir)
+                                args.tc, workdir, args.ponder)
             if not results:
                 print(out[-2000:])
             total += len(results)
