@@ -305,11 +305,11 @@ int count_legal(const Move* list, int count, int mover_in_check) {
         const int from = list[i].from;
         const int to = list[i].to;
         const int type = list[i].type;
+        if (refused(from, to, type)) continue;
         if (type == MOVE_CASTLE || type == MOVE_EP || pos.piece[from] == KING) {
             legal += legal_answer(from, to, type, 0);
             continue;
         }
-        if (refused(from, to, type)) continue;
         if ((pinned >> from) & 1) {
             if (geometry.direction[k][to] != geometry.direction[k][from]) continue;
         }

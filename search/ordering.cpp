@@ -49,6 +49,17 @@ void add_hash_move_bonus(int count, Move* list, const Move& hash_move) {
     }
 }
 
+void select_move(Move* list, int i, int count) {
+    int best = i;
+    for (int j = i + 1; j < count; j++)
+        if (list[j].score > list[best].score) best = j;
+    if (best != i) {
+        const Move kept = list[i];
+        list[i] = list[best];
+        list[best] = kept;
+    }
+}
+
 void update_pv(const Move& move) {
     const int ply = pos.ply;
     pv[ply][ply] = move;

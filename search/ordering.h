@@ -30,24 +30,35 @@ void sort_pv(int count, Move* list);
 // Gives the hash move its bonus; the empty move matches nothing.
 void add_hash_move_bonus(int count, Move* list, const Move& hash_move);
 // Brings the highest score of positions i..count-1 to i (earliest of equals), swapping two records.
-inline void select_move(Move* list, int i, int count) {
-    // Score and position in one key: the highest score wins, then the lowest position.
-    auto key = [list](int j) {
-        return static_cast<long long>(static_cast<unsigned long long>(static_cast<long long>(list[j].score)) << 32) |
-               static_cast<unsigned>(MAX_MOVES - j);
-    };
-    long long best = key(i);
-    for (int j = i + 1; j < count; j++) {
-        const long long k = key(j);
-        best = k > best ? k : best;
+void select_move(Move* list, int i, int count);
+
+// select_move over one list whose scores no longer change, with a copy of the scores beside the
+// list so that each scan reads the scores alone; picks exactly what select_move would.
+struct MovePicker {
+    int score[MAX_MOVES];
+
+    MovePicker(const Move* list, int count) {
+        for (int j = 0; j < count; j++) score[j] = list[j].score;
     }
-    const int b = MAX_MOVES - static_cast<int>(best & 0xffffffff);
-    if (b != i) {
-        const Move kept = list[i];
-        list[i] = list[b];
-        list[b] = kept;
+
+    void select(Move* list, int i, int count) {
+        int b = i;
+        int best = score[i];
+        for (int j = i + 1; j < count; j++) {
+            const int s = score[j];
+            b = s > best ? j : b;
+            best = s > best ? s : best;
+        }
+        if (b != i) {
+            const Move kept = list[i];
+            list[i] = list[b];
+            list[b] = kept;
+            score[b] = score[i];
+            score[i] = best;
+        }
     }
-}
+};
+
 // pv[ply] = move followed by the child's line.
 void update_pv(const Move& move);
 

@@ -65,10 +65,13 @@ int quiesce(int alpha, int beta) {
     if (follow_pv) sort_pv(count, list);
     // 11. The moves.
     int legal = 0;
+    MovePicker picker(list, count);
     for (int i = 0; i < count; i++) {
-        select_move(list, i, count);
+        picker.select(list, i, count);
         const Move& move = list[i];
-        // 11.1 Captures that cannot lift the score to alpha.
+        // 11.1 Captures that cannot lift the score to alpha. Once a bad capture comes up, every
+        // move left is one (nothing in a captures list scores lower), so all are skipped.
+        if (!check && move.score == QSCORE_BAD_CAPTURE) break;
         if (!check && quiesce_skips(move, margin)) continue;
         // 11.2 Illegal moves are skipped.
         if (!make_move_knowing_check(move.from, move.to, move.type, move.score, check)) continue;

@@ -238,9 +238,10 @@ int search(int alpha, int beta, int depth, int null_ok) {
     Move best_move = NO_MOVE;
     int hash_bound = HASH_ALPHA;
     int legal = 0;
+    MovePicker picker(list, count);
     for (int i = 0; i < count; i++) {
         // D.3
-        select_move(list, i, count);
+        picker.select(list, i, count);
         const Move move = list[i];
         if (ply == 0 && root_move_allowed && !root_move_allowed(move)) continue;
         if (!make_move_knowing_check(move.from, move.to, move.type, move.score, check)) continue;
