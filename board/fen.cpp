@@ -101,7 +101,7 @@ int read_file_castling(const char* text, int i) {
 
 int read_castling(const char* text, int i) {
     const int start = i;
-    if (std::strcmp(pos.variant, "fischerandom") != 0) {
+    if (!variant_is("fischerandom")) {
         pos.castle = 0;
         i = read_standard_castling(text, i, true);
     } else if (std::strcmp(settings.castling_notation, "OO") == 0) {

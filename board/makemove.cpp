@@ -22,10 +22,10 @@ struct CastleSquares {
 // Answers 0 for a target that is no castling target.
 inline bool castle_squares(int to, CastleSquares& cs) {
     switch (to) {
-        case 62: cs = {ROOK_WK, 61, 63}; return true;
-        case 58: cs = {ROOK_WQ, 59, 56}; return true;
-        case 6: cs = {ROOK_BK, 5, 7}; return true;
-        case 2: cs = {ROOK_BQ, 3, 0}; return true;
+        case G1: cs = {ROOK_WK, F1, H1}; return true;
+        case C1: cs = {ROOK_WQ, D1, A1}; return true;
+        case G8: cs = {ROOK_BK, F8, H8}; return true;
+        case C8: cs = {ROOK_BQ, D8, A8}; return true;
         default: return false;
     }
 }
@@ -107,7 +107,7 @@ inline void finish_key(const HistoryRecord& r) {
 bool chess960_castling_ok(int k, int T, int R) {
     const int side = pos.side;
     auto passable = [R](int sq) { return is_empty(sq) || sq == R; };
-    if (T == 62 || T == 6) {
+    if (castles_king_side(T)) {
         if (k < T) {
             for (int sq = k + 1; sq <= T; ++sq)
                 if (!passable(sq)) return false;
@@ -152,12 +152,12 @@ int make_castle(int from, int to, int score) {
     // king and that rook (both only fail in hand-made positions).
     if (pos.piece[R] != ROOK || pos.color[R] != side) return 0;
     if (!(is_empty(T) || T == k || T == R) || !(is_empty(F) || F == k || F == R)) return 0;
-    if (std::strcmp(pos.variant, "normal") == 0) {
+    if (variant_is("normal")) {
         // King on e1/e8 and rook in its corner; f/g (king side) or d/c/b (queen side) empty,
         // not out of check, the square next to the king not attacked.
-        if (R != cs.corner || k != (side == WHITE ? 60 : 4)) return 0;
+        if (R != cs.corner || k != (side == WHITE ? E1 : E8)) return 0;
         if (!is_empty(F) || !is_empty(T)) return 0;
-        if ((T == 58 || T == 2) && !is_empty(T - 1)) return 0;
+        if (castles_queen_side(T) && !is_empty(T - 1)) return 0;
         if (in_check(side) || attacked(F, side)) return 0;
     } else if (in_check(side) || !chess960_castling_ok(k, T, R)) {
         return 0;
@@ -367,7 +367,7 @@ void take_back() {
     const int to = r.move.to;
 
     if (r.move.type == MOVE_CASTLE) {
-        CastleSquares cs = {ROOK_WK, 61, 63};
+        CastleSquares cs = {ROOK_WK, F1, H1};
         castle_squares(to, cs);
         const int R = pos.castle_rook[cs.rook_index];
         // Both landing squares empty first, then king and rook back on their start squares:

@@ -281,12 +281,12 @@ inline void castling_moves(Gen& g) {
     if (k < 0 || k > 63) return;
     if (side == WHITE) {
         if (!(pos.castle & (CASTLE_WK | CASTLE_WQ)) || !variant_has_castling()) return;
-        if (pos.castle & CASTLE_WK) add_move(g, k, 62, MOVE_CASTLE);
-        if (pos.castle & CASTLE_WQ) add_move(g, k, 58, MOVE_CASTLE);
+        if (pos.castle & CASTLE_WK) add_move(g, k, G1, MOVE_CASTLE);
+        if (pos.castle & CASTLE_WQ) add_move(g, k, C1, MOVE_CASTLE);
     } else {
         if (!(pos.castle & (CASTLE_BK | CASTLE_BQ)) || !variant_has_castling()) return;
-        if (pos.castle & CASTLE_BK) add_move(g, k, 6, MOVE_CASTLE);
-        if (pos.castle & CASTLE_BQ) add_move(g, k, 2, MOVE_CASTLE);
+        if (pos.castle & CASTLE_BK) add_move(g, k, G8, MOVE_CASTLE);
+        if (pos.castle & CASTLE_BQ) add_move(g, k, C8, MOVE_CASTLE);
     }
 }
 
@@ -327,7 +327,7 @@ inline Gen caller_gen(Move* list, int count) { return Gen{list, count, pos.side,
 }  // namespace
 
 int variant_has_castling() {
-    return std::strcmp(pos.variant, "normal") == 0 || std::strcmp(pos.variant, "fischerandom") == 0;
+    return variant_is("normal") || variant_is("fischerandom");
 }
 
 void use_ordering_tables(const Move* mate_killer, const Move* killer1, const Move* killer2,
@@ -377,7 +377,7 @@ int move_type_from_text(int from, int to, const char* text) {
     if (!text || from < 0 || from > 63 || to < 0 || to > 63) return 0;
     for (int i = 0; i < 4; ++i)
         if (text[i] == '\0') return 0;
-    if (std::strcmp(pos.variant, "normal") == 0 && pos.piece[from] == KING) {
+    if (variant_is("normal") && pos.piece[from] == KING) {
         if (text[0] == 'e' && (text[1] == '8' || text[1] == '1') && (text[2] == 'g' || text[2] == 'c') &&
             (text[3] == '1' || text[3] == '8'))
             return MOVE_CASTLE;

@@ -2,11 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "board/geometry.h"
 
 // Squares: 0 = a8 ... 7 = h8, 56 = a1 ... 63 = h1. file = sq & 7, row = sq >> 3 (row 0 is rank 8).
 constexpr int NO_SQUARE = -1;
+// The back ranks, where castling happens.
+constexpr int A8 = 0, B8 = 1, C8 = 2, D8 = 3, E8 = 4, F8 = 5, G8 = 6, H8 = 7;
+constexpr int A1 = 56, B1 = 57, C1 = 58, D1 = 59, E1 = 60, F1 = 61, G1 = 62, H1 = 63;
 
 // Piece types and colours share the EMPTY code.
 constexpr int PAWN = 0;
@@ -105,6 +109,13 @@ struct Position {
 
 // The game state; replaced by setup_position, changed by make_move/take_back and the null move.
 extern Position pos;
+
+// The variant being played, by its xboard name: "normal", "fischerandom" or another.
+inline bool variant_is(const char* name) { return std::strcmp(pos.variant, name) == 0; }
+
+// A castling's king target in either variant: g1/g8 castles king side, c1/c8 queen side.
+constexpr bool castles_king_side(int to) { return to == G1 || to == G8; }
+constexpr bool castles_queen_side(int to) { return to == C1 || to == C8; }
 
 // Earlier positions of the game since the last capture or pawn move that equal the current one,
 // counted up to `enough`: the search stops at the first, the game result wants them all.

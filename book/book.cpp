@@ -100,7 +100,7 @@ int probe_book(Move* move) {
         }
     }
 
-    if (rebel_ready && std::strcmp(pos.variant, "normal") == 0) {
+    if (rebel_ready && variant_is("normal")) {
         asked = true;
         BookCandidate list[MAX_BOOK_CANDIDATES];
         int count = rebel_candidates(list, MAX_BOOK_CANDIDATES);
@@ -144,7 +144,7 @@ void print_polyglot_moves() {
 }
 
 void print_rebel_moves() {
-    if (std::strcmp(pos.variant, "normal") != 0) {
+    if (!variant_is("normal")) {
         std::printf("Rebel book: not used in this variant\n");
         return;
     }

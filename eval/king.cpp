@@ -23,7 +23,6 @@ constexpr int DANGER_FRONT_EMPTY_OR_ENEMY = 3;
 constexpr int DANGER_FRONT_UNCOVERED = 1;
 constexpr int DANGER_FRONT_NOT_OWN = 1;          // in front, not attacked
 
-constexpr int A1 = 56, H1 = 63, A8 = 0, H8 = 7;
 // Files a to c count as the queen side, f to h as the king side; d and e are the centre.
 constexpr int QUEEN_SIDE_LAST_FILE = 2;
 constexpr int KING_SIDE_FIRST_FILE = 5;

@@ -27,7 +27,6 @@ constexpr int rook_near_king[8] = {0, 2, 2, 1, 0, 0, 0, 0};
 constexpr int queen_near_king[8] = {0, 3, 2, 2, 1, 0, 0, 0};
 
 // White squares; a black piece is looked up through flip.
-constexpr int A1 = 56, B1 = 57, C1 = 58, D1 = 59, F1 = 61, G1 = 62, H1 = 63;
 constexpr int A2 = 48, H2 = 55;
 constexpr int SEVENTH_ROW_WHITE = 1;
 
@@ -171,7 +170,7 @@ void bad_bishops(int out[2]) {
 void trapped_bishops(int out[2]) {
     // Seen from White's side: a bishop on a7/b8 shut in by pawns b6 and c7, or on h7/g8 by g6 and
     // f7. For Black the same squares mirrored.
-    constexpr int A7 = 8, B8 = 1, B6 = 17, C7 = 10, H7 = 15, G8 = 6, G6 = 22, F7 = 13;
+    constexpr int A7 = 8, B6 = 17, C7 = 10, H7 = 15, G6 = 22, F7 = 13;
     for (int c : {WHITE, BLACK}) {
         int e = 1 - c;
         auto sq = [c](int white_sq) { return own_view(c, white_sq); };

@@ -30,6 +30,6 @@ int squares_from_word(const char* word, int* from, int* to) {
 }
 
 int castle_target(int side, int king_side) {
-    if (side == WHITE) return king_side ? 62 : 58;
-    return king_side ? 6 : 2;
+    if (side == WHITE) return king_side ? G1 : C1;
+    return king_side ? G8 : C8;
 }

@@ -129,7 +129,7 @@ void info_string(const char* text, const std::string& detail) {
     std::printf("info string %s%s\n", text, detail.c_str());
 }
 
-int chess960_now() { return std::strcmp(pos.variant, "fischerandom") == 0; }
+int chess960_now() { return variant_is("fischerandom"); }
 
 // ---- Thinking output.
 
@@ -737,8 +737,8 @@ int uci_check_value(const std::string& text, int* value) {
 
 void uci_move_text(const Move& m, int chess960, char* out) {
     if (chess960 && m.type == MOVE_CASTLE) {
-        const bool white = m.to == 62 || m.to == 58;
-        const bool king_side = m.to == 62 || m.to == 6;
+        const bool white = m.to == G1 || m.to == C1;
+        const bool king_side = castles_king_side(m.to);
         const int rook = pos.castle_rook[white ? (king_side ? ROOK_WK : ROOK_WQ) : (king_side ? ROOK_BK : ROOK_BQ)];
         Move as_capture = m;
         as_capture.to = rook;

@@ -67,8 +67,6 @@ const char* arguments(const char* text) {
     return text;
 }
 
-int variant_is(const char* name) { return std::strcmp(pos.variant, name) == 0; }
-
 void set_variant(const char* name) {
     std::snprintf(pos.variant, VARIANT_SIZE, "%s", name);
 }
@@ -132,11 +130,11 @@ void print_limits() {
 
 void write_engine_move(const Move& m) {
     if (variant_is("fischerandom") && m.type == MOVE_CASTLE) {
-        if (m.to == 6 || m.to == 62) {
+        if (castles_king_side(m.to)) {
             std::printf("move O-O\n");
             return;
         }
-        if (m.to == 2 || m.to == 58) {
+        if (castles_queen_side(m.to)) {
             std::printf("move O-O-O\n");
             return;
         }

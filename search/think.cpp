@@ -51,9 +51,9 @@ int count_legal_root_moves(Move* first) {
 }
 
 void print_move(const Move& m) {
-    if (std::strcmp(pos.variant, "fischerandom") == 0 && m.type == MOVE_CASTLE) {
-        if (m.to == 62 || m.to == 6) std::printf("O-O ");
-        else if (m.to == 58 || m.to == 2) std::printf("O-O-O ");
+    if (variant_is("fischerandom") && m.type == MOVE_CASTLE) {
+        if (castles_king_side(m.to)) std::printf("O-O ");
+        else if (castles_queen_side(m.to)) std::printf("O-O-O ");
         return;
     }
     const char from_file = static_cast<char>('a' + (m.from & 7));
