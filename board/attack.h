@@ -4,12 +4,11 @@
 #include "board/geometry.h"
 #include "board/position.h"
 
-// Whether a piece of colour a attacks sq when the occupied squares are `occupied` (pins ignored;
-// the attackers are the board's, the occupancy only decides what blocks a slider). KINGS = false
+// Whether the pieces `p` (bitboards by type) of colour a attack sq when the occupied squares are
+// `occupied` (pins ignored; the occupancy only decides what blocks a slider). KINGS = false
 // leaves the king out of the attackers.
 template <bool KINGS = true>
-inline bool attacked_by(int sq, int a, Bitboard occupied) {
-    const Bitboard* p = pos.piece_bb[a];
+inline bool attacked_by_sets(int sq, int a, const Bitboard* p, Bitboard occupied) {
     if (geometry.knight_targets[sq] & p[KNIGHT]) return true;
     if (geometry.pawn_attacks[1 - a][sq] & p[PAWN]) return true;
     if (KINGS && (geometry.king_targets[sq] & p[KING])) return true;
@@ -19,6 +18,12 @@ inline bool attacked_by(int sq, int a, Bitboard occupied) {
         if (!(geometry.between[sq][pop_first_square(sliders)] & occupied)) return true;
     }
     return false;
+}
+
+// attacked_by_sets with the board's pieces of colour a.
+template <bool KINGS = true>
+inline bool attacked_by(int sq, int a, Bitboard occupied) {
+    return attacked_by_sets<KINGS>(sq, a, pos.piece_bb[a], occupied);
 }
 
 // 1 when sq is attacked by a piece of colour 1 - s (pins ignored).
@@ -50,6 +55,19 @@ inline int discovered_attack(int k, int from, int to, int s) {
     const Bitboard* p = pos.piece_bb[1 - s];
     const Bitboard sliders = (direction_is_straight(d) ? p[ROOK] : p[BISHOP]) | p[QUEEN];
     return (sliders >> blocker) & 1;
+}
+
+// Whether the ordinary move (no castling, en passant or promotion) of the piece on `from` to
+// `to` would leave the other side's king attacked: in_check of that side once the move is made.
+inline bool move_gives_check(int from, int to) {
+    const int s = pos.color[from];
+    const int k = pos.king_square[1 - s];
+    if (static_cast<unsigned>(k) > 63) return false;
+    Bitboard sets[6];
+    for (int t = PAWN; t <= KING; ++t) sets[t] = pos.piece_bb[s][t];
+    sets[pos.piece[from]] ^= square_bit(from) | square_bit(to);
+    const Bitboard occupied = (pos.occupied & ~square_bit(from)) | square_bit(to);
+    return attacked_by_sets(k, s, sets, occupied);
 }
 
 // Own pieces that stand alone between the king of colour s on k and an enemy rook, bishop or

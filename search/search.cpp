@@ -93,33 +93,63 @@ int bitbase_score_from_root(int score) {
     return 0;
 }
 
-int move_extension(int gives_check, int mate_threat, int pv_node) {
-    const HistoryRecord& now = pos.history[pos.hply - 1];
+namespace {
+
+// The extension rule on the facts of a move: its record (`now`), the record before it (nullptr
+// when none), the piece that stands on its target afterwards, the side to move then, and the
+// material afterwards (total and each colour's pieces).
+int extension_of(const HistoryRecord& now, const HistoryRecord* before, int piece_on_target, int side_to_move,
+                 int material, const int piece_material[2], int gives_check, int mate_threat, int pv_node) {
     bool recapture = false;
-    if (now.captured != EMPTY && pos.hply >= 2) {
-        const HistoryRecord& before = pos.history[pos.hply - 2];
-        recapture = before.captured != EMPTY && before.move.to == now.move.to &&
-                    piece_value[now.captured] - piece_value[before.captured] <= RECAPTURE_MAX_GAIN;
+    if (now.captured != EMPTY && before) {
+        recapture = before->captured != EMPTY && before->move.to == now.move.to &&
+                    piece_value[now.captured] - piece_value[before->captured] <= RECAPTURE_MAX_GAIN;
     }
     int ext = 0;
     if (gives_check || mate_threat || recapture) {
         ext = EXT_FORCING[pv_node];
-    } else if (total_material <= ENDGAME_MATERIAL && pos.piece[now.move.to] == PAWN) {
+    } else if (material <= ENDGAME_MATERIAL && piece_on_target == PAWN) {
         // The mover is the side no longer to move; rows count from rank 8.
         const int row = row_of(now.move.to);
-        const int seventh = pos.side == BLACK ? 1 : 6;
-        const int sixth = pos.side == BLACK ? 2 : 5;
+        const int seventh = side_to_move == BLACK ? 1 : 6;
+        const int sixth = side_to_move == BLACK ? 2 : 5;
         if (row == seventh) ext = EXT_PAWN_SEVENTH[pv_node];
         else if (row == sixth) ext = EXT_PAWN_SIXTH[pv_node];
     }
-    if (total_material <= ENDGAME_MATERIAL && now.captured != EMPTY && pos.piece_material[WHITE] == 0 &&
-        pos.piece_material[BLACK] == 0) {
+    if (material <= ENDGAME_MATERIAL && now.captured != EMPTY && piece_material[WHITE] == 0 &&
+        piece_material[BLACK] == 0) {
         // Trading into a pawn ending decides the game: look further.
         if (now.captured == KNIGHT || now.captured == BISHOP) ext = EXT_MINOR_TO_PAWNS[pv_node];
         else if (now.captured == ROOK) ext = EXT_ROOK_TO_PAWNS[pv_node];
         else if (now.captured == QUEEN) ext = EXT_QUEEN_TO_PAWNS[pv_node];
     }
     return ext;
+}
+
+// The extension move_extension would give an ordinary move (no castling, en passant or
+// promotion) of a null-window node once it is made, worked out before making it.
+int extension_before_making(const Move& move) {
+    HistoryRecord now{};
+    now.move = move;
+    now.captured = pos.piece[move.to];
+    const HistoryRecord* before = pos.hply >= 1 ? &pos.history[pos.hply - 1] : nullptr;
+    int material = material_sum();
+    int pieces[2] = {pos.piece_material[BLACK], pos.piece_material[WHITE]};
+    if (now.captured != EMPTY) {
+        material -= piece_value[now.captured];
+        if (now.captured != PAWN) pieces[1 - pos.side] -= piece_value[now.captured];
+    }
+    return extension_of(now, before, pos.piece[move.from], 1 - pos.side, material, pieces,
+                        move_gives_check(move.from, move.to), 0, 0);
+}
+
+}  // namespace
+
+int move_extension(int gives_check, int mate_threat, int pv_node) {
+    const HistoryRecord* before = pos.hply >= 2 ? &pos.history[pos.hply - 2] : nullptr;
+    const HistoryRecord& now = pos.history[pos.hply - 1];
+    return extension_of(now, before, pos.piece[now.move.to], pos.side, total_material, pos.piece_material,
+                        gives_check, mate_threat, pv_node);
 }
 
 int bitbase_probe_due(int depth) {
@@ -244,6 +274,16 @@ int search(int alpha, int beta, int depth, int null_ok) {
         picker.select(list, i, count);
         const Move move = list[i];
         if (ply == 0 && root_move_allowed && !root_move_allowed(move)) continue;
+        // D.3.3 ahead: an ordinary move that futility would prune once made (legal, not the
+        // first, no extension) is judged without making it; the others go the whole way.
+        if (futile && !mate_threat && legal >= 1 && move.score <= FUTILITY_SAFE_SCORE &&
+            (move.type == MOVE_NORMAL || move.type == MOVE_DOUBLE)) {
+            if (!legal_knowing_check(move.from, move.to, move.type, 0)) continue;
+            if (extension_before_making(move) == 0) {
+                legal++;
+                continue;
+            }
+        }
         if (!make_move_knowing_check(move.from, move.to, move.type, move.score, check)) continue;
         legal++;
         // D.3.1

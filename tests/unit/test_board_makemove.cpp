@@ -287,12 +287,14 @@ TEST(BoardMakeMove, NoCastlingInOtherVariants) {
     setup_fen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
 }
 
+// The legality shortcuts and move_gives_check answer as making the move would.
 TEST(BoardMakeMove, KnowingCheckAnswersAsMakeMove) {
     const char* const fens[] = {
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
         "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
         "4r1k1/8/8/8/8/3n4/8/4K3 w - - 0 1",
         "8/8/8/8/k2Pp2Q/8/8/3K4 b - d3 0 1",
+        "4k3/8/8/1B6/8/8/4N3/4R1K1 w - - 0 1",  // discovered and direct checks
     };
     for (const char* fen : fens) {
         setup_fen(fen);
@@ -304,8 +306,14 @@ TEST(BoardMakeMove, KnowingCheckAnswersAsMakeMove) {
             const int expected = make_move(m.from, m.to, m.type, m.score);
             if (expected) take_back();
             EXPECT_EQ(legal_knowing_check(m.from, m.to, m.type, checked), expected) << fen << " " << i;
+            const bool ordinary = m.type == MOVE_NORMAL || m.type == MOVE_DOUBLE;
+            const bool check_foreseen = ordinary && move_gives_check(m.from, m.to);
             const int known = make_move_knowing_check(m.from, m.to, m.type, m.score, checked);
             EXPECT_EQ(known, expected) << fen << " " << i;
+            // An ordinary move's check is foreseen as in_check answers once it is made.
+            if (known && ordinary) {
+                EXPECT_EQ(check_foreseen, in_check(pos.side) != 0) << fen << " " << i;
+            }
             if (known) take_back();
         }
     }
