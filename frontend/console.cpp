@@ -95,49 +95,31 @@ int parse_int_word(const char* begin, const char* end, int* value) {
     return 1;
 }
 
-// Lines typed while a count runs: kept and run afterwards, in order.
-constexpr int KEPT_LINES = 64;
-char kept_line[KEPT_LINES][LINE_SIZE];
-int kept_first = 0;
-int kept_count = 0;
-int input_ended = 0;  // the end of input was met while counting
-
-// The next console line: a kept one first, then standard input. 0 at the end of input.
-int next_line(char* line) {
-    if (kept_count > 0) {
-        std::memcpy(line, kept_line[kept_first], LINE_SIZE);
-        kept_first = (kept_first + 1) % KEPT_LINES;
-        --kept_count;
-        return 1;
-    }
-    return !input_ended && std::fgets(line, LINE_SIZE, stdin) != nullptr;
-}
-
-// Subtrees of at most this depth are counted in one go; between them the console reads the
-// lines that arrived. "quit" stops the count (and is then run); any other line waits.
+// Subtrees of at most this depth are counted in one go; between them a long count (a depth
+// estimated beyond PERFT_LONG_COUNT nodes) looks for input and stops at a typed line (read at
+// the next prompt, as after a search of bench) or at the end of input. Shorter counts always
+// finish, so a script's ordinary counts are never cut by the lines that follow them.
 constexpr int PERFT_POLL_DEPTH = 3;
-// At the end of input no one can stop the count any more: a depth estimated beyond this many
-// nodes is not started then, so a piped "perft 64" ends while piped counts of ordinary depths
-// (perft 7 of the start position is 3.2e9) still finish.
-constexpr double PERFT_UNATTENDED_NODES = 1e10;
+constexpr double PERFT_LONG_COUNT = 1e9;
+enum { PERFT_RUNNING, PERFT_STOPPED_BY_LINE, PERFT_STOPPED_BY_END };
+int perft_long_count;
 int perft_stopped;
 
-void read_waiting_lines() {
-    while (!input_ended && kept_count < KEPT_LINES && input_available()) {
-        char* slot = kept_line[(kept_first + kept_count) % KEPT_LINES];
-        if (!read_input_line(slot, LINE_SIZE)) {
-            input_ended = 1;
-            return;
-        }
-        ++kept_count;
-        char word[LINE_SIZE];
-        if (std::sscanf(slot, "%255s", word) == 1 && std::strcmp(word, "quit") == 0) perft_stopped = 1;
+void poll_perft_input() {
+    if (!perft_long_count || perft_stopped || !input_available()) return;
+    // One character tells a typed line from the end of input; it goes back for the prompt.
+    const int c = std::fgetc(stdin);
+    if (c == EOF) {
+        perft_stopped = PERFT_STOPPED_BY_END;
+        return;
     }
+    std::ungetc(c, stdin);
+    perft_stopped = PERFT_STOPPED_BY_LINE;
 }
 
 std::uint64_t stoppable_perft(int depth) {
     if (depth <= PERFT_POLL_DEPTH) {
-        read_waiting_lines();
+        poll_perft_input();
         return perft_stopped ? 0 : perft(depth);
     }
     Move list[MAX_MOVES];
@@ -154,19 +136,16 @@ std::uint64_t stoppable_perft(int depth) {
 void print_perft_report(int depth) {
     std::printf("Performance Test\n");
     std::printf("Ply\tSeconds\tNodes\n");
-    perft_stopped = 0;
+    perft_stopped = PERFT_RUNNING;
     std::uint64_t previous[2] = {1, 1};  // counts of the last two depths
     for (int d = 0; d <= depth; ++d) {
         const double estimate = static_cast<double>(previous[1]) * previous[1] / previous[0];
-        if (input_ended && d >= 2 && estimate > PERFT_UNATTENDED_NODES) {
-            std::printf("%d:\tnot counted: end of input\n", d);
-            return;
-        }
+        perft_long_count = d >= 2 && estimate > PERFT_LONG_COUNT;
         int start = read_clock();
         std::uint64_t n = stoppable_perft(d);
         int elapsed = clock_elapsed(start);
         if (perft_stopped) {
-            std::printf("%d:\tstopped by quit\n", d);
+            std::printf("%d:\tstopped by %s\n", d, perft_stopped == PERFT_STOPPED_BY_END ? "the end of input" : "input");
             return;
         }
         previous[0] = previous[1];
@@ -313,7 +292,7 @@ int console_loop() {
     for (;;) {
         std::printf("brenvik> ");
         std::fflush(stdout);
-        if (!next_line(line)) return 0;
+        if (!std::fgets(line, sizeof line, stdin)) return 0;
         char word[LINE_SIZE];
         if (std::sscanf(line, "%255s", word) == 1) std::memcpy(last, line, sizeof last);
         int status = run_console_line(last);

@@ -182,8 +182,8 @@ class HostileConsole(unittest.TestCase):
         # (name, lines, expected text in the output, unexpected text)
         ("perft_unreachable", ["perft 2 " + UNREACHABLE[0][1]], "Illegal position: ", "Performance Test"),
         ("eval_unreachable", ["eval " + UNREACHABLE[5][1]], "Illegal position: ", "material"),
-        ("perft_64_then_quit", ["perft 64", "quit"], "stopped by quit", None),
-        ("perft_64_end_of_input", ["perft 64"], "not counted: end of input", None),
+        ("perft_64_then_quit", ["perft 64", "quit"], "stopped by input", None),
+        ("perft_64_end_of_input", ["perft 64"], "stopped by the end of input", None),
     ]
 
     def test_sessions(self):

@@ -1,0 +1,424 @@
+#!/usr/bin/env python3
+"""Random and malformed sessions against the engine (meant for the sanitizer build).
+
+Each session is one run of the program fed a random mix of ordinary and hostile lines: xboard
+sessions (unreachable and broken set-ups, edit mode, odd numbers, moves of every shape, long
+lines, NULs, searches of every kind), console sessions (perft, eval, bench, help, junk) and UCI
+sessions. A session counts as
+  crash      the program died of a signal, or ended with a status other than 0
+  sanitizer  AddressSanitizer or UndefinedBehaviorSanitizer reported on the error stream
+  hang       a checked "ping" (xboard) or "isready" (UCI), sent when the engine has been told to
+             stop thinking, was not answered within 2 s; or the program did not end within the
+             session's time limit after its last line
+Failing sessions are written to --keep (input lines and the error stream) for replay.
+Not a CI test.
+
+    tools/fuzz/fuzz.py --engine build-asan/brenvik --sessions 5000 --parallel 6
+"""
+import argparse
+import concurrent.futures
+import os
+import queue
+import random
+import string
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+PIECES = "PNBRQKpnbrqk"
+PING_LIMIT = 2.0
+SANITIZER_MARKS = ("AddressSanitizer", "UndefinedBehaviorSanitizer", "runtime error:", "LeakSanitizer")
+START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
+KNOWN_FENS = [
+    START,
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "1R1b3b/1n1Pqp2/2rP1Npp/3PknPQ/1Pp3pP/n1RP1P2/2Bp1K2/q3B1r1 w - -",
+    "QQQQQ3/Q5KQ/Q4Q1k/Q6Q/Q6Q/Q6Q/Q6Q/1QQQQQQQ w - -",
+    "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",
+    "k7/4P3/1K6/8/8/8/8/8 w - - 0 1",
+    "8/8/8/8/8/8/8/8 w - -",
+    "4k3/8/8/8/8/8/8/3KK3 w - -",
+    "1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w BGbg - 0 1",
+    "8/8/8/3k4/8/8/8/K5Q1 w - - 0 1",
+    "4k3/8/8/8/8/8/8/4K2R w K - 0 1",
+]
+
+
+def square(r):
+    return r.choice("abcdefgh") + r.choice("12345678")
+
+
+def junk(r):
+    kind = r.randrange(8)
+    if kind == 0:
+        return ""
+    if kind == 1:
+        return r.choice([" ", "\t", " \t ", "\x00", "\x00\x00 ", "\r"])
+    if kind == 2:
+        return "".join(r.choice(string.printable[:94]) for _ in range(r.randrange(1, 40)))
+    if kind == 3:
+        return r.choice(["x", "e2e4", "ping", "setboard"]) * r.randrange(50, 400)
+    if kind == 4:
+        return "".join(chr(r.randrange(1, 256)) for _ in range(r.randrange(1, 30))).replace("\n", " ")
+    if kind == 5:
+        return r.choice(["-1", "99999999999999999999", "2147483648", "-2147483649", "0x10", "1e9", "--"])
+    if kind == 6:
+        return r.choice(["Quit", "QUIT", "XBOARD", "uciok", "readyok", "pong 1", "move e2e4", "1-0", "#", "c", "."])
+    return "\x1b[A\x7f\x08"
+
+
+def random_fen(r):
+    kind = r.randrange(6)
+    if kind == 0:
+        return r.choice(KNOWN_FENS)
+    if kind == 1:
+        # Truncated or cut-off known position.
+        fen = r.choice(KNOWN_FENS)
+        return fen[:r.randrange(len(fen) + 1)]
+    board = [["" for _ in range(8)] for _ in range(8)]
+    men = r.randrange(0, 40) if kind == 2 else r.randrange(2, 12)
+    if kind >= 3:
+        for king in "Kk":
+            board[r.randrange(8)][r.randrange(8)] = king
+    for _ in range(men):
+        board[r.randrange(8)][r.randrange(8)] = r.choice(PIECES[:-1] if kind >= 3 else PIECES)
+    ranks = []
+    for row in board:
+        text, empty = "", 0
+        for cell in row:
+            if cell:
+                text += (str(empty) if empty else "") + cell
+                empty = 0
+            else:
+                empty += 1
+        ranks.append(text + (str(empty) if empty else ""))
+    if kind == 5:
+        ranks[r.randrange(8)] += r.choice(["9", "x", "11", "/", "Z"])
+    castling = r.choice(["-", "KQkq", "K", "kq", "HAha", "BGbg", "KQkqKQkq", "A", "x"])
+    ep = r.choice(["-", "-", "e3", "d6", "a9", "i3", "e"])
+    tail = r.choice(["", " 0 1", " 12 40", " x y", " -5 -5"])
+    return "/".join(ranks) + " " + r.choice(["w", "b", "w", "x", ""]) + " " + castling + " " + ep + tail
+
+
+def move_word(r):
+    kind = r.randrange(6)
+    if kind == 0:
+        return square(r) + square(r)
+    if kind == 1:
+        return square(r) + square(r) + r.choice("qrbnQRBNkx")
+    if kind == 2:
+        return r.choice(["e2e4", "d2d4", "g1f3", "e7e5", "d7d5", "g8f6", "b1c3", "c7c5", "e1g1", "e8g8"])
+    if kind == 3:
+        return r.choice(["O-O", "O-O-O", "e9e4", "a0a1", "z1z2", "e2e", "usermove e2e4"])
+    if kind == 4:
+        return square(r) + " " + square(r)
+    return r.choice("abcdefgh") + r.choice("0123456789") + r.choice("abcdefghij") + r.choice("0123456789")
+
+
+def edit_lines(r):
+    lines = ["edit"]
+    if r.random() < 0.8:
+        lines.append("#")
+    for _ in range(r.randrange(0, 20)):
+        k = r.randrange(10)
+        if k == 0:
+            lines.append("c")
+        elif k == 1:
+            lines.append("x" + square(r))
+        elif k == 2:
+            lines.append(junk(r))
+        else:
+            lines.append(r.choice("PNBRQKpnbrqk") + square(r))
+    if r.random() < 0.9:
+        lines.append(".")
+    return lines
+
+
+# A checked ping: the engine is first told to stop whatever it does (exit ends analysis, force
+# takes its side away; input stops any other search), then it must answer at once.
+CHECKED_PING = "CHECKED_PING"
+CHECKED_READY = "CHECKED_READY"
+# Console commands before "xboard" may count for a while: the first check waits for the mode.
+XBOARD_ENTERED = "XBOARD_ENTERED"
+
+
+def xboard_lines(r):
+    lines = ["xboard", XBOARD_ENTERED]
+    if r.random() < 0.8:
+        lines.append("protover 2")
+    lines.append(r.choice(["st 1", "sd 3", "sd 2", "level 0 0:05 0", "st 0", "sd 1"]))
+    for _ in range(r.randrange(5, 60)):
+        k = r.randrange(100)
+        if k < 20:
+            lines.append(move_word(r))
+        elif k < 28:
+            lines.append("setboard " + random_fen(r))
+        elif k < 31:
+            lines.extend(edit_lines(r))
+        elif k < 38:
+            lines.append(CHECKED_PING)
+        elif k < 42:
+            lines.append("ping %s" % r.choice(["1", "", "-7", "x", "99999999999"]))
+        elif k < 50:
+            lines.append(junk(r))
+        elif k < 53:
+            lines.append("analyze")
+            lines.extend(r.choice([[], ["e2e4"], ["bogus"], ["."]]))
+            lines.append("exit")
+        elif k < 56:
+            lines.append("go")
+        elif k < 58:
+            lines.append("hint")
+        else:
+            lines.append(r.choice([
+                "new", "force", "white", "black", "undo", "remove", "hard", "easy", "post", "nopost", "?",
+                "result 1-0 {x}", ".", "exit", "bk", "random", "computer", "name x", "rating 1 2", "ics x",
+                "accepted x", "rejected x", "otim 100", "time %d" % r.choice([0, 1, 50, 1000, -5, 99999999]),
+                "st %d" % r.choice([0, 1, -1]), "sd %d" % r.choice([0, 1, 2, 3, 4, -3, 1000]),
+                "level %s" % r.choice(["40 5 0", "0 0:30 1", "1 1", "x y z", "0 0 0", "40 0:01 0.5"]),
+                "variant %s" % r.choice(["normal", "fischerandom", "nocastle", "bogus", ""]), "protover 1",
+            ]))
+    lines.append(CHECKED_PING)
+    lines.append(r.choice(["quit", None]))
+    return lines
+
+
+def console_lines(r):
+    lines = []
+    for _ in range(r.randrange(1, 15)):
+        k = r.randrange(12)
+        if k == 0:
+            lines.append("perft %d" % r.randrange(0, 4))
+        elif k == 1:
+            lines.append("perft %d %s" % (r.randrange(0, 4), random_fen(r)))
+        elif k == 2:
+            lines.extend(["perft 64", "quit"])
+            return lines
+        elif k == 3:
+            lines.append("eval " + random_fen(r) if r.random() < 0.8 else "eval")
+        elif k == 4:
+            lines.extend(["bench", r.choice(["", "quit", "x"])])
+        elif k == 5:
+            lines.extend(["test", ""])
+        elif k == 6:
+            lines.append("help")
+        elif k == 7:
+            lines.append(r.choice(["perft", "perft x", "perft -3", "perft 99999999999", "perft 2 junk"]))
+        else:
+            lines.append(junk(r))
+    lines.append(r.choice(["quit", None, ""]))
+    return lines
+
+
+def uci_lines(r):
+    lines = ["uci"]
+    for _ in range(r.randrange(3, 30)):
+        k = r.randrange(12)
+        if k == 0:
+            lines.append("position fen " + random_fen(r) + r.choice(["", " moves e2e4", " moves " + move_word(r)]))
+        elif k == 1:
+            lines.append("position startpos moves " + " ".join(move_word(r) for _ in range(r.randrange(0, 6))))
+        elif k == 2:
+            lines.append(r.choice(["go depth 2", "go movetime 100", "go nodes 5000", "go wtime 500 btime 500",
+                                   "go depth -1", "go movetime x"]))
+        elif k == 3:
+            lines.extend(["go infinite", "stop"])
+        elif k == 4:
+            lines.append(CHECKED_READY)
+        elif k == 5:
+            lines.append("setoption name %s value %s" % (r.choice(["Hash", "UCI_Chess960", "Ponder", "Bogus"]),
+                                                        r.choice(["1", "0", "true", "lots", "64", "-1"])))
+        elif k == 6:
+            lines.append(r.choice(["ucinewgame", "isready", "ponderhit", "stop", "debug on"]))
+        else:
+            lines.append(junk(r))
+    lines.append(CHECKED_READY)
+    lines.append(r.choice(["quit", None]))
+    return lines
+
+
+def make_session(seed):
+    r = random.Random(seed)
+    kind = r.choices(["xboard", "console", "uci"], [6, 2, 2])[0]
+    if kind == "xboard":
+        return kind, xboard_lines(r)
+    if kind == "console":
+        lines = console_lines(r)
+        if r.random() < 0.3:
+            lines = [l for l in lines if l is not None] + xboard_lines(r)
+        return kind, lines
+    return kind, uci_lines(r)
+
+
+def run_session(engine, seed, limit):
+    kind, lines = make_session(seed)
+    env = dict(os.environ)
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1")
+    with tempfile.TemporaryDirectory() as tmp:
+        r = random.Random(seed ^ 0x5A5A)
+        if r.random() < 0.3:
+            with open(os.path.join(tmp, "brenvik.ini"), "w") as f:
+                f.write(r.choice(["hash 1\n", "hash 0\necache 0\n", "castling HAha\n", "hash 64\necache 16\n",
+                                  "ownbook on\nmainbook .\n", "\n\nhash\n", "men 2\n", "castling bogus\n"]))
+        proc = subprocess.Popen([engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                cwd=tmp, env=env)
+        out = queue.Queue()
+        err = []
+
+        def read_out():
+            for raw in proc.stdout:
+                out.put(raw.decode("latin-1").rstrip("\r\n"))
+            out.put(None)
+
+        def read_err():
+            err.append(proc.stderr.read().decode("latin-1"))
+
+        threading.Thread(target=read_out, daemon=True).start()
+        threading.Thread(target=read_err, daemon=True).start()
+        problem = None
+        ended = False
+        sent = []
+        number = 0
+
+        def send(text):
+            sent.append(text)
+            proc.stdin.write((text + "\n").encode("latin-1"))
+            proc.stdin.flush()
+
+        def wait_line(wanted, seconds):
+            nonlocal ended
+            end = time.monotonic() + seconds
+            while True:
+                left = end - time.monotonic()
+                if left <= 0:
+                    return False
+                try:
+                    line = out.get(timeout=left)
+                except queue.Empty:
+                    return False
+                if line is None:
+                    ended = True
+                    return False
+                if line == wanted:
+                    return True
+
+        def wait_line_ending(wanted, seconds):
+            nonlocal ended
+            end = time.monotonic() + seconds
+            while True:
+                left = end - time.monotonic()
+                if left <= 0:
+                    return False
+                try:
+                    line = out.get(timeout=left)
+                except queue.Empty:
+                    return False
+                if line is None:
+                    ended = True
+                    return False
+                if line.endswith(wanted):
+                    return True
+
+        try:
+            for line in lines:
+                if line is None:
+                    break
+                if line == CHECKED_PING:
+                    number += 1
+                    send("exit")
+                    send("force")
+                    send("ping %d" % (900000 + number))
+                    if not wait_line("pong %d" % (900000 + number), PING_LIMIT) and not ended:
+                        problem = "hang: ping %d not answered within %.0f s" % (900000 + number, PING_LIMIT)
+                        break
+                elif line == XBOARD_ENTERED:
+                    if not wait_line_ending("feature done=0", limit) and not ended:
+                        problem = "hang: xboard mode not entered within %d s" % limit
+                        break
+                elif line == CHECKED_READY:
+                    send("stop")
+                    send("isready")
+                    if not wait_line("readyok", PING_LIMIT) and not ended:
+                        problem = "hang: isready not answered within %.0f s" % PING_LIMIT
+                        break
+                else:
+                    send(line)
+                if ended:
+                    break
+        except (BrokenPipeError, OSError):
+            pass
+        try:
+            proc.stdin.close()
+        except (BrokenPipeError, OSError):
+            pass
+        killed = False
+        try:
+            code = proc.wait(timeout=limit if not problem else 5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            code = proc.wait()
+            killed = True
+            problem = problem or "hang: still running %d s after the end of its input" % limit
+        time.sleep(0.05)
+        errors = "".join(err)
+        sanitizer = any(mark in errors for mark in SANITIZER_MARKS)
+        crash = not killed and code != 0
+        return {"seed": seed, "kind": kind, "code": code, "crash": crash, "sanitizer": sanitizer,
+                "hang": problem, "sent": sent, "stderr": errors}
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--engine", default="build-asan/brenvik")
+    ap.add_argument("--sessions", type=int, default=100)
+    ap.add_argument("--parallel", type=int, default=4)
+    ap.add_argument("--timeout", type=int, default=60, help="seconds a session may run after its last line")
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--keep", default="fuzz-failures", help="folder for the failing sessions")
+    args = ap.parse_args()
+    engine = os.path.abspath(args.engine)
+    counts = {"sessions": 0, "crashes": 0, "sanitizer reports": 0, "hangs": 0}
+    kinds = {}
+    started = time.monotonic()
+    with concurrent.futures.ThreadPoolExecutor(max_workers=min(args.parallel, 6)) as pool:
+        futures = [pool.submit(run_session, engine, args.seed * 1000003 + i, args.timeout)
+                   for i in range(args.sessions)]
+        for future in concurrent.futures.as_completed(futures):
+            result = future.result()
+            counts["sessions"] += 1
+            kinds[result["kind"]] = kinds.get(result["kind"], 0) + 1
+            bad = False
+            if result["crash"]:
+                counts["crashes"] += 1
+                bad = True
+            if result["sanitizer"]:
+                counts["sanitizer reports"] += 1
+                bad = True
+            if result["hang"]:
+                counts["hangs"] += 1
+                bad = True
+            if bad:
+                os.makedirs(args.keep, exist_ok=True)
+                name = os.path.join(args.keep, "session-%d" % result["seed"])
+                with open(name + ".in", "w", encoding="latin-1") as f:
+                    f.write("".join(line + "\n" for line in result["sent"]))
+                with open(name + ".txt", "w", encoding="latin-1") as f:
+                    f.write("kind %s, exit %s, %s\n%s" % (result["kind"], result["code"], result["hang"] or "",
+                                                          result["stderr"]))
+                print("failure: seed %d (%s): exit %s %s%s" % (
+                    result["seed"], result["kind"], result["code"], result["hang"] or "",
+                    " sanitizer" if result["sanitizer"] else ""), flush=True)
+            if counts["sessions"] % 250 == 0:
+                print("%d sessions, %.0f s" % (counts["sessions"], time.monotonic() - started), flush=True)
+    print("sessions %d (%s), crashes %d, sanitizer reports %d, hangs %d, %.0f s" % (
+        counts["sessions"], ", ".join("%s %d" % kv for kv in sorted(kinds.items())), counts["crashes"],
+        counts["sanitizer reports"], counts["hangs"], time.monotonic() - started))
+    return 1 if counts["crashes"] or counts["sanitizer reports"] or counts["hangs"] else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
