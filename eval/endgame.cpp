@@ -40,7 +40,7 @@ int bishop_ending_divisor() {
     for (int c : {WHITE, BLACK})
         if (count(c, BISHOP) != 1 || count(c, KNIGHT) != 0 || count(c, ROOK) != 0 || count(c, QUEEN) != 0)
             return 0;
-    if (bishop_square_color[WHITE] != bishop_square_color[BLACK]) return DIFFERENT_BISHOPS_DIVISOR;
+    if (lone_bishop_color(WHITE) != lone_bishop_color(BLACK)) return DIFFERENT_BISHOPS_DIVISOR;
     int d = count(WHITE, PAWN) - count(BLACK, PAWN);
     if (d >= -1 && d <= 1) return SAME_BISHOPS_DIVISOR;
     return 0;

@@ -122,8 +122,6 @@ void piece_loop_eg(int acc, const PawnEntry& pawns) {
             credit(acc, c, GROUP_PST, pst_eg(BISHOP, c, s));
             credit(acc, c, GROUP_PIECES, bishop_eg(s));
         });
-        // The bad-bishop and bishop-ending rules read the square colour of the last bishop.
-        if (Bitboard b = pos.piece_bb[c][BISHOP]) bishop_square_color[c] = square_color(last_square(b));
         each_piece(c, ROOK, [&](int s) {
             credit(acc, c, GROUP_PST, pst_eg(ROOK, c, s));
             credit(acc, c, GROUP_PIECES, rook_eg(s));

@@ -6,8 +6,6 @@
 #include "eval/pawns.h"
 #include "eval/tables.h"
 
-int bishop_square_color[2];
-
 namespace {
 
 constexpr int UNDEVELOPED_MINOR = -5;     // knight or bishop on its own start square
@@ -162,7 +160,7 @@ int queen_eg(int s) {
 void bad_bishops(int out[2]) {
     for (int c : {WHITE, BLACK}) {
         if (pos.piece_count[c][BISHOP] != 1 || pos.piece_count[c][PAWN] < BAD_BISHOP_MIN_PAWNS) continue;
-        int count = square_count(pos.piece_bb[c][PAWN] & squares_of_color(bishop_square_color[c]));
+        int count = square_count(pos.piece_bb[c][PAWN] & squares_of_color(lone_bishop_color(c)));
         out[c] += bad_bishop_penalty[clamp_index(count, MAX_PAWN_INDEX)];
     }
 }

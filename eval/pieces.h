@@ -1,9 +1,11 @@
 // Mobility and activity of knights, bishops, rooks and queens; bad and trapped bishops.
 #pragma once
 
-// square_color of the square of each colour's bishop met last in the piece loop of the blended
-// and endgame evaluations; read by the bad-bishop and bishop-ending rules.
-extern int bishop_square_color[2];
+#include "board/position.h"
+
+// square_color of the square of colour c's bishop, for a side with exactly one; the bad-bishop
+// and bishop-ending rules read it.
+inline int lone_bishop_color(int c) { return square_color(first_square(pos.piece_bb[c][BISHOP])); }
 
 // Empty squares a piece on s reaches (rays stop at the first piece, which is not counted).
 int knight_mobility(int s);
