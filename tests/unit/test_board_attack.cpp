@@ -75,3 +75,35 @@ TEST(BoardAttack, DiscoveredAttackAlongOneLine) {
     EXPECT_EQ(discovered_attack(k, square("e2"), square("e4"), WHITE), 0);  // nothing behind
     EXPECT_EQ(discovered_attack(k, square("g3"), square("g4"), WHITE), 0);  // not on a line
 }
+
+// The slider attack sets against a plain walk, square by square, on random occupancies.
+TEST(BoardAttack, SliderAttackSetsMatchAWalk) {
+    auto walk = [](int sq, Bitboard occupied, const int (&steps)[4][2]) {
+        Bitboard b = 0;
+        for (const auto& st : steps) {
+            for (int f = (sq & 7) + st[0], r = (sq >> 3) + st[1]; f >= 0 && f < 8 && r >= 0 && r < 8;
+                 f += st[0], r += st[1]) {
+                b |= square_bit(r * 8 + f);
+                if (occupied & square_bit(r * 8 + f)) break;
+            }
+        }
+        return b;
+    };
+    constexpr int straight[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    constexpr int diagonal[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    std::uint64_t seed = 0x9e3779b97f4a7c15ULL;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (int round = 0; round < 400; ++round) {
+        // Sparse and crowded boards alike.
+        Bitboard occupied = round % 4 == 0 ? next() : next() & next() & (round % 4 == 1 ? ~Bitboard{0} : next());
+        for (int sq = 0; sq < 64; ++sq) {
+            ASSERT_EQ(straight_attacks(sq, occupied), walk(sq, occupied, straight)) << sq << " " << occupied;
+            ASSERT_EQ(diagonal_attacks(sq, occupied), walk(sq, occupied, diagonal)) << sq << " " << occupied;
+        }
+    }
+}
