@@ -103,7 +103,7 @@ void piece_loop_mg(int acc, const PawnEntry& pawns) {
         });
         each_piece(c, KING, [&](int s) {
             credit(acc, c, GROUP_PST, pst_mg(KING, c, s));
-            credit(acc, c, GROUP_KING, king_corner_bonus(s) + king_shelter(s));
+            credit(acc, c, GROUP_KING, king_corner_bonus(s) + scaled_shelter(c, pawns.shelter[c][s & 7]));
         });
     }
 }

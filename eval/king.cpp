@@ -70,8 +70,7 @@ int shelter_file(int colour, int file) {
     return shelter_values[own_state][enemy_state];
 }
 
-int king_shelter(int s) {
-    int c = pos.color[s], f = s & 7;
+int shelter_sum(int c, int f) {
     int sum = 0;
     if (f <= QUEEN_SIDE_LAST_FILE) {
         sum = shelter_file(c, 0) + shelter_file(c, 1) + shelter_file(c, 2) / 2;
@@ -82,9 +81,10 @@ int king_shelter(int s) {
             if (pawn_rank[WHITE][x + 1] == NO_WHITE_PAWN_ROW && pawn_rank[BLACK][x + 1] == NO_BLACK_PAWN_ROW)
                 sum += OPEN_CENTRE_FILE;
     }
-    // The shelter matters as long as the enemy has pieces to attack with.
-    return sum * pos.piece_material[1 - c] / SHELTER_SCALE;
+    return sum;
 }
+
+int king_shelter(int s) { return scaled_shelter(pos.color[s], shelter_sum(pos.color[s], s & 7)); }
 
 int king_corner_bonus(int s) {
     int c = pos.color[s], f = s & 7;
@@ -97,42 +97,36 @@ int king_corner_bonus(int s) {
 }
 
 void king_safety(int out[2]) {
+    const Bitboard occupied = pos.occupied;
     for (int c : {WHITE, BLACK}) {
         int e = 1 - c;
         if (pos.piece_count[e][QUEEN] < 1 || enemy_pieces_besides_queens(e) < KING_SAFETY_MIN_FURTHER_PIECES)
             continue;
         int k = pos.king_square[c];
         if (k < 0 || k > 63) continue;  // no king on the board to be in danger
-        int f = k & 7, r = k >> 3;
-        int towards_enemy = c == WHITE ? -1 : 1;
+        int fr = (k >> 3) + (c == WHITE ? -1 : 1);
         int danger = king_danger_base[c == WHITE ? k : flip(k)];
+        const Bitboard zone = geometry.king_targets[k];
+        const Bitboard front_row = fr >= 0 && fr <= 7 ? Bitboard{0xff} << (fr * 8) : 0;
 
         // Behind and beside: attacked squares count less when an own piece also covers them.
-        auto near = [&](int sf, int sr) {
-            if (sf < 0 || sf > 7 || sr < 0 || sr > 7) return;
-            int sq = sr * 8 + sf;
-            if (attacked(sq, c)) danger += attacked_no_king(sq, e) ? DANGER_NEAR_COVERED : DANGER_NEAR_ATTACKED;
-        };
-        for (int df = -1; df <= 1; ++df) near(f + df, r - towards_enemy);
-        near(f - 1, r);
-        near(f + 1, r);
-
-        int fr = r + towards_enemy;
-        if (fr >= 0 && fr <= 7) {
-            for (int sf = f - 1; sf <= f + 1; ++sf) {
-                if (sf < 0 || sf > 7) continue;
-                int sq = fr * 8 + sf;
-                bool own = pos.color[sq] == c;
-                if (attacked(sq, c)) {
-                    if (own) danger += pos.piece[sq] == PAWN ? DANGER_FRONT_OWN_PAWN : DANGER_FRONT_OWN_PIECE;
-                    else danger += DANGER_FRONT_EMPTY_OR_ENEMY;
-                    if (!attacked_no_king(sq, e)) danger += DANGER_FRONT_UNCOVERED;
-                } else if (!own) {
-                    danger += DANGER_FRONT_NOT_OWN;
-                }
+        for (Bitboard b = zone & ~front_row; b;) {
+            int sq = pop_first_square(b);
+            if (attacked_by(sq, e, occupied))
+                danger += attacked_by<false>(sq, c, occupied) ? DANGER_NEAR_COVERED : DANGER_NEAR_ATTACKED;
+        }
+        for (Bitboard b = zone & front_row; b;) {
+            int sq = pop_first_square(b);
+            bool own = pos.color[sq] == c;
+            if (attacked_by(sq, e, occupied)) {
+                if (own) danger += pos.piece[sq] == PAWN ? DANGER_FRONT_OWN_PAWN : DANGER_FRONT_OWN_PIECE;
+                else danger += DANGER_FRONT_EMPTY_OR_ENEMY;
+                if (!attacked_by<false>(sq, c, occupied)) danger += DANGER_FRONT_UNCOVERED;
+            } else if (!own) {
+                danger += DANGER_FRONT_NOT_OWN;
             }
         }
         out[e] += king_danger_penalty[clamp_index(danger, KING_DANGER_MAX)];
-        if (attacked(k, c)) out[e] += CHECK_PENALTY;
+        if (attacked_by(k, e, occupied)) out[e] += CHECK_PENALTY;
     }
 }

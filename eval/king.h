@@ -1,6 +1,9 @@
 // King safety: the castled-corner bonus, the pawn shelter and the attacked squares around each king.
 #pragma once
 
+#include "board/position.h"
+#include "eval/tables.h"
+
 // 1 when a piece of colour 1 - s other than its king attacks sq.
 int attacked_no_king(int sq, int s);
 
@@ -9,6 +12,12 @@ int shelter_file(int colour, int file);
 
 // Pawn shelter of the king on s, scaled by the enemy's piece material.
 int king_shelter(int s);
+
+// The pawns' part of it: the shelter of a king of `colour` on file f, before the scaling.
+int shelter_sum(int colour, int f);
+
+// The shelter matters as long as the enemy has pieces to attack with.
+inline int scaled_shelter(int colour, int sum) { return sum * pos.piece_material[1 - colour] / SHELTER_SCALE; }
 
 // Bonus of a king that has left the centre behind a corner its rook has left.
 int king_corner_bonus(int s);

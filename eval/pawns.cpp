@@ -4,6 +4,7 @@
 
 #include "board/attack.h"
 #include "board/position.h"
+#include "eval/king.h"
 #include "eval/tables.h"
 
 int pawn_rank[2][10];
@@ -258,8 +259,10 @@ void fill_pawn_entry(PawnEntry& e) {
             if (p.passed) e.passed[c] |= square_bit(s);
         }
     }
-    for (int c : {WHITE, BLACK})
+    for (int c : {WHITE, BLACK}) {
+        for (int f = 0; f < 8; ++f) e.shelter[c][f] = shelter_sum(c, f);
         for (int i = 0; i < 10; ++i) e.rank[c][i] = static_cast<signed char>(pawn_rank[c][i]);
+    }
     e.key = pos.pawn_key;
     e.filled = 1;
 }

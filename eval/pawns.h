@@ -21,7 +21,7 @@ void build_pawn_ranks();
 
 // Everything the pawns alone decide, per colour: the sums over its pawns of the piece-square
 // table (the same in both phases), of pawn_eval_mg + centre_pawn_penalty, and of pawn_eval_eg
-// without passed_pawn_eg; the passed pawns; the rank scan.
+// without passed_pawn_eg; the passed pawns; the king shelter by file; the rank scan.
 struct PawnEntry {
     HashKey key;
     int filled;
@@ -29,6 +29,7 @@ struct PawnEntry {
     int mg[2];
     int eg[2];
     Bitboard passed[2];
+    int shelter[2][8];  // shelter_sum by the king's file
     signed char rank[2][10];
 };
 
