@@ -1,6 +1,7 @@
 #include "board/movegen.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -28,7 +29,8 @@ struct Killers {
     int k1_old = -1;
     int k2 = -1;
     int k2_old = -1;
-    bool any = false;
+    // Target squares of the killers above: a quiet move to any other square is none of them.
+    Bitboard targets = 0;
 };
 
 // The empty move (a8-a8) is no generated move; it packs to -1 so that it matches nothing.
@@ -45,7 +47,8 @@ inline Killers current_killers() {
         k.k1_old = pack(killer1_table[ply - 2]);
         k.k2_old = pack(killer2_table[ply - 2]);
     }
-    k.any = (k.mate & k.k1 & k.k2 & k.k1_old & k.k2_old) != -1;
+    for (int key : {k.mate, k.k1, k.k2, k.k1_old, k.k2_old})
+        if (key >= 0) k.targets |= square_bit(key & 63);
     return k;
 }
 
@@ -58,7 +61,7 @@ struct Gen {
 };
 
 GEN_INLINE int quiet_score(const Killers& k, int from, int to) {
-    if (!k.any) return history_table[from][to];
+    if (!((k.targets >> to) & 1)) return history_table[from][to];
     const int key = from * 64 + to;
     if (key == k.mate) return SCORE_MATE_KILLER;
     if (key == k.k1) return SCORE_KILLER1;
