@@ -32,7 +32,7 @@ int quiesce_skips(const Move& move, int margin) {
 
 int quiesce(int alpha, int beta) {
     // 1. Node count and polling.
-    if (++nodes % poll_interval == 0) check_time(alpha);
+    if (count_node_and_poll_due()) check_time(alpha);
     // 2. Stop request.
     if (stop_flag) return 0;
     // 3. Repetition.

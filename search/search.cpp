@@ -183,7 +183,7 @@ int search(int alpha, int beta, int depth, int null_ok) {
     // A.1 Below one ply, or too deep: quiescence.
     if (depth < ONE_PLY || ply > search_ply_limit) return quiesce(alpha, beta);
     // A.2 Node count and polling.
-    if (++nodes % poll_interval == 0) check_time(alpha);
+    if (count_node_and_poll_due()) check_time(alpha);
     // A.3 Stop request.
     if (stop_flag) return 0;
     // A.4 Mate-distance pruning and repetition, below the root only.

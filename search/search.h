@@ -1,6 +1,8 @@
 // The alpha-beta (principal-variation) search over the one Position.
 #pragma once
 
+#include "search/timecontrol.h"
+
 #include "board/position.h"
 
 // Depth is counted in quarter plies.
@@ -17,6 +19,22 @@ extern int null_depth;
 // When set, the root searches only the moves it accepts (a GUI's "searchmoves"); every other
 // node is untouched.
 extern int (*root_move_allowed)(const Move& move);
+
+// Counts a node: ++nodes, and whether the count is now a multiple of poll_interval (time to poll),
+// without a division per node.
+inline bool count_node_and_poll_due() {
+    // The next multiple of the interval last seen; a count outside (due - interval, due) or a new
+    // interval (a new search, a reset count) takes the division once.
+    static long long due = 0;
+    static int interval = 0;
+    const long long n = ++nodes;
+    if (interval == poll_interval && n < due && n > due - interval) [[likely]]
+        return false;
+    interval = poll_interval;
+    const long long rest = interval > 0 ? n % interval : 1;
+    due = n - rest + interval;
+    return rest == 0;
+}
 
 // Fail-soft score of the current position from the side to move's view. null_ok: a null move
 // may be tried here. At ply 0 it fills pv row 0 and prints the thinking line.
