@@ -556,7 +556,11 @@ const Command commands[] = {
 
 // Carries out one input line; LEAVE_LOOP on "quit".
 int run_line() {
-    if (editing && edit_line()) return KEEP_GOING;
+    if (editing && edit_line()) {
+        // The analysis waits for the end of the edit, then takes up the new position.
+        if (analyzing) analysis_due = 1;
+        return KEEP_GOING;
+    }
     // A blank line (spaces, tabs, NULs) does nothing.
     if (std::sscanf(line, "%255s", command) != 1) return KEEP_GOING;
     const Command* found = nullptr;
@@ -618,7 +622,7 @@ void xboard_loop() {
             ponder_once();
             continue;
         }
-        if (analyzing && analysis_due) {
+        if (analyzing && analysis_due && !editing) {
             analyse_once();
             continue;
         }

@@ -52,6 +52,7 @@ CASES = [
                                        "e2e4", ("wait", BLACK_PV), "undo", ("wait", WHITE_PV),
                                        "usermove d2d4", ("wait", BLACK_PV), "new", ("wait", WHITE_PV),
                                        "force", ROOK_ENDING.replace(" w ", " b "), ("wait", THINKING + "e6"),
+                                       "edit", "#", "Kh1", "Ph2", "c", "Ka8", ".", ("wait", THINKING + "a8"),
                                        ".", "exit", ("quiet", MOVE)]),
     ("analysis_after_hint_has_no_time_limit", ["hint", ("wait", r"^Hint: "), "analyze", ("limits", 99, NO, NO, NO),
                                                ("wait", THINKING), "exit"]),
