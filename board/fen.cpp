@@ -6,13 +6,6 @@
 #include "board/position.h"
 #include "board/zobrist.h"
 
-namespace {
-
-// Resets run by every set-up, in order of registration.
-constexpr int MAX_SETUP_RESETS = 16;
-void (*setup_resets[MAX_SETUP_RESETS])() = {};
-int setup_reset_count = 0;
-
 int piece_of_letter(char ch) {
     switch (ch | 0x20) {
         case 'p': return PAWN;
@@ -24,6 +17,13 @@ int piece_of_letter(char ch) {
         default: return EMPTY;
     }
 }
+
+namespace {
+
+// Resets run by every set-up, in order of registration.
+constexpr int MAX_SETUP_RESETS = 16;
+void (*setup_resets[MAX_SETUP_RESETS])() = {};
+int setup_reset_count = 0;
 
 bool is_letter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
 bool is_file_letter(char ch) { return (ch >= 'a' && ch <= 'h') || (ch >= 'A' && ch <= 'H'); }

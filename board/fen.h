@@ -14,6 +14,9 @@ void setup_position(const char* text);
 // register their reset once at start-up; setup_position runs them in order of registration.
 void register_setup_reset(void (*reset)());
 
+// Piece type of a placement letter of either colour; EMPTY for any other character.
+int piece_of_letter(char ch);
+
 // Turns an ordinary blank-separated FEN (half-move and move numbers optional, ignored) into the
 // compact text of setup_position. Answers 0 when the text is not usable as a FEN. When the
 // castling field is written with file letters, *file_letters is set to 1 (else 0).

@@ -1,5 +1,6 @@
 #include "board/legality.h"
 
+#include "board/fen.h"
 #include "board/position.h"
 
 namespace {
@@ -9,18 +10,6 @@ struct Board {
     int color[64];
     int side;
 };
-
-int piece_of_letter(char ch) {
-    switch (ch | 0x20) {
-        case 'p': return PAWN;
-        case 'n': return KNIGHT;
-        case 'b': return BISHOP;
-        case 'r': return ROOK;
-        case 'q': return QUEEN;
-        case 'k': return KING;
-        default: return EMPTY;
-    }
-}
 
 // The placement and the side letter, read by setup_position's rules: digits skip squares,
 // other letters than the twelve take up a square and leave it empty, anything else is skipped.

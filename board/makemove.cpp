@@ -92,6 +92,20 @@ inline void push_record(int from, int to, int type, int score, int captured) {
     r.hash = pos.hash;
 }
 
+// Steps back over the last record: rights, en-passant square, counters, key and side to move
+// as they were before its move. The pieces are the caller's.
+inline const HistoryRecord& pop_record() {
+    --pos.ply;
+    --pos.hply;
+    const HistoryRecord& r = pos.history[pos.hply];
+    pos.castle = r.castle;
+    pos.ep = r.ep;
+    pos.fifty = r.fifty;
+    pos.hash = r.hash;
+    pos.side = 1 - pos.side;
+    return r;
+}
+
 // Keys of the side to move, the en-passant square and the rights, from the record's old values
 // to the current ones; the mover is 1 - pos.side.
 inline void finish_key(const HistoryRecord& r) {
@@ -323,13 +337,7 @@ int make_move_knowing_check(int from, int to, int type, int score, int mover_in_
 }
 
 void make_null_move() {
-    HistoryRecord& r = pos.history[pos.hply];
-    r.move = NO_MOVE;
-    r.captured = EMPTY;
-    r.castle = pos.castle;
-    r.ep = pos.ep;
-    r.fifty = pos.fifty;
-    r.hash = pos.hash;
+    push_record(NO_MOVE.from, NO_MOVE.to, NO_MOVE.type, NO_MOVE.score, EMPTY);
     if (pos.ep != NO_SQUARE) pos.hash ^= zobrist_ep[pos.ep];
     ++pos.hply;
     ++pos.fifty;
@@ -341,28 +349,14 @@ void make_null_move() {
 }
 
 void undo_null_move() {
-    --pos.ply;
-    --pos.hply;
-    const HistoryRecord& r = pos.history[pos.hply];
-    pos.castle = r.castle;
-    pos.ep = r.ep;
-    pos.fifty = r.fifty;
-    pos.hash = r.hash;
-    pos.side = 1 - pos.side;
+    pop_record();
     assert(position_ok());
 }
 
 void take_back() {
     if (pos.hply <= 0) return;
-    --pos.ply;
-    --pos.hply;
-    const HistoryRecord& r = pos.history[pos.hply];
-    pos.castle = r.castle;
-    pos.ep = r.ep;
-    pos.fifty = r.fifty;
-    pos.hash = r.hash;
-    const int side = 1 - pos.side;
-    pos.side = side;
+    const HistoryRecord& r = pop_record();
+    const int side = pos.side;
     const int from = r.move.from;
     const int to = r.move.to;
 
