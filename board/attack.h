@@ -57,6 +57,37 @@ inline int discovered_attack(int k, int from, int to, int s) {
     return (sliders >> blocker) & 1;
 }
 
+// The pieces of colour a that attack sq (kings included).
+inline Bitboard attackers_of(int sq, int a, Bitboard occupied) {
+    const Bitboard* p = pos.piece_bb[a];
+    Bitboard found = (geometry.knight_targets[sq] & p[KNIGHT]) | (geometry.pawn_attacks[1 - a][sq] & p[PAWN]) |
+                     (geometry.king_targets[sq] & p[KING]);
+    Bitboard sliders = (geometry.straight_lines[sq] & (p[ROOK] | p[QUEEN])) |
+                       (geometry.diagonal_lines[sq] & (p[BISHOP] | p[QUEEN]));
+    while (sliders) {
+        const int from = pop_first_square(sliders);
+        if (!(geometry.between[sq][from] & occupied)) found |= square_bit(from);
+    }
+    return found;
+}
+
+// With the king of colour s on k in check: the squares where a move other than the king's (and
+// other than en passant) may end and still be legal, taking the one checker or stepping between.
+// None against two checkers; every square when nothing gives check.
+inline Bitboard evasion_targets(int k, int s) {
+    if (static_cast<unsigned>(k) > 63) return ~Bitboard{0};
+    const Bitboard checkers = attackers_of(k, 1 - s, pos.occupied);
+    if (!checkers) return ~Bitboard{0};
+    if (checkers & (checkers - 1)) return 0;
+    return geometry.between[k][first_square(checkers)] | checkers;
+}
+
+// Whether a generated move may answer the check that evasion_targets describes; when not, making
+// it would be refused.
+inline bool may_evade(const Move& m, Bitboard evasions) {
+    return ((evasions >> m.to) & 1) || m.type == MOVE_EP || pos.piece[m.from] == KING;
+}
+
 // Whether the ordinary move (no castling, en passant or promotion) of the piece on `from` to
 // `to` would leave the other side's king attacked: in_check of that side once the move is made.
 inline bool move_gives_check(int from, int to) {

@@ -65,6 +65,8 @@ int quiesce(int alpha, int beta) {
     if (follow_pv) sort_pv(count, list);
     // 11. The moves.
     int legal = 0;
+    // In check most moves leave the king attacked; they are passed over without being made.
+    const Bitboard evasions = check ? evasion_targets(pos.king_square[pos.side], pos.side) : ~Bitboard{0};
     MovePicker picker(list, count);
     for (int i = 0; i < count; i++) {
         picker.select(list, i, count);
@@ -74,6 +76,7 @@ int quiesce(int alpha, int beta) {
         if (!check && move.score == QSCORE_BAD_CAPTURE) break;
         if (!check && quiesce_skips(move, margin)) continue;
         // 11.2 Illegal moves are skipped.
+        if (check && !may_evade(move, evasions)) continue;
         if (!make_move_knowing_check(move.from, move.to, move.type, move.score, check)) continue;
         // 11.3 Search the move.
         legal++;

@@ -268,6 +268,8 @@ int search(int alpha, int beta, int depth, int null_ok) {
     Move best_move = NO_MOVE;
     int hash_bound = HASH_ALPHA;
     int legal = 0;
+    // In check most moves leave the king attacked; they are passed over without being made.
+    const Bitboard evasions = check ? evasion_targets(pos.king_square[pos.side], pos.side) : ~Bitboard{0};
     MovePicker picker(list, count);
     for (int i = 0; i < count; i++) {
         // D.3
@@ -284,6 +286,7 @@ int search(int alpha, int beta, int depth, int null_ok) {
                 continue;
             }
         }
+        if (check && !may_evade(move, evasions)) continue;
         if (!make_move_knowing_check(move.from, move.to, move.type, move.score, check)) continue;
         legal++;
         // D.3.1

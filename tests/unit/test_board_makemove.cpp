@@ -295,16 +295,22 @@ TEST(BoardMakeMove, KnowingCheckAnswersAsMakeMove) {
         "4r1k1/8/8/8/8/3n4/8/4K3 w - - 0 1",
         "8/8/8/8/k2Pp2Q/8/8/3K4 b - d3 0 1",
         "4k3/8/8/1B6/8/8/4N3/4R1K1 w - - 0 1",  // discovered and direct checks
+        "4k3/8/8/8/1b6/8/8/2R1K1N1 w - - 0 1",  // check to block or evade
     };
     for (const char* fen : fens) {
         setup_fen(fen);
         Move list[MAX_MOVES];
         const int n = generate_moves(list);
         const int checked = in_check(pos.side);
+        const Bitboard evasions = evasion_targets(pos.king_square[pos.side], pos.side);
         for (int i = 0; i < n; ++i) {
             const Move& m = list[i];
             const int expected = make_move(m.from, m.to, m.type, m.score);
             if (expected) take_back();
+            // In check, a move passed over as no evasion is one that make_move refuses.
+            if (checked && !may_evade(m, evasions)) {
+                EXPECT_EQ(expected, 0) << fen << " " << i;
+            }
             EXPECT_EQ(legal_knowing_check(m.from, m.to, m.type, checked), expected) << fen << " " << i;
             const bool ordinary = m.type == MOVE_NORMAL || m.type == MOVE_DOUBLE;
             const bool check_foreseen = ordinary && move_gives_check(m.from, m.to);
