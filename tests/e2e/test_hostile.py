@@ -155,6 +155,8 @@ class Tables(unittest.TestCase):
         if available_memory_kb() < 10 * 1024 * 1024:
             self.skipTest("needs 10 GB of available memory")
         code, out, first_done = self.session_with_tables(4095, lines=("xboard", "protover 2", "new"))
+        if "Out of memory allocating hash or evalcache." in out:
+            self.skipTest("the memory went to other programs meanwhile")
         self.assertEqual(code, 0, out[-5:])
         self.assertIsNotNone(first_done, out[-5:])
         self.assertLess(first_done, 5.0)
