@@ -33,13 +33,16 @@ inline int own_view(int colour, int sq) { return colour == WHITE ? sq : flip(sq)
 
 inline bool piece_at(int sq, int colour, int type) { return pos.color[sq] == colour && pos.piece[sq] == type; }
 
-// The light (0) or dark (1) squares.
-constexpr Bitboard squares_of_color(int colour) {
+constexpr Bitboard squares_of_color_scan(int colour) {
     Bitboard b = 0;
     for (int sq = 0; sq < 64; ++sq)
         if (square_color(sq) == colour) b |= square_bit(sq);
     return b;
 }
+constexpr Bitboard SQUARES_OF_COLOR[2] = {squares_of_color_scan(0), squares_of_color_scan(1)};
+
+// The light (0) or dark (1) squares.
+inline Bitboard squares_of_color(int colour) { return SQUARES_OF_COLOR[colour]; }
 
 inline int enemy_king_distance(int s) { return king_distance(s, 1 - pos.color[s]); }
 
