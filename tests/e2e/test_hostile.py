@@ -144,7 +144,7 @@ class Tables(unittest.TestCase):
 
     def test_out_of_memory_message(self):
         with open(BIN, "rb") as f:
-            if b"AddressSanitizer" in f.read():
+            if b"__asan_init" in f.read():
                 self.skipTest("the sanitizer's own memory does not fit an address-space limit")
         code, out, _ = self.session_with_tables(4095, limit_bytes=1 << 30)
         self.assertEqual(code, 1)
