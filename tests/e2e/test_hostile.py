@@ -127,8 +127,11 @@ class Tables(unittest.TestCase):
             proc = subprocess.Popen([BIN], stdin=subprocess.PIPE, stdout=subprocess.PIPE, cwd=tmp,
                                     preexec_fn=limit)
             start = time.monotonic()
-            proc.stdin.write(("\n".join(lines) + "\n").encode())
-            proc.stdin.flush()
+            try:
+                proc.stdin.write(("\n".join(lines) + "\n").encode())
+                proc.stdin.flush()
+            except BrokenPipeError:
+                pass  # the program may have ended already (out of memory): its output tells
             first_done = None
             out = []
             for raw in proc.stdout:
@@ -139,7 +142,10 @@ class Tables(unittest.TestCase):
             code = proc.wait(timeout=120)
             proc.stdout.close()
             if not proc.stdin.closed:
-                proc.stdin.close()
+                try:
+                    proc.stdin.close()
+                except BrokenPipeError:
+                    pass
             return code, out, first_done
 
     def test_out_of_memory_message(self):
