@@ -103,20 +103,38 @@ unsigned char* read_book_file(std::FILE* f, long length, std::size_t* read_count
     return block;
 }
 
-int load_main_book() {
+// How reading a whole book file went.
+enum BookRead { READ_OK, READ_NOT_REGULAR, READ_NO_FILE, READ_EMPTY, READ_NO_MEMORY };
+
+struct BookFile {
+    unsigned char* block = nullptr;  // length + 2 bytes, see read_book_file
+    std::size_t n = 0;               // bytes read
+    long length = 0;                 // the file's length
+};
+
+BookRead read_whole_book(const char* name, BookFile* book) {
     // A folder "opens" and reports a length near 2^63; a pipe would block the open.
-    if (exists_but_not_regular(settings.mainbook)) return BOOK_ERROR;
-    std::FILE* f = std::fopen(settings.mainbook, "rb");
-    if (f == nullptr) return BOOK_NO_MAINBOOK;
-    long length = file_length(f);
-    if (length <= 0) {
+    if (exists_but_not_regular(name)) return READ_NOT_REGULAR;
+    std::FILE* f = std::fopen(name, "rb");
+    if (f == nullptr) return READ_NO_FILE;
+    book->length = file_length(f);
+    if (book->length <= 0) {
         std::fclose(f);
-        return BOOK_ERROR;
+        return READ_EMPTY;
     }
-    std::size_t n = 0;
-    unsigned char* block = read_book_file(f, length, &n);
+    book->block = read_book_file(f, book->length, &book->n);
     std::fclose(f);
-    if (block == nullptr) return BOOK_ERROR;
+    return book->block == nullptr ? READ_NO_MEMORY : READ_OK;
+}
+
+int load_main_book() {
+    BookFile book;
+    const BookRead read = read_whole_book(settings.mainbook, &book);
+    if (read == READ_NO_FILE) return BOOK_NO_MAINBOOK;
+    if (read != READ_OK) return BOOK_ERROR;
+    unsigned char* block = book.block;
+    const std::size_t n = book.n;
+    const long length = book.length;
     // An odd last byte cannot start a record: it becomes part of the end record.
     if (n % 2 == 1) block[n - 1] = BOOK_END_BYTE;
     block[n] = BOOK_END_BYTE;
@@ -127,18 +145,13 @@ int load_main_book() {
 }
 
 int load_tour_book() {
-    if (exists_but_not_regular(settings.tourbook)) return BOOK_NO_TOURBOOK;
-    std::FILE* f = std::fopen(settings.tourbook, "rb");
-    if (f == nullptr) return BOOK_NO_TOURBOOK;
-    long length = file_length(f);
-    if (length <= 0) {
-        std::fclose(f);
-        return BOOK_NO_TOURBOOK;
-    }
-    std::size_t n = 0;
-    unsigned char* block = read_book_file(f, length, &n);
-    std::fclose(f);
-    if (block == nullptr) return BOOK_ERROR;
+    BookFile book;
+    const BookRead read = read_whole_book(settings.tourbook, &book);
+    if (read == READ_NO_MEMORY) return BOOK_ERROR;
+    if (read != READ_OK) return BOOK_NO_TOURBOOK;
+    unsigned char* block = book.block;
+    const std::size_t n = book.n;
+    const long length = book.length;
     // The tournament book's own last two bytes are its end mark.
     if (n >= 1) block[n - 1] = BOOK_END_BYTE;
     if (n >= 2) block[n - 2] = BOOK_END_BYTE;

@@ -14,24 +14,26 @@ constexpr int KNIGHT_PAIR = -8;
 constexpr int ROOK_PAIR = -16;
 
 // Piece material of two bishops alone and of two knights alone.
-constexpr int TWO_BISHOPS_ONLY = 2 * 320;
-constexpr int TWO_KNIGHTS_ONLY = 2 * 315;
+constexpr int TWO_BISHOPS_ONLY = 2 * piece_value[BISHOP];
+constexpr int TWO_KNIGHTS_ONLY = 2 * piece_value[KNIGHT];
 
-// Piece-material differences and the bonuses they earn.
-constexpr int ROOK_AHEAD_DIFF = 499;    // more than this: at least a rook's worth ahead
-constexpr int MINOR_AHEAD_DIFF = 314;   // more than this: at least a minor piece ahead
-constexpr int SMALL_AHEAD_DIFF = 180;   // at least this much ahead
-constexpr int MG_ROOK_AHEAD = 200;
-constexpr int MG_MINOR_AHEAD = 100;
-constexpr int MG_SMALL_AHEAD = 50;
-constexpr int MG_MINOR_COUNT_DIFF = 2;
-constexpr int MG_MINOR_COUNT_BONUS = 50;
-constexpr int MG_ONLY_QUEEN = 50;
-constexpr int EG_MINOR_AHEAD = 50;
-constexpr int EG_SMALL_AHEAD = 25;
-constexpr int EG_MINOR_COUNT_DIFF = 3;
-constexpr int EG_MINOR_COUNT_BONUS = 25;
-constexpr int EG_ONLY_QUEEN = 25;
+// Piece-material differences and the bonuses they earn, one set a phase.
+constexpr int ROOK_AHEAD_DIFF = piece_value[ROOK] - 1;     // more: at least a rook's worth ahead
+constexpr int MINOR_AHEAD_DIFF = piece_value[KNIGHT] - 1;  // more: at least a minor piece ahead
+constexpr int SMALL_AHEAD_DIFF = 180;                      // at least this much ahead
+struct BalanceBonuses {
+    int rook_ahead;
+    int minor_ahead;
+    int small_ahead;
+    int minor_count_diff;  // with material even: this many more minor pieces earn the bonus
+    int minor_count_bonus;
+    int only_queen;
+};
+constexpr BalanceBonuses MG_BALANCE = {.rook_ahead = 200, .minor_ahead = 100, .small_ahead = 50,
+                                       .minor_count_diff = 2, .minor_count_bonus = 50, .only_queen = 50};
+// The endgame pays a rook's worth ahead as a minor piece's.
+constexpr BalanceBonuses EG_BALANCE = {.rook_ahead = 50, .minor_ahead = 50, .small_ahead = 25,
+                                       .minor_count_diff = 3, .minor_count_bonus = 25, .only_queen = 25};
 
 constexpr int TRADE_DOWN_UNIT = 100;
 constexpr int TRADED_PAWNS_BONUS = 5;
@@ -65,37 +67,29 @@ void pair_terms(int out[2], int endgame) {
     }
 }
 
-void material_balance_mg(int out[2]) {
-    int d = pos.piece_material[WHITE] - pos.piece_material[BLACK];
-    if (d > ROOK_AHEAD_DIFF) out[WHITE] += MG_ROOK_AHEAD;
-    else if (d < -ROOK_AHEAD_DIFF) out[BLACK] += MG_ROOK_AHEAD;
-    else if (d > MINOR_AHEAD_DIFF) out[WHITE] += MG_MINOR_AHEAD;
-    else if (d < -MINOR_AHEAD_DIFF) out[BLACK] += MG_MINOR_AHEAD;
-    else if (d >= SMALL_AHEAD_DIFF) out[WHITE] += MG_SMALL_AHEAD;
-    else if (d <= -SMALL_AHEAD_DIFF) out[BLACK] += MG_SMALL_AHEAD;
+namespace {
+
+void material_balance(int out[2], const BalanceBonuses& b) {
+    const int d = pos.piece_material[WHITE] - pos.piece_material[BLACK];
+    const int ahead = d > 0 ? WHITE : BLACK;
+    const int lead = d > 0 ? d : -d;
+    if (lead > ROOK_AHEAD_DIFF) out[ahead] += b.rook_ahead;
+    else if (lead > MINOR_AHEAD_DIFF) out[ahead] += b.minor_ahead;
+    else if (lead >= SMALL_AHEAD_DIFF) out[ahead] += b.small_ahead;
     else {
-        int m = minors(WHITE) - minors(BLACK);
-        if (m >= MG_MINOR_COUNT_DIFF) out[WHITE] += MG_MINOR_COUNT_BONUS;
-        else if (m <= -MG_MINOR_COUNT_DIFF) out[BLACK] += MG_MINOR_COUNT_BONUS;
+        const int m = minors(WHITE) - minors(BLACK);
+        if (m >= b.minor_count_diff) out[WHITE] += b.minor_count_bonus;
+        else if (m <= -b.minor_count_diff) out[BLACK] += b.minor_count_bonus;
     }
-    int q = only_queen_side();
-    if (q != EMPTY) out[q] += MG_ONLY_QUEEN;
+    const int q = only_queen_side();
+    if (q != EMPTY) out[q] += b.only_queen;
 }
 
-void material_balance_eg(int out[2]) {
-    int d = pos.piece_material[WHITE] - pos.piece_material[BLACK];
-    if (d > MINOR_AHEAD_DIFF) out[WHITE] += EG_MINOR_AHEAD;
-    else if (d < -MINOR_AHEAD_DIFF) out[BLACK] += EG_MINOR_AHEAD;
-    else if (d >= SMALL_AHEAD_DIFF) out[WHITE] += EG_SMALL_AHEAD;
-    else if (d <= -SMALL_AHEAD_DIFF) out[BLACK] += EG_SMALL_AHEAD;
-    else {
-        int m = minors(WHITE) - minors(BLACK);
-        if (m >= EG_MINOR_COUNT_DIFF) out[WHITE] += EG_MINOR_COUNT_BONUS;
-        else if (m <= -EG_MINOR_COUNT_DIFF) out[BLACK] += EG_MINOR_COUNT_BONUS;
-    }
-    int q = only_queen_side();
-    if (q != EMPTY) out[q] += EG_ONLY_QUEEN;
-}
+}  // namespace
+
+void material_balance_mg(int out[2]) { material_balance(out, MG_BALANCE); }
+
+void material_balance_eg(int out[2]) { material_balance(out, EG_BALANCE); }
 
 void trade_down(int out[2]) {
     if (pos.piece_material[WHITE] == pos.piece_material[BLACK]) return;

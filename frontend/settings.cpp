@@ -90,19 +90,19 @@ void run_key(const IniKey& k, const char* line, TableSizes& sizes, std::FILE* re
         std::fprintf(report, k.report, *k.number);
         break;
     case HASH_MB_VALUE:
+    case ECACHE_MB_VALUE: {
+        const bool hash = k.kind == HASH_MB_VALUE;
+        int& mb = hash ? sizes.hash_mb : sizes.ecache_mb;
         if (scan_number(line, k.key, &number)) {
-            sizes.hash_mb = clamp_table_mb(number);
-            settings.hash_entries = hash_entries_from_mb(sizes.hash_mb);
+            mb = clamp_table_mb(number);
+            if (hash)
+                settings.hash_entries = hash_entries_from_mb(mb);
+            else
+                settings.ecache_entries = ecache_entries_from_mb(mb);
         }
-        std::fprintf(report, k.report, sizes.hash_mb);
+        std::fprintf(report, k.report, mb);
         break;
-    case ECACHE_MB_VALUE:
-        if (scan_number(line, k.key, &number)) {
-            sizes.ecache_mb = clamp_table_mb(number);
-            settings.ecache_entries = ecache_entries_from_mb(sizes.ecache_mb);
-        }
-        std::fprintf(report, k.report, sizes.ecache_mb);
-        break;
+    }
     }
 }
 
