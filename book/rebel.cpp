@@ -103,61 +103,50 @@ unsigned char* read_book_file(std::FILE* f, long length, std::size_t* read_count
     return block;
 }
 
-// How reading a whole book file went.
+// How reading a whole book file can go, and what each way means for each book.
 enum BookRead { READ_OK, READ_NOT_REGULAR, READ_NO_FILE, READ_EMPTY, READ_NO_MEMORY };
+constexpr int MAIN_BOOK_STATUS[] = {BOOK_OK, BOOK_ERROR, BOOK_NO_MAINBOOK, BOOK_ERROR, BOOK_ERROR};
+constexpr int TOUR_BOOK_STATUS[] = {BOOK_OK, BOOK_NO_TOURBOOK, BOOK_NO_TOURBOOK, BOOK_NO_TOURBOOK,
+                                    BOOK_ERROR};
 
-struct BookFile {
-    unsigned char* block = nullptr;  // length + 2 bytes, see read_book_file
-    std::size_t n = 0;               // bytes read
-    long length = 0;                 // the file's length
-};
-
-BookRead read_whole_book(const char* name, BookFile* book) {
+// Reads the whole file into *data (*size: its length + 2); the tournament book ends in its own
+// end mark, the main book gets one.
+int load_book_file(const char* name, const int (&status)[5], bool own_end_mark, unsigned char** data,
+                   std::size_t* size) {
     // A folder "opens" and reports a length near 2^63; a pipe would block the open.
-    if (exists_but_not_regular(name)) return READ_NOT_REGULAR;
+    if (exists_but_not_regular(name)) return status[READ_NOT_REGULAR];
     std::FILE* f = std::fopen(name, "rb");
-    if (f == nullptr) return READ_NO_FILE;
-    book->length = file_length(f);
-    if (book->length <= 0) {
+    if (f == nullptr) return status[READ_NO_FILE];
+    const long length = file_length(f);
+    if (length <= 0) {
         std::fclose(f);
-        return READ_EMPTY;
+        return status[READ_EMPTY];
     }
-    book->block = read_book_file(f, book->length, &book->n);
+    std::size_t n = 0;
+    unsigned char* block = read_book_file(f, length, &n);
     std::fclose(f);
-    return book->block == nullptr ? READ_NO_MEMORY : READ_OK;
+    if (block == nullptr) return status[READ_NO_MEMORY];
+    if (own_end_mark) {
+        // The tournament book's own last two bytes are its end mark.
+        if (n >= 1) block[n - 1] = BOOK_END_BYTE;
+        if (n >= 2) block[n - 2] = BOOK_END_BYTE;
+    } else {
+        // An odd last byte cannot start a record: it becomes part of the end record.
+        if (n % 2 == 1) block[n - 1] = BOOK_END_BYTE;
+        block[n] = BOOK_END_BYTE;
+        block[n + 1] = BOOK_END_BYTE;
+    }
+    *data = block;
+    *size = static_cast<std::size_t>(length) + 2;
+    return BOOK_OK;
 }
 
 int load_main_book() {
-    BookFile book;
-    const BookRead read = read_whole_book(settings.mainbook, &book);
-    if (read == READ_NO_FILE) return BOOK_NO_MAINBOOK;
-    if (read != READ_OK) return BOOK_ERROR;
-    unsigned char* block = book.block;
-    const std::size_t n = book.n;
-    const long length = book.length;
-    // An odd last byte cannot start a record: it becomes part of the end record.
-    if (n % 2 == 1) block[n - 1] = BOOK_END_BYTE;
-    block[n] = BOOK_END_BYTE;
-    block[n + 1] = BOOK_END_BYTE;
-    main_book_data = block;
-    main_book_size = static_cast<std::size_t>(length) + 2;
-    return BOOK_OK;
+    return load_book_file(settings.mainbook, MAIN_BOOK_STATUS, false, &main_book_data, &main_book_size);
 }
 
 int load_tour_book() {
-    BookFile book;
-    const BookRead read = read_whole_book(settings.tourbook, &book);
-    if (read == READ_NO_MEMORY) return BOOK_ERROR;
-    if (read != READ_OK) return BOOK_NO_TOURBOOK;
-    unsigned char* block = book.block;
-    const std::size_t n = book.n;
-    const long length = book.length;
-    // The tournament book's own last two bytes are its end mark.
-    if (n >= 1) block[n - 1] = BOOK_END_BYTE;
-    if (n >= 2) block[n - 2] = BOOK_END_BYTE;
-    tour_book_data = block;
-    tour_book_size = static_cast<std::size_t>(length) + 2;
-    return BOOK_OK;
+    return load_book_file(settings.tourbook, TOUR_BOOK_STATUS, true, &tour_book_data, &tour_book_size);
 }
 
 // Plays book move (from_byte, to_byte) on book_board, keeping (k1, k2) in step.
