@@ -156,20 +156,13 @@ GEN_INLINE void slide(Gen& g, int s) {
         emit(g, s, blocker, MOVE_NORMAL, capture_score(s, blocker));
 }
 
-template <bool CAPTURES_ONLY>
-GEN_INLINE void bishop_rays(Gen& g, int s) {
-    slide<0, CAPTURES_ONLY>(g, s);
-    slide<1, CAPTURES_ONLY>(g, s);
-    slide<2, CAPTURES_ONLY>(g, s);
-    slide<3, CAPTURES_ONLY>(g, s);
-}
-
-template <bool CAPTURES_ONLY>
-GEN_INLINE void rook_rays(Gen& g, int s) {
-    slide<4, CAPTURES_ONLY>(g, s);
-    slide<5, CAPTURES_ONLY>(g, s);
-    slide<6, CAPTURES_ONLY>(g, s);
-    slide<7, CAPTURES_ONLY>(g, s);
+// The four diagonals (FIRST_DIAGONAL) or straight lines (FIRST_STRAIGHT), in the geometry's order.
+template <int FIRST, bool CAPTURES_ONLY>
+GEN_INLINE void four_rays(Gen& g, int s) {
+    slide<FIRST, CAPTURES_ONLY>(g, s);
+    slide<FIRST + 1, CAPTURES_ONLY>(g, s);
+    slide<FIRST + 2, CAPTURES_ONLY>(g, s);
+    slide<FIRST + 3, CAPTURES_ONLY>(g, s);
 }
 
 // Knight or king steps in the geometry's order; an own piece's square is skipped. A
@@ -309,11 +302,11 @@ inline int generate(Move* list) {
                     side == WHITE ? white_pawn_moves(g, s) : black_pawn_moves(g, s);
                 break;
             case KNIGHT: knight_moves<CAPTURES_ONLY>(g, s); break;
-            case BISHOP: bishop_rays<CAPTURES_ONLY>(g, s); break;
-            case ROOK: rook_rays<CAPTURES_ONLY>(g, s); break;
+            case BISHOP: four_rays<FIRST_DIAGONAL, CAPTURES_ONLY>(g, s); break;
+            case ROOK: four_rays<FIRST_STRAIGHT, CAPTURES_ONLY>(g, s); break;
             case QUEEN:
-                bishop_rays<CAPTURES_ONLY>(g, s);
-                rook_rays<CAPTURES_ONLY>(g, s);
+                four_rays<FIRST_DIAGONAL, CAPTURES_ONLY>(g, s);
+                four_rays<FIRST_STRAIGHT, CAPTURES_ONLY>(g, s);
                 break;
             case KING: king_moves<CAPTURES_ONLY>(g, s); break;
             default: break;
@@ -325,7 +318,13 @@ inline int generate(Move* list) {
 }
 
 // A list of the caller's with its count, for the push_* entry points.
-inline Gen caller_gen(Move* list, int count) { return Gen{list, count, pos.side, current_killers()}; }
+// Runs one of the adders above on a caller's list.
+template <typename Add>
+inline void on_caller_list(Move* list, int& count, Add add) {
+    Gen g{list, count, pos.side, current_killers()};
+    add(g);
+    count = g.count;
+}
 
 }  // namespace
 
@@ -348,27 +347,19 @@ int generate_moves(Move* list) { return generate<false>(list); }
 int generate_captures(Move* list) { return generate<true>(list); }
 
 void push_move(int from, int to, int type, Move* list, int& count) {
-    Gen g = caller_gen(list, count);
-    add_move(g, from, to, type);
-    count = g.count;
+    on_caller_list(list, count, [&](Gen& g) { add_move(g, from, to, type); });
 }
 
 void push_promotions(int from, int to, Move* list, int& count) {
-    Gen g = caller_gen(list, count);
-    add_promotions(g, from, to);
-    count = g.count;
+    on_caller_list(list, count, [&](Gen& g) { add_promotions(g, from, to); });
 }
 
 void push_capture(int from, int to, int type, Move* list, int& count) {
-    Gen g = caller_gen(list, count);
-    add_capture(g, from, to, type);
-    count = g.count;
+    on_caller_list(list, count, [&](Gen& g) { add_capture(g, from, to, type); });
 }
 
 void push_pawn_capture(int from, int to, Move* list, int& count) {
-    Gen g = caller_gen(list, count);
-    add_pawn_capture(g, from, to);
-    count = g.count;
+    on_caller_list(list, count, [&](Gen& g) { add_pawn_capture(g, from, to); });
 }
 
 int capture_looks_bad(int from, int to) {
