@@ -332,6 +332,103 @@ int count_legal(const Move* list, int count, int mover_in_check) {
     return legal;
 }
 
+namespace {
+
+// Squares a non-king piece of the side to move may legally end on: the check's answers, and
+// for a pinned piece the ray from the king through it.
+inline Bitboard legal_targets_of(int from, int k, Bitboard pinned, Bitboard evasions) {
+    if (!((pinned >> from) & 1)) return evasions;
+    return evasions & geometry.ray[geometry.direction[k][from]][k];
+}
+
+// The counting of legal_move_count; -1 when the position needs the list (no single king of the
+// side, a full history, or more pseudo-legal moves than a list holds).
+int count_on_bitboards() {
+    if (static_cast<unsigned>(pos.side) > 1) return -1;
+    const int side = pos.side;
+    const int opp = 1 - side;
+    const Bitboard* own = pos.piece_bb[side];
+    const int k = pos.king_square[side];
+    if (pos.hply + 1 >= MAX_HISTORY || static_cast<unsigned>(k) > 63 || own[KING] != square_bit(k)) return -1;
+    const int checked = in_check(side);
+    const Bitboard occupied = pos.occupied;
+    // Targets: empty squares or enemy pieces other than the king (taking a king is refused).
+    const Bitboard open = ~pos.color_bb[side] & ~pos.piece_bb[opp][KING];
+    const Bitboard evasions = checked ? evasion_targets(k, side) : ~Bitboard{0};
+    const Bitboard pinned = pinned_pieces(k, side);
+    int legal = 0;
+    int pseudo = 0;
+
+    for (Bitboard b = own[KNIGHT]; b;) {
+        const int s = pop_first_square(b);
+        const Bitboard t = geometry.knight_targets[s] & open;
+        pseudo += square_count(t);
+        legal += square_count(t & legal_targets_of(s, k, pinned, evasions));
+    }
+    for (Bitboard b = own[BISHOP] | own[ROOK] | own[QUEEN]; b;) {
+        const int s = pop_first_square(b);
+        Bitboard reach = 0;
+        if (pos.piece[s] != ROOK) reach |= diagonal_attacks(s, occupied);
+        if (pos.piece[s] != BISHOP) reach |= straight_attacks(s, occupied);
+        const Bitboard t = reach & open;
+        pseudo += square_count(t);
+        legal += square_count(t & legal_targets_of(s, k, pinned, evasions));
+    }
+    // Pawns as the generator makes their moves: captures, the push and the double push; a target
+    // on the last row stands for four promotions. A pawn on its own last row has no move.
+    const Bitboard enemy = pos.color_bb[opp] & ~pos.piece_bb[opp][KING];
+    const int forward = side == WHITE ? -8 : 8;
+    for (Bitboard b = own[PAWN]; b;) {
+        const int s = pop_first_square(b);
+        const int row = s >> 3;
+        if (side == WHITE ? row == 0 : row == 7) continue;
+        Bitboard t = geometry.pawn_attacks[side][s] & enemy;
+        const int ahead = s + forward;
+        if (!((occupied >> ahead) & 1)) {
+            t |= square_bit(ahead);
+            if (row == (side == WHITE ? 6 : 1) && !((occupied >> (ahead + forward)) & 1)) t |= square_bit(ahead + forward);
+        }
+        const Bitboard last_row = side == WHITE ? Bitboard{0xff} : Bitboard{0xff} << 56;
+        const Bitboard ok = t & legal_targets_of(s, k, pinned, evasions);
+        pseudo += square_count(t & ~last_row) + 4 * square_count(t & last_row);
+        legal += square_count(ok & ~last_row) + 4 * square_count(ok & last_row);
+    }
+    // King steps: the target must not be attacked with the king lifted off its square.
+    {
+        const Bitboard t = geometry.king_targets[k] & open;
+        pseudo += square_count(t);
+        for (Bitboard b = t; b;)
+            legal += !attacked_by(pop_first_square(b), opp, occupied ^ square_bit(k));
+    }
+    if (pseudo + 4 > MAX_MOVES) return -1;
+    // Castling and en passant as the generator lists them, judged by making them.
+    if (pos.castle && variant_has_castling()) {
+        const int rights[2][2] = {{CASTLE_BK, CASTLE_BQ}, {CASTLE_WK, CASTLE_WQ}};
+        const int targets[2][2] = {{6, 2}, {62, 58}};
+        for (int i = 0; i < 2; ++i)
+            if (pos.castle & rights[side][i]) legal += legal_answer(k, targets[side][i], MOVE_CASTLE, checked);
+    }
+    const int ep = pos.ep;
+    if (ep >= 0 && ep <= 63) {
+        const int victim = side == WHITE ? ep + 8 : ep - 8;
+        if (victim >= 0 && victim <= 63 && pos.piece[victim] == PAWN && pos.color[victim] == opp) {
+            for (Bitboard b = geometry.pawn_attacks[opp][ep] & own[PAWN]; b;)
+                legal += legal_answer(pop_first_square(b), ep, MOVE_EP, checked);
+        }
+    }
+    return legal;
+}
+
+}  // namespace
+
+int legal_move_count() {
+    const int counted = count_on_bitboards();
+    if (counted >= 0) return counted;
+    Move list[MAX_MOVES];
+    const int count = generate_moves(list);
+    return count_legal(list, count, in_check(pos.side));
+}
+
 int make_move_knowing_check(int from, int to, int type, int score, int mover_in_check) {
     return make_ordinary(from, to, type, score, mover_in_check);
 }

@@ -17,6 +17,10 @@ int legal_knowing_check(int from, int to, int type, int mover_in_check);
 // How many of the count moves of list make_move_knowing_check would accept.
 int count_legal(const Move* list, int count, int mover_in_check);
 
+// count_legal of the whole generate_moves list of the side to move, counted on the bitboards
+// without a list (the last half-move of perft).
+int legal_move_count();
+
 // Undoes history[hply - 1], which must be a move made by make_move.
 void take_back();
 

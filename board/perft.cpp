@@ -6,12 +6,12 @@
 
 std::uint64_t perft(int depth) {
     if (depth <= 0) return 1;
+    // The last half-move only needs the number of legal moves, not the positions after them.
+    if (depth == 1) return static_cast<std::uint64_t>(legal_move_count());
     Move list[MAX_MOVES];
     const int count = generate_moves(list);
     // One check test for the node instead of one per move.
     const int checked = in_check(pos.side);
-    // The last half-move only needs the legality answers, not the positions after it.
-    if (depth == 1) return static_cast<std::uint64_t>(count_legal(list, count, checked));
     std::uint64_t total = 0;
     for (int i = 0; i < count; ++i) {
         const Move& m = list[i];

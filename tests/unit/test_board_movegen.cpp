@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "board/attack.h"
+#include "board/makemove.h"
 #include "board/movegen.h"
 #include "test_board_support.h"
 
@@ -258,6 +260,7 @@ TEST(BoardMovegen, CrowdedBoardStaysInsideTheList) {
         EXPECT_LE(count, MAX_MOVES);
         if (!captures) {
             EXPECT_EQ(count, MAX_MOVES);
+            EXPECT_EQ(legal_move_count(), count_legal(list, count, in_check(pos.side)));
         }
         for (int i = count; i < MAX_MOVES + GUARD; ++i)
             ASSERT_EQ(list[i].from, SENTINEL.from) << "entry " << i << " written, captures " << captures;

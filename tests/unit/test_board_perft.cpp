@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "board/attack.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/perft.h"
@@ -67,11 +68,13 @@ const PerftCase PERFT_CASES[] = {
 };
 
 // Leaves counted with make_move at every level, checking the whole position after every take
-// back and the key after every make.
+// back and the key after every make, and the leaf counter at every node.
 std::uint64_t walk(int depth) {
     if (depth == 0) return 1;
     Move list[MAX_MOVES];
     const int count = generate_moves(list);
+    // The leaf counter answers what the list and the legality counter answer.
+    EXPECT_EQ(legal_move_count(), count_legal(list, count, in_check(pos.side)));
     std::uint64_t total = 0;
     for (int i = 0; i < count; ++i) {
         const auto before = board_test::snapshot();
