@@ -81,26 +81,24 @@ inline void each_piece(int c, int type, Visit visit) {
     for (Bitboard b = pos.piece_bb[c][type]; b;) visit(pop_first_square(b));
 }
 
+// Each piece of colour c and this type: its piece-square value and its own term, in the
+// middlegame or the endgame half. Forced inline so that type and term are constants.
+template <bool MG>
+[[gnu::always_inline]] inline void piece_terms(int acc, int c, int type, int (*term)(int)) {
+    each_piece(c, type, [&](int s) {
+        credit(acc, c, GROUP_PST, MG ? pst_mg(type, c, s) : pst_eg(type, c, s));
+        credit(acc, c, GROUP_PIECES, term(s));
+    });
+}
+
 void piece_loop_mg(int acc, const PawnEntry& pawns) {
     for (int c : {WHITE, BLACK}) {
         credit(acc, c, GROUP_PST, pawns.pst[c]);
         credit(acc, c, GROUP_PAWNS, pawns.mg[c]);
-        each_piece(c, KNIGHT, [&](int s) {
-            credit(acc, c, GROUP_PST, pst_mg(KNIGHT, c, s));
-            credit(acc, c, GROUP_PIECES, knight_mg(s));
-        });
-        each_piece(c, BISHOP, [&](int s) {
-            credit(acc, c, GROUP_PST, pst_mg(BISHOP, c, s));
-            credit(acc, c, GROUP_PIECES, bishop_mg(s));
-        });
-        each_piece(c, ROOK, [&](int s) {
-            credit(acc, c, GROUP_PST, pst_mg(ROOK, c, s));
-            credit(acc, c, GROUP_PIECES, rook_mg(s));
-        });
-        each_piece(c, QUEEN, [&](int s) {
-            credit(acc, c, GROUP_PST, pst_mg(QUEEN, c, s));
-            credit(acc, c, GROUP_PIECES, queen_mg(s));
-        });
+        piece_terms<true>(acc, c, KNIGHT, knight_mg);
+        piece_terms<true>(acc, c, BISHOP, bishop_mg);
+        piece_terms<true>(acc, c, ROOK, rook_mg);
+        piece_terms<true>(acc, c, QUEEN, queen_mg);
         each_piece(c, KING, [&](int s) {
             credit(acc, c, GROUP_PST, pst_mg(KING, c, s));
             credit(acc, c, GROUP_KING, king_corner_bonus(s) + scaled_shelter(c, pawns.shelter[c][s & 7]));
@@ -114,22 +112,10 @@ void piece_loop_eg(int acc, const PawnEntry& pawns) {
         int structure = pawns.eg[c];
         for (Bitboard b = pawns.passed[c]; b;) structure += passed_pawn_eg(pop_first_square(b));
         credit(acc, c, GROUP_PAWNS, structure);
-        each_piece(c, KNIGHT, [&](int s) {
-            credit(acc, c, GROUP_PST, pst_eg(KNIGHT, c, s));
-            credit(acc, c, GROUP_PIECES, knight_eg(s));
-        });
-        each_piece(c, BISHOP, [&](int s) {
-            credit(acc, c, GROUP_PST, pst_eg(BISHOP, c, s));
-            credit(acc, c, GROUP_PIECES, bishop_eg(s));
-        });
-        each_piece(c, ROOK, [&](int s) {
-            credit(acc, c, GROUP_PST, pst_eg(ROOK, c, s));
-            credit(acc, c, GROUP_PIECES, rook_eg(s));
-        });
-        each_piece(c, QUEEN, [&](int s) {
-            credit(acc, c, GROUP_PST, pst_eg(QUEEN, c, s));
-            credit(acc, c, GROUP_PIECES, queen_eg(s));
-        });
+        piece_terms<false>(acc, c, KNIGHT, knight_eg);
+        piece_terms<false>(acc, c, BISHOP, bishop_eg);
+        piece_terms<false>(acc, c, ROOK, rook_eg);
+        piece_terms<false>(acc, c, QUEEN, queen_eg);
         each_piece(c, KING, [&](int s) { credit(acc, c, GROUP_PST, pst_eg(KING, c, s)); });
     }
 }
