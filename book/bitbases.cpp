@@ -7,6 +7,7 @@
 #include "board/config.h"
 #include "board/position.h"
 #include "book/library.h"
+#include "book/message.h"
 
 int bitbases_loaded;
 void* egbb_library;
@@ -57,7 +58,7 @@ void load_bitbases() {
     auto probe = reinterpret_cast<EgbbProbeFunction>(library_function(library, "probe_egbb_5men"));
     if (load == nullptr || probe == nullptr) {
         if (library != nullptr) library_close(library);
-        std::printf("EgbbProbe not Loaded!\n");
+        say_book_line(BOOK_STATUS_LINE, "EgbbProbe not Loaded!");
         return;
     }
     egbb_library = library;

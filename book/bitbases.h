@@ -18,6 +18,8 @@ extern void* egbb_library;
 // Address of "probe_egbb_5men", or nullptr. Tests may point it at a fake of their own.
 extern EgbbProbeFunction egbb_probe;
 
+// Loads the library named by the settings; says "EgbbProbe not Loaded!" (book/message.h) when
+// it is missing or lacks an entry point.
 void load_bitbases();
 // 1 and the library's score (side to move's view) when the library knows the position, else 0.
 int probe_bitbases(int* score);

@@ -11,6 +11,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "book/message.h"
 #include "book/polyglot.h"
 #include "book/rebel.h"
 
@@ -95,7 +96,7 @@ int probe_book(Move* move) {
         asked = true;
         if (polyglot_probe(move, polybest_on())) {
             book_misses = 0;
-            std::printf("0 0 0 0 Book move\n");
+            say_book_line(BOOK_MOVE_LINE, "0 0 0 0 Book move");
             return 1;
         }
     }
@@ -109,7 +110,7 @@ int probe_book(Move* move) {
             // A candidate that is no legal move is not played, and is no miss either.
             book_misses = 0;
             if (!book_move_from_candidate(list[choose_book_candidate(count, r)], move)) return 0;
-            std::printf("0 0 0 0 Book move\n");
+            say_book_line(BOOK_MOVE_LINE, "0 0 0 0 Book move");
             return 1;
         }
     }

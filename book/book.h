@@ -28,7 +28,7 @@ struct BookCandidate {
 // book when one is named. Seeds rand() with the time. Releases books loaded before.
 void load_book();
 // Writes a legal book move for the current position to *move and answers 1, or answers 0.
-// Prints "0 0 0 0 Book move" on a hit. Leaves the Position as it found it.
+// Says "0 0 0 0 Book move" on a hit (book/message.h). Leaves the Position as it found it.
 // The book's own rule lives here: a book is ready, fewer than three misses in a row, the game
 // not past its 59th ply, and the Rebel book only in normal chess (its lines start from the
 // initial position). Whose move it is (not pondering, not analysing) is the caller's part.

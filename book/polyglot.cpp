@@ -1,6 +1,5 @@
 #include "book/polyglot.h"
 
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
+#include "book/message.h"
 
 namespace {
 
@@ -101,17 +101,22 @@ int check_and_open(const char* name) {
 void print_status(int status, const char* name) {
     switch (status) {
     case POLYGLOT_OK:
-        std::printf("Polyglot book loaded: %s, %llu entries\n", name, static_cast<unsigned long long>(entry_count));
+        say_book_line(BOOK_STATUS_LINE, "Polyglot book loaded: %s, %llu entries", name,
+                      static_cast<unsigned long long>(entry_count));
         return;
-    case POLYGLOT_MISSING: std::printf("Polyglot book not loaded: %s is missing\n", name); return;
-    case POLYGLOT_NOT_A_FILE: std::printf("Polyglot book not loaded: %s is not a regular file\n", name); return;
-    case POLYGLOT_EMPTY: std::printf("Polyglot book not loaded: %s is empty\n", name); return;
+    case POLYGLOT_MISSING: say_book_line(BOOK_STATUS_LINE, "Polyglot book not loaded: %s is missing", name); return;
+    case POLYGLOT_NOT_A_FILE:
+        say_book_line(BOOK_STATUS_LINE, "Polyglot book not loaded: %s is not a regular file", name);
+        return;
+    case POLYGLOT_EMPTY: say_book_line(BOOK_STATUS_LINE, "Polyglot book not loaded: %s is empty", name); return;
     case POLYGLOT_BAD_SIZE:
-        std::printf("Polyglot book not loaded: the size of %s is not a multiple of %d bytes\n", name,
-                    POLYGLOT_ENTRY_BYTES);
+        say_book_line(BOOK_STATUS_LINE, "Polyglot book not loaded: the size of %s is not a multiple of %d bytes",
+                      name, POLYGLOT_ENTRY_BYTES);
         return;
-    case POLYGLOT_UNSORTED: std::printf("Polyglot book not loaded: %s is not sorted by key\n", name); return;
-    default: std::printf("Polyglot book not loaded: %s cannot be read\n", name); return;
+    case POLYGLOT_UNSORTED:
+        say_book_line(BOOK_STATUS_LINE, "Polyglot book not loaded: %s is not sorted by key", name);
+        return;
+    default: say_book_line(BOOK_STATUS_LINE, "Polyglot book not loaded: %s cannot be read", name); return;
     }
 }
 

@@ -40,8 +40,8 @@ enum PolyglotStatus {
 // stands beside the pawn that has just moved two squares (as the books are written, pins aside).
 std::uint64_t polyglot_key();
 
-// Opens the book file, checks it and prints one status line; answers the status. The file stays
-// open until polyglot_close. Seeds the book's own random generator.
+// Opens the book file, checks it and says one status line (book/message.h); answers the status.
+// The file stays open until polyglot_close. Seeds the book's own random generator.
 int polyglot_open(const char* name);
 void polyglot_close();
 int polyglot_is_open();

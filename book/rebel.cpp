@@ -8,6 +8,7 @@
 
 #include "board/config.h"
 #include "board/position.h"
+#include "book/message.h"
 
 std::uint32_t book_random1[BOOK_RANDOM_COUNT];
 std::uint32_t book_random2[BOOK_RANDOM_COUNT];
@@ -263,7 +264,7 @@ int rebel_load() {
         status = load_main_book();
         if (status == BOOK_OK) status = load_tour_book();
     }
-    std::printf("%s\n", STATUS_LINES[status]);
+    say_book_line(BOOK_STATUS_LINE, "%s", STATUS_LINES[status]);
     return status;
 }
 

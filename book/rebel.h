@@ -66,7 +66,7 @@ void book_board_from_position();
 // book_start_key1/2 <- the key of the initial position under the loaded tables.
 void compute_book_start_key();
 
-// Reads the random files and the books; prints the status line and answers the status.
+// Reads the random files and the books; says the status line (book/message.h) and answers it.
 int rebel_load();
 // Frees both data blocks.
 void rebel_free();

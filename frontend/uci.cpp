@@ -16,6 +16,7 @@
 #include "board/movegen.h"
 #include "book/bitbases.h"
 #include "book/book.h"
+#include "book/message.h"
 #include "eval/cache.h"
 #include "frontend/movetext.h"
 #include "frontend/play.h"
@@ -130,6 +131,12 @@ void info_string(const char* text, const std::string& detail) {
 }
 
 int chess960_now() { return variant_is("fischerandom"); }
+
+// The books' and the bitbase loader's lines: a load result is an info string; the book-move
+// mark is xboard's, and this loop says "info string book move" itself.
+void say_uci_book_line(BookLineKind kind, const char* text) {
+    if (kind == BOOK_STATUS_LINE) info_string(text, "");
+}
 
 // ---- Thinking output.
 
@@ -764,6 +771,7 @@ void uci_loop() {
                              BYTES_PER_MB);
     bitbase_cache_mb = settings.egbb_cache_size;
     thinking_line_writer = write_thinking_line;
+    book_line_writer = say_uci_book_line;
     previous_observer = root_search_observer;
     root_search_observer = observe_root_search;
     poll_input_waiting = poll_during_search;
@@ -776,5 +784,6 @@ void uci_loop() {
     // The end of input or "quit": the search hooks go with the loop.
     poll_input_waiting = input_available;
     thinking_line_writer = nullptr;
+    book_line_writer = print_book_line;
     root_search_observer = previous_observer;
 }

@@ -7,16 +7,22 @@ Every session starts with "uci" as the first line at the console. A script is a 
   ("sleep", seconds)       let the engine run
   ("timed", lo, hi, regex) read until a line matches, lo..hi seconds after the last line sent
   ("last_depth", n)        read to the bestmove; the last info line before it shows depth n
+  ("loaded", regex)        a line of the first isready, where the engine loads what brenvik.ini names
+A case may name a set-up of its folder (books, brenvik.ini) made before the engine starts. After the
+console's prompt, every line of every session must be a UCI line.
 """
 import os
 import re
 import struct
+import tempfile
 import time
 import unittest
 
 from harness import Engine
+from test_book_xboard import make_books
 
 BESTMOVE = r"^bestmove [a-h][1-8][a-h][1-8][qrbn]?( ponder [a-h][1-8][a-h][1-8][qrbn]?)?$"
+UCI_LINE = r"^(id (name|author) |option name |uciok$|readyok$|info |bestmove )"
 INFO = r"^info depth \d+ score (cp -?\d+|mate -?\d+) nodes \d+ nps \d+ time \d+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+$"
 
 # White's only legal move is castling short: the king stays on g1, the rook goes h1-f1.
@@ -33,6 +39,18 @@ MATE_IN_ONE = "position fen 7k/8/6K1/8/8/8/8/5Q2 w - - 0 1"
 
 # A Polyglot book of one entry: the start position (its key in the format) and e2e4.
 BOOK = struct.pack(">QHHI", 0x463B96181691FC9C, (4 << 6 | 1 << 9) | (4 | 3 << 3), 1, 0)
+
+
+def ini(text):
+    def write(folder):
+        with open(os.path.join(folder, "brenvik.ini"), "w") as f:
+            f.write(text)
+    return write
+
+
+# Rebel books (no tournament book) and a bitbase folder without the library, named in brenvik.ini.
+def rebel_books(folder):
+    make_books(folder, ["e2e4 e7e5 g1f3"])
 
 CASES = [
     ("handshake_and_options", [
@@ -80,6 +98,24 @@ CASES = [
         "setoption name Book File value book.bin", "position startpos", "go depth 5",
         ("wait", r"^info string book move$"), ("wait", r"^bestmove e2e4$"),
         "position startpos moves e2e4", "go depth 2", ("wait", BESTMOVE)]),
+    # The books' and the bitbase loader's lines come as info strings; no xboard book line.
+    ("rebel_book_from_ini", [
+        ("wait", r"^option name Rebel Main Book type string default main.bin$"),
+        ("loaded", r"^info string Rebel book loaded but tourbook is missed, using only mainbook$"),
+        ("loaded", r"^info string EgbbProbe not Loaded!$"),
+        "position startpos moves e2e4 e7e5", "go depth 3", ("wait", r"^info string book move$"),
+        ("wait", r"^bestmove g1f3$"), "setoption name Rebel Main Book value none.bin", "isready",
+        ("wait", r"^info string Missing obliged file mainbook. Rebel book not loaded!$")], rebel_books),
+    ("polyglot_book_from_ini", [
+        ("wait", r"^option name Book File type string default book.bin$"),
+        ("loaded", r"^info string Polyglot book loaded: book.bin, 1 entries$"), "position startpos", "go depth 3",
+        ("wait", r"^bestmove e2e4$"), "setoption name Book File value gone.bin", "isready",
+        ("wait", r"^info string Polyglot book not loaded: gone.bin is missing$")], ini("polybook book.bin\n")),
+    ("missing_bitbase_library", [
+        "setoption name OwnBook value false", "setoption name Bitbase Path value ./nowhere/", "isready",
+        ("wait", r"^info string EgbbProbe not Loaded!$"), "setoption name Bitbase Cache MB value 8",
+        "position fen 8/8/8/4k3/8/8/8/3QK3 w - - 0 1", "go depth 4", ("wait", r"^info string EgbbProbe"),
+        ("wait", BESTMOVE)], ini("path ./no-bitbases/\n")),
     # The list stops at the illegal move: White is still to move after 1.e4 e5.
     ("illegal_move_in_list", [
         "position startpos moves e2e4 e7e5 e1e3 g1f3", ("wait", r"^info string .*e1e3"),
@@ -95,13 +131,20 @@ CASES = [
 
 
 class UciSessions(unittest.TestCase):
-    def run_script(self, name, script):
-        engine = Engine()
-        with open(os.path.join(engine.cwd, "book.bin"), "wb") as f:
+    def run_script(self, name, script, setup=None):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        with open(os.path.join(folder.name, "book.bin"), "wb") as f:
             f.write(BOOK)
+        if setup:
+            setup(folder.name)
+        engine = Engine(cwd=folder.name)
         try:
             engine.send("uci")
             engine.expect(lambda l: l == "uciok")
+            engine.send("isready")
+            engine.expect(lambda l: l == "readyok", timeout=60)
+            loaded = engine.seen[engine.seen.index("uciok"):]
             engine.send("uci")
             sent = time.monotonic()
             for step in script:
@@ -118,6 +161,8 @@ class UciSessions(unittest.TestCase):
                     engine.expect(lambda l: l == "readyok", timeout=60)
                     bad = [l for l in engine.seen[start:-1] if re.search(step[1], l)]
                     self.assertEqual(bad, [], "%s: unexpected lines" % name)
+                elif kind == "loaded":
+                    self.assertTrue([l for l in loaded if re.search(step[1], l)], (name, step[1], loaded))
                 elif kind == "sleep":
                     time.sleep(step[1])
                 elif kind == "timed":
@@ -134,11 +179,15 @@ class UciSessions(unittest.TestCase):
             engine.send("quit")
             code = engine.close()
         self.assertEqual(code, 0, name)
+        for line in iter(lambda: engine.lines.get(timeout=10), None):
+            engine.seen.append(line)
+        prompt = next(i for i, l in enumerate(engine.seen) if l.startswith("brenvik> "))
+        self.assertEqual([l for l in engine.seen[prompt + 1:] if not re.search(UCI_LINE, l)], [], name)
 
     def test_sessions(self):
-        for name, script in CASES:
+        for name, script, *setup in CASES:
             with self.subTest(name):
-                self.run_script(name, script)
+                self.run_script(name, script, *setup)
 
     def test_end_of_input_while_thinking(self):
         engine = Engine()
