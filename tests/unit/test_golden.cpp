@@ -19,6 +19,7 @@
 #include "eval/evaluate.h"
 #include "eval/trace.h"
 #include "frontend/bench_positions.h"
+#include "frontend/settings.h"
 #include "search/think.h"
 #include "test_search_support.h"
 
@@ -74,9 +75,9 @@ std::string fen_of_position() {
     return text;
 }
 
-// The hash and cache sizes of the search benchmark, so that its counts can be compared too.
-constexpr std::uint32_t GOLDEN_HASH_ENTRIES = 838860;
-constexpr std::uint32_t GOLDEN_ECACHE_ENTRIES = 262144;
+// The program's default tables, as the search benchmark has them, so that its counts compare too.
+const std::uint32_t GOLDEN_HASH_ENTRIES = hash_entries_from_mb(DEFAULT_HASH_MB);
+const std::uint32_t GOLDEN_ECACHE_ENTRIES = ecache_entries_from_mb(DEFAULT_ECACHE_MB);
 
 class Golden : public ::testing::Test {
 protected:
