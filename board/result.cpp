@@ -8,10 +8,10 @@
 namespace {
 
 // Material sums of a lone minor piece.
-constexpr int LONE_KNIGHT = 315;
-constexpr int LONE_BISHOP = 320;
+constexpr int LONE_KNIGHT = piece_value[KNIGHT];
+constexpr int LONE_BISHOP = piece_value[BISHOP];
 // Above this a side has more than one minor piece (or a rook or queen).
-constexpr int MORE_THAN_A_MINOR = 499;
+constexpr int MORE_THAN_A_MINOR = piece_value[ROOK] - 1;
 
 bool has_legal_move(int count, const Move* list) {
     for (int i = 0; i < count; ++i) {

@@ -26,7 +26,7 @@ constexpr int NULL_BASE_R = 3;
 constexpr int NULL_FULL_MATERIAL = MG_LIMIT + 1;  // middlegame material
 constexpr int NULL_DEPTH_STEPS[] = {24, 44, 64};
 // The side to move needs piece material above this (at least one piece besides pawns).
-constexpr int NULL_MIN_PIECES = 314;
+constexpr int NULL_MIN_PIECES = piece_value[KNIGHT] - 1;
 // Verification of a null-move cutoff in positions with little piece material.
 constexpr int VERIFY_MIN_DEPTH = 16;
 constexpr int VERIFY_MAX_PIECES = 1600;
