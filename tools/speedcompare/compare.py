@@ -153,7 +153,11 @@ def main():
         print(f"node counts: equal ({sum(reference[1].values())} nodes over 26 searches, every round)")
         for name, _, _ in sides:
             print(f"{labels[name]:<30} median nps {med[name]:>10.0f}  best {best[name]:>10.0f}")
-        print(f"ratio head/base: median {med['head'] / med['base']:.3f}  best {best['head'] / best['base']:.3f}")
+        # Each round's two runs are neighbours in time, so their ratio suffers least from a
+        # machine whose load changes.
+        per_round = statistics.median(h / b for h, b in zip(rates["head"], rates["base"]))
+        print(f"ratio head/base: median {med['head'] / med['base']:.3f}  best {best['head'] / best['base']:.3f}"
+              f"  median of the rounds' ratios {per_round:.3f}")
     finally:
         if args.keep:
             print(f"build folders kept in {tmp}")
