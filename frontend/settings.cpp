@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr long long BYTES_PER_MB = 1048576;
-
 enum ValueKind { TEXT_VALUE, INT_VALUE, HASH_MB_VALUE, ECACHE_MB_VALUE };
 
 struct IniKey {

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "eval/cache.h"
+#include "search/hash.h"
+
 constexpr const char* INI_FILE_NAME = "brenvik.ini";
 
 // Table sizes in megabytes. The upper bound keeps the byte count within 32 bits; the lower one
@@ -13,8 +16,9 @@ constexpr int DEFAULT_ECACHE_MB = 4;
 constexpr int MIN_TABLE_MB = 1;
 constexpr int MAX_TABLE_MB = 4095;
 
-constexpr int HASH_ENTRY_BYTES = 40;
-constexpr int ECACHE_ENTRY_BYTES = 16;
+constexpr long long BYTES_PER_MB = 1048576;
+constexpr int HASH_ENTRY_BYTES = sizeof(HashEntry);
+constexpr int ECACHE_ENTRY_BYTES = sizeof(EvalCacheEntry);
 
 // Megabytes brought into [MIN_TABLE_MB, MAX_TABLE_MB].
 int clamp_table_mb(long long megabytes);

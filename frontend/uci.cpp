@@ -42,7 +42,6 @@ constexpr int MOVETIME_MARGIN_MS = 30;
 // Marks a think that answered from the book: the search itself starts its count at 0.
 constexpr long long BOOK_ANSWER = -1;
 
-constexpr long long BYTES_PER_MB = 1048576;
 constexpr int BITBASE_MEN_MIN = 3;
 constexpr int BITBASE_MEN_MAX = 5;
 constexpr int BITBASE_CACHE_MIN_MB = 1;
