@@ -248,7 +248,9 @@ def make_session(seed):
     if kind == "console":
         lines = console_lines(r)
         if r.random() < 0.3:
-            lines = [l for l in lines if l is not None] + xboard_lines(r)
+            # bench's "Press Return" takes a line (and an empty line repeats bench): two lines
+            # of padding, so that "xboard" itself is read as a command.
+            lines = [l for l in lines if l is not None and l != "quit"] + ["help", "help"] + xboard_lines(r)
         return kind, lines
     return kind, uci_lines(r)
 
