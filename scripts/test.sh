@@ -21,6 +21,18 @@ bash scripts/install-deps.sh
 step "release build (build/, profile-guided)"
 BRENVIK_JOBS="$jobs" bash scripts/build-release.sh build -- -DBRENVIK_TESTS=ON -DBRENVIK_TOOLS=ON
 
+# The game tests use cutechess-cli: built here once (not by two tests at the same time) when the
+# shared build script is beside the repository; without it those tests skip.
+cutechess_script="$root/../shared/tools/cutechess/build.sh"
+if [[ -z "${CUTECHESS:-}" && -f "$cutechess_script" ]]; then
+    step "cutechess-cli for the game tests"
+    if built="$(bash "$cutechess_script" </dev/null | tail -n 1)" && [[ -x "$built" ]]; then
+        export CUTECHESS="$built"
+    else
+        echo "cutechess-cli could not be built; the game tests will skip"
+    fi
+fi
+
 step "tests (release)"
 ctest --test-dir build --output-on-failure -j "$jobs"
 

@@ -1,7 +1,6 @@
 """A few short cutechess-cli games with brenvik as a UCI engine: no illegal move, time forfeit,
 disconnect or stall. Skipped where cutechess-cli cannot be found or built."""
 import os
-import shutil
 import subprocess
 import sys
 import unittest
@@ -10,19 +9,8 @@ from harness import BIN
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 TOOL = os.path.join(ROOT, "tools", "ucigames", "ucigames.py")
-BUILD_SCRIPT = os.path.join(ROOT, "..", "shared", "tools", "cutechess", "build.sh")
-
-
-def find_cutechess():
-    found = os.environ.get("CUTECHESS") or shutil.which("cutechess-cli")
-    if found:
-        return found
-    if os.path.isfile(BUILD_SCRIPT):
-        out = subprocess.run(["bash", BUILD_SCRIPT], capture_output=True, text=True, timeout=1800)
-        lines = out.stdout.strip().splitlines()
-        if out.returncode == 0 and lines and os.access(lines[-1], os.X_OK):
-            return lines[-1]
-    return None
+sys.path.insert(0, os.path.join(ROOT, "tools", "soak"))
+from cutechess import find_cutechess  # noqa: E402
 
 
 class UciGames(unittest.TestCase):
