@@ -291,7 +291,8 @@ def run_session(engine, seed, limit):
             proc.stdin.write((text + "\n").encode("latin-1"))
             proc.stdin.flush()
 
-        def wait_line(wanted, seconds):
+        def wait_for(matches, seconds):
+            """True once a line satisfies matches; False on time-out or end of output."""
             nonlocal ended
             end = time.monotonic() + seconds
             while True:
@@ -305,25 +306,14 @@ def run_session(engine, seed, limit):
                 if line is None:
                     ended = True
                     return False
-                if line == wanted:
+                if matches(line):
                     return True
 
+        def wait_line(wanted, seconds):
+            return wait_for(lambda line: line == wanted, seconds)
+
         def wait_line_ending(wanted, seconds):
-            nonlocal ended
-            end = time.monotonic() + seconds
-            while True:
-                left = end - time.monotonic()
-                if left <= 0:
-                    return False
-                try:
-                    line = out.get(timeout=left)
-                except queue.Empty:
-                    return False
-                if line is None:
-                    ended = True
-                    return False
-                if line.endswith(wanted):
-                    return True
+            return wait_for(lambda line: line.endswith(wanted), seconds)
 
         try:
             for line in lines:
