@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "board/pages.h"
 #include "board/position.h"
 
 // One slot. Layout: 8-byte key of the evaluated position, 4-byte score as evaluate returned
@@ -14,22 +15,22 @@ struct EvalCacheEntry {
 };
 static_assert(sizeof(EvalCacheEntry) == 16, "an evaluation-cache slot is 16 bytes");
 
-// The slots, and how many there are (0 while nothing is allocated); owned by this module.
-extern EvalCacheEntry* eval_cache;
-extern std::uint32_t eval_cache_count;
+// The slots and their count ({nullptr, 0} while nothing is allocated); owned by this module.
+// eval_cache.release() gives them back.
+extern PageTable<EvalCacheEntry> eval_cache;
 
-// Obtains ecache entries of 16 bytes, all zero; 0 when the memory cannot be had (nothing is
-// allocated then). A request for 0 entries gets one slot, so that the index is always defined.
+// Obtains ecache entries of 16 bytes, all zero, in place of the old ones; 0 when the memory
+// cannot be had (nothing is allocated then). A request for 0 entries gets one slot, so that the
+// index is always defined.
 int allocate_eval_cache(std::uint32_t entries);
-void free_eval_cache();
-// Zero bytes in every slot; does nothing when no cache is allocated.
+// Zero bytes in every slot, the set-up reset; does nothing when no cache is allocated.
 void clear_eval_cache();
 
 // Slot of a key: the key modulo the slot count. nullptr while nothing is allocated.
 inline EvalCacheEntry* eval_cache_slot(HashKey key) {
-    if (eval_cache_count == 0) return nullptr;
-    std::uint32_t n = eval_cache_count;
+    const std::uint32_t n = eval_cache.count;
+    if (n == 0) return nullptr;
     // The configured sizes are whole megabytes, 65536 slots each: a mask does the modulo.
     std::uint64_t index = (n & (n - 1)) == 0 ? (key & (n - 1)) : (key % n);
-    return &eval_cache[index];
+    return &eval_cache.slots[index];
 }

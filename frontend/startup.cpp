@@ -117,6 +117,6 @@ void shutdown_engine() {
     }
     if (book_loaded) free_book();
     free_hash_table();
-    free_eval_cache();
+    eval_cache.release();
     std::fflush(stdout);
 }

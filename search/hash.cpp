@@ -1,42 +1,38 @@
 #include "search/hash.h"
 
-#include <cstring>
-
 #include "board/pages.h"
 #include "search/search.h"
 
 namespace {
+// The allocated slots; while there are none the search uses the built-in one.
+PageTable<HashEntry> pages;
 HashEntry builtin_slot;
+
+void use_pages_or_builtin_slot() {
+    hash_table = pages.slots != nullptr ? pages.slots : &builtin_slot;
+    hash_table_entries = pages.slots != nullptr ? pages.count : 1;
 }
+}  // namespace
 
 HashEntry* hash_table = &builtin_slot;
 std::uint32_t hash_table_entries = 1;
 
-namespace {
-std::size_t table_bytes(std::uint32_t entries) { return static_cast<std::size_t>(entries) * sizeof(HashEntry); }
-}
-
 int allocate_hash_table(std::uint32_t entries) {
-    if (entries == 0) return 0;
     // Pages from the system come zeroed: the table needs no clearing before its first use.
-    void* memory = obtain_zeroed_pages(table_bytes(entries));
-    if (memory == nullptr) return 0;
-    free_hash_table();
-    hash_table = static_cast<HashEntry*>(memory);
-    hash_table_entries = entries;
+    if (!pages.replace(entries)) return 0;
+    use_pages_or_builtin_slot();
     return 1;
 }
 
 void free_hash_table() {
-    if (hash_table != &builtin_slot) release_pages(hash_table, table_bytes(hash_table_entries));
-    hash_table = &builtin_slot;
-    hash_table_entries = 1;
+    pages.release();
     builtin_slot = HashEntry{};
+    use_pages_or_builtin_slot();
 }
 
 void clear_hash_table() {
-    if (hash_table == &builtin_slot) builtin_slot = HashEntry{};
-    else zero_pages(hash_table, table_bytes(hash_table_entries));
+    pages.clear();
+    builtin_slot = HashEntry{};
 }
 
 static inline HashEntry& slot_of_position() {

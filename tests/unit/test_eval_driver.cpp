@@ -178,9 +178,9 @@ TEST(EvalDriver, EarlyEndgameResultsAreNotStored) {
 TEST(EvalDriver, SetUpEmptiesTheCache) {
     eval_setup(START);
     evaluate(-MATE, MATE);
-    for (std::uint32_t i = 0; i < eval_cache_count; ++i) eval_cache[i] = EvalCacheEntry{i + 1u, 5, 0};
+    for (std::uint32_t i = 0; i < eval_cache.count; ++i) eval_cache.slots[i] = EvalCacheEntry{i + 1u, 5, 0};
     eval_setup(ROOK_UP);
-    for (std::uint32_t i = 0; i < eval_cache_count; ++i) ASSERT_TRUE(slot_is_zero(&eval_cache[i])) << i;
+    for (std::uint32_t i = 0; i < eval_cache.count; ++i) ASSERT_TRUE(slot_is_zero(&eval_cache.slots[i])) << i;
 }
 
 TEST(EvalDriver, TotalMaterialIsSetEvenByLazyAnswers) {
@@ -193,20 +193,20 @@ TEST(EvalDriver, TotalMaterialIsSetEvenByLazyAnswers) {
 
 TEST(EvalCache, AllocationAndIndex) {
     ASSERT_EQ(allocate_eval_cache(1000), 1);
-    EXPECT_EQ(eval_cache_count, 1000u);
-    EXPECT_EQ(eval_cache_slot(1000 + 7), &eval_cache[7]);
-    EXPECT_TRUE(slot_is_zero(&eval_cache[999]));
+    EXPECT_EQ(eval_cache.count, 1000u);
+    EXPECT_EQ(eval_cache_slot(1000 + 7), &eval_cache.slots[7]);
+    EXPECT_TRUE(slot_is_zero(&eval_cache.slots[999]));
     ASSERT_EQ(allocate_eval_cache(65536), 1);
-    EXPECT_EQ(eval_cache_slot(0x123456789abcdefULL), &eval_cache[0x123456789abcdefULL % 65536]);
+    EXPECT_EQ(eval_cache_slot(0x123456789abcdefULL), &eval_cache.slots[0x123456789abcdefULL % 65536]);
     // No slots at all would leave the index undefined: one slot is the least.
     ASSERT_EQ(allocate_eval_cache(0), 1);
-    EXPECT_EQ(eval_cache_count, 1u);
-    free_eval_cache();
+    EXPECT_EQ(eval_cache.count, 1u);
+    eval_cache.release();
     EXPECT_EQ(eval_cache_slot(42), nullptr);
     clear_eval_cache();  // safe with nothing allocated
     eval_setup(START);   // and evaluation works without a cache
     EXPECT_EQ(evaluate(-MATE, MATE), 10);
-    free_eval_cache();
+    eval_cache.release();
     ASSERT_EQ(allocate_eval_cache(TEST_CACHE_ENTRIES), 1);
 }
 
@@ -223,8 +223,8 @@ TEST(EvalCache, HugeRequestFailsCleanly) {
         if (read == 1 && mode == 1) GTEST_SKIP();
     }
     EXPECT_EQ(allocate_eval_cache(0xffffffffu), 0);
-    EXPECT_EQ(eval_cache, nullptr);
-    EXPECT_EQ(eval_cache_count, 0u);
+    EXPECT_EQ(eval_cache.slots, nullptr);
+    EXPECT_EQ(eval_cache.count, 0u);
     ASSERT_EQ(allocate_eval_cache(TEST_CACHE_ENTRIES), 1);
 }
 #endif

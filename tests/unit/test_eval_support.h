@@ -24,7 +24,7 @@ inline void eval_setup(const char* fen) {
         ASSERT_TRUE(start_test_engine());
         ready = true;
     }
-    if (eval_cache_count == 0) {
+    if (eval_cache.count == 0) {
         ASSERT_EQ(allocate_eval_cache(TEST_CACHE_ENTRIES), 1);
     }
     char compact[256];

@@ -83,7 +83,7 @@ class Golden : public ::testing::Test {
 protected:
     void SetUp() override {
         prepare_search_state(GOLDEN_HASH_ENTRIES);
-        saved_ecache = eval_cache_count;
+        saved_ecache = eval_cache.count;
         ASSERT_EQ(allocate_eval_cache(GOLDEN_ECACHE_ENTRIES), 1);
         // Neither the book nor bitbases may answer for the search.
         saved_book = book_loaded;
