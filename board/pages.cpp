@@ -51,10 +51,30 @@ void zero_pages(void* block, std::size_t bytes) {
 #include <sys/mman.h>
 #include <unistd.h>
 
+namespace {
+constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
+}
+
+// A block of a huge page or more starts on a huge-page boundary and asks for huge pages: the
+// tables are probed at random, and with small pages nearly every probe misses the TLB.
 void* obtain_zeroed_pages(std::size_t bytes) {
     if (bytes == 0) return nullptr;
-    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return block == MAP_FAILED ? nullptr : block;
+    const std::size_t slack = bytes >= HUGE_PAGE ? HUGE_PAGE : 0;
+    if (bytes > SIZE_MAX - slack) return nullptr;
+    void* mapped = mmap(nullptr, bytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    if (slack == 0) return mapped;
+    // Only the aligned part stays mapped, so release_pages gives back exactly what it names.
+    char* start = static_cast<char*>(mapped);
+    char* block = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(start) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1));
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    char* end = block + (bytes + page - 1) / page * page;
+    if (block > start) munmap(start, static_cast<std::size_t>(block - start));
+    if (start + bytes + slack > end) munmap(end, static_cast<std::size_t>(start + bytes + slack - end));
+#ifdef MADV_HUGEPAGE
+    madvise(block, bytes, MADV_HUGEPAGE);  // a hint: without it the block works the same
+#endif
+    return block;
 }
 
 void release_pages(void* block, std::size_t bytes) {

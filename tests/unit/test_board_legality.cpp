@@ -50,23 +50,26 @@ TEST(SetupLegality, SideLetterDecidesWhoMayBeInCheck) {
 }
 
 TEST(ZeroedPages, ClearingLeavesOnlyZeroBytes) {
-    // Some pages written, some only read (mapped but never written), some untouched.
-    const std::size_t bytes = 64u << 20;
-    auto* block = static_cast<unsigned char*>(obtain_zeroed_pages(bytes));
-    ASSERT_NE(block, nullptr);
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < bytes; i += 4096 * 3) block[i + 17] = 0xa5;
-    for (std::size_t i = 4096; i < bytes; i += 4096 * 7) sum += block[i];
-    block[bytes - 1] = 1;
-    EXPECT_EQ(sum, 0u);
-    zero_pages(block, bytes);
-    std::size_t nonzero = 0;
-    for (std::size_t i = 0; i < bytes; ++i) nonzero += block[i] != 0;
-    EXPECT_EQ(nonzero, 0u);
-    // All of it in memory now: cleared in place.
-    std::memset(block, 0x5a, bytes);
-    zero_pages(block, bytes);
-    for (std::size_t i = 0; i < bytes; ++i) nonzero += block[i] != 0;
-    EXPECT_EQ(nonzero, 0u);
-    release_pages(block, bytes);
+    // Some pages written, some only read (mapped but never written), some untouched; a block of
+    // many huge pages, and one that ends inside a small page past a huge one.
+    for (const std::size_t bytes : {std::size_t{64} << 20, (std::size_t{3} << 20) + 100}) {
+        SCOPED_TRACE(bytes);
+        auto* block = static_cast<unsigned char*>(obtain_zeroed_pages(bytes));
+        ASSERT_NE(block, nullptr);
+        unsigned sum = 0;
+        for (std::size_t i = 0; i < bytes / 4; i += 4096 * 3) block[i + 17] = 0xa5;
+        for (std::size_t i = 4096; i < bytes; i += 4096 * 7) sum += block[i];
+        block[bytes - 1] = 1;
+        EXPECT_EQ(sum, 0u);
+        zero_pages(block, bytes);
+        std::size_t nonzero = 0;
+        for (std::size_t i = 0; i < bytes; ++i) nonzero += block[i] != 0;
+        EXPECT_EQ(nonzero, 0u);
+        // All of it in memory now: cleared in place.
+        std::memset(block, 0x5a, bytes);
+        zero_pages(block, bytes);
+        for (std::size_t i = 0; i < bytes; ++i) nonzero += block[i] != 0;
+        EXPECT_EQ(nonzero, 0u);
+        release_pages(block, bytes);
+    }
 }
