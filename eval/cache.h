@@ -34,3 +34,7 @@ inline EvalCacheEntry* eval_cache_slot(HashKey key) {
     std::uint64_t index = (n & (n - 1)) == 0 ? (key & (n - 1)) : (key % n);
     return &eval_cache.slots[index];
 }
+// Asks for a key's slot ahead of the evaluation that reads it.
+inline void prefetch_eval_cache_slot(HashKey key) {
+    if (EvalCacheEntry* slot = eval_cache_slot(key)) __builtin_prefetch(slot);
+}

@@ -11,11 +11,13 @@ HashEntry builtin_slot;
 void use_pages_or_builtin_slot() {
     hash_table = pages.slots != nullptr ? pages.slots : &builtin_slot;
     hash_table_entries = pages.slots != nullptr ? pages.count : 1;
+    hash_index_factor = hash_index_factor_for(hash_table_entries);
 }
 }  // namespace
 
 HashEntry* hash_table = &builtin_slot;
 std::uint32_t hash_table_entries = 1;
+HashIndexFactor hash_index_factor = hash_index_factor_for(1);
 
 int allocate_hash_table(std::uint32_t entries) {
     // Pages from the system come zeroed: the table needs no clearing before its first use.
@@ -35,9 +37,7 @@ void clear_hash_table() {
     builtin_slot = HashEntry{};
 }
 
-static inline HashEntry& slot_of_position() {
-    return hash_table[pos.hash % hash_table_entries];
-}
+static inline HashEntry& slot_of_position() { return hash_slot(pos.hash); }
 
 int probe_hash(int draft, int beta, int* bound, Move* hash_move, int* null_ok) {
     *bound = HASH_NONE;

@@ -37,6 +37,33 @@ static_assert(sizeof(HashEntry) == 40, "a transposition-table slot is 40 bytes")
 extern HashEntry* hash_table;
 extern std::uint32_t hash_table_entries;
 
+// key % hash_table_entries without a division: with the factor ceil(2^128 / entries) that the
+// table keeps beside its count, the fraction of key * factor below 2^128, times entries, has
+// the remainder as its whole part (exact for every 64-bit key and 32-bit count).
+__extension__ typedef unsigned __int128 HashIndexFactor;
+extern HashIndexFactor hash_index_factor;
+
+inline std::uint64_t hash_index_of(HashKey key, HashIndexFactor factor, std::uint32_t entries) {
+    const HashIndexFactor fraction = factor * key;
+    const HashIndexFactor low = (fraction & ~std::uint64_t{0}) * entries;
+    const HashIndexFactor high = (fraction >> 64) * entries;
+    return static_cast<std::uint64_t>((high + (low >> 64)) >> 64);
+}
+// The factor for a count; 0 for one entry (every key then lands on slot 0).
+constexpr HashIndexFactor hash_index_factor_for(std::uint32_t entries) {
+    return ~HashIndexFactor{0} / entries + 1;
+}
+
+inline HashEntry& hash_slot(HashKey key) {
+    return hash_table[hash_index_of(key, hash_index_factor, hash_table_entries)];
+}
+// Asks for the slot's memory ahead of the probe (a slot may straddle two cache lines).
+inline void prefetch_hash_slot(HashKey key) {
+    const char* slot = reinterpret_cast<const char*>(&hash_slot(key));
+    __builtin_prefetch(slot);
+    __builtin_prefetch(slot + sizeof(HashEntry) - 1);
+}
+
 // Obtains entries zeroed slots; 0 (and the old table kept) when the memory cannot be had.
 int allocate_hash_table(std::uint32_t entries);
 void free_hash_table();

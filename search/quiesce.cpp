@@ -5,6 +5,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/bitbases.h"
+#include "eval/cache.h"
 #include "eval/evaluate.h"
 #include "search/ordering.h"
 #include "search/search.h"
@@ -78,6 +79,8 @@ int quiesce(int alpha, int beta) {
         // 11.2 Illegal moves are skipped.
         if (check && !may_evade(move, evasions)) continue;
         if (!make_move_knowing_check(move.from, move.to, move.type, move.score, check)) continue;
+        // The child evaluates first: its cache slot is asked for now.
+        prefetch_eval_cache_slot(pos.hash);
         // 11.3 Search the move.
         legal++;
         const int score = -quiesce(-beta, -alpha);

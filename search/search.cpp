@@ -8,6 +8,7 @@
 #include "board/movegen.h"
 #include "board/zobrist.h"
 #include "book/bitbases.h"
+#include "eval/cache.h"
 #include "eval/evaluate.h"
 #include "search/hash.h"
 #include "search/ordering.h"
@@ -288,6 +289,9 @@ int search(int alpha, int beta, int depth, int null_ok) {
         }
         if (check && !may_evade(move, evasions)) continue;
         if (!make_move_knowing_check(move.from, move.to, move.type, move.score, check)) continue;
+        // The child reads its table slot and evaluates: the memory is asked for now.
+        prefetch_hash_slot(pos.hash);
+        prefetch_eval_cache_slot(pos.hash);
         legal++;
         // D.3.1
         const int gives_check = in_check(pos.side);

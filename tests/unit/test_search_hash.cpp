@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "search/hash.h"
 #include "search/search.h"
@@ -138,6 +139,38 @@ TEST_F(SearchHash, SetUpEmptiesTheTable) {
         ASSERT_EQ(hash_table[i].key, 0u);
         ASSERT_EQ(hash_table[i].draft, 0);
     }
+}
+
+TEST(HashIndex, MultiplicationGivesTheRemainder) {
+    // Counts: the smallest, powers of two and their neighbours, primes, the 32 MB table's count,
+    // the largest; keys: the extremes, multiples of the count and their neighbours, and a
+    // scrambled sequence.
+    const std::uint32_t counts[] = {1,          2,          3,          7,          1024,       1025,
+                                    65535,      838860,     1000003,    (1u << 31) - 1, 1u << 31,
+                                    (1u << 31) + 1, 4294967291u, 4294967295u};
+    for (std::uint32_t n : counts) {
+        const HashIndexFactor factor = hash_index_factor_for(n);
+        std::vector<HashKey> keys = {0, 1, ~HashKey{0}, ~HashKey{0} - 1, HashKey{n}, HashKey{n} - 1};
+        for (HashKey k = ~HashKey{0} / n * n, i = 0; i < 3; ++i) keys.push_back(k - i);
+        HashKey x = n;
+        for (int i = 0; i < 20000; ++i) {
+            x += 0x9e3779b97f4a7c15ULL;
+            HashKey z = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+            z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+            keys.push_back(z ^ (z >> 31));
+            keys.push_back(HashKey{n} * (z >> 33) + (z & 1 ? n - 1 : 0));
+        }
+        for (HashKey k : keys) ASSERT_EQ(hash_index_of(k, factor, n), k % n) << "key " << k << " count " << n;
+    }
+}
+
+TEST_F(SearchHash, AllocationSetsTheIndexOfItsCount) {
+    ASSERT_EQ(allocate_hash_table(ENTRIES + 3), 1);
+    pos.hash = 0xfedcba9876543210ULL;
+    store_hash(4, HASH_EXACT, 9, MOVE_A);
+    EXPECT_EQ(hash_table[pos.hash % (ENTRIES + 3)].key, pos.hash);
+    free_hash_table();
+    EXPECT_EQ(&hash_slot(pos.hash), hash_table);
 }
 
 TEST_F(SearchHash, AllocationFailureKeepsAUsableTable) {
