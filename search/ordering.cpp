@@ -27,26 +27,28 @@ void clear_ordering_tables() {
     use_ordering_tables(mate_killer, killer1, killer2, history_score, MAX_PLY);
 }
 
-void sort_pv(int count, Move* list) {
+int sort_pv(int count, Move* list) {
     follow_pv = 0;
     const Move& previous = pv[0][pos.ply];
     for (int i = 0; i < count; i++) {
         if (same_squares(list[i], previous)) {
             list[i].score += PV_MOVE_BONUS;
             follow_pv = 1;
-            return;
+            return i;
         }
     }
+    return -1;
 }
 
-void add_hash_move_bonus(int count, Move* list, const Move& hash_move) {
-    if (is_empty_move(hash_move)) return;
+int add_hash_move_bonus(int count, Move* list, const Move& hash_move) {
+    if (is_empty_move(hash_move)) return -1;
     for (int i = 0; i < count; i++) {
         if (same_squares(list[i], hash_move)) {
             list[i].score += HASH_MOVE_BONUS;
-            return;
+            return i;
         }
     }
+    return -1;
 }
 
 void select_move(Move* list, int i, int count) {

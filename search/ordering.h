@@ -26,22 +26,46 @@ extern int pv_length[MAX_PLY];  // one past the last valid column of each row
 void clear_ordering_tables();
 
 // Gives the previous iteration's move at this ply its bonus; follow_pv says whether it was there.
-void sort_pv(int count, Move* list);
-// Gives the hash move its bonus; the empty move matches nothing.
-void add_hash_move_bonus(int count, Move* list, const Move& hash_move);
+// Answers its index, -1 when it is not in the list.
+int sort_pv(int count, Move* list);
+// Gives the hash move its bonus; the empty move matches nothing. Answers the index of the move
+// that got it, -1 for none.
+int add_hash_move_bonus(int count, Move* list, const Move& hash_move);
 // Brings the highest score of positions i..count-1 to i (earliest of equals), swapping two records.
 void select_move(Move* list, int i, int count);
 
-// select_move over one list whose scores no longer change, with a copy of the scores beside the
-// list so that each scan reads the scores alone; picks exactly what select_move would.
+// select_move over one list whose scores no longer change; picks exactly what select_move would.
+// Many nodes stop after their first move: the first pick reads the list itself, or nothing when
+// the caller knows the top move (a bonused one outscores every other); the later scans read a
+// copy of the scores beside the list, made at the second pick.
 struct MovePicker {
     int score[MAX_MOVES];
+    bool copied = false;
 
-    MovePicker(const Move* list, int count) {
-        for (int j = 0; j < count; j++) score[j] = list[j].score;
+    // top: the index of a move that scores above every other one, or -1 when none is known.
+    void select_first(Move* list, int count, int top) {
+        if (top < 0) {
+            top = 0;
+            int best = list[0].score;
+            for (int j = 1; j < count; j++) {
+                const int s = list[j].score;
+                top = s > best ? j : top;
+                best = s > best ? s : best;
+            }
+        }
+        if (top != 0) {
+            const Move kept = list[0];
+            list[0] = list[top];
+            list[top] = kept;
+        }
     }
 
     void select(Move* list, int i, int count) {
+        // The scores of i..count-1 are those of the list's records there.
+        if (!copied) {
+            for (int j = i; j < count; j++) score[j] = list[j].score;
+            copied = true;
+        }
         int b = i;
         int best = score[i];
         for (int j = i + 1; j < count; j++) {
@@ -56,6 +80,12 @@ struct MovePicker {
             score[b] = score[i];
             score[i] = best;
         }
+    }
+
+    // The pick for position i of the loop over the list.
+    void pick(Move* list, int i, int count, int top) {
+        if (i == 0) select_first(list, count, top);
+        else select(list, i, count);
     }
 };
 

@@ -31,7 +31,9 @@ int quiesce_skips(const Move& move, int margin) {
     return move.score == QSCORE_BAD_CAPTURE || margin >= gain;
 }
 
-int quiesce(int alpha, int beta) {
+int quiesce(int alpha, int beta) { return quiesce_knowing_check(alpha, beta, in_check(pos.side)); }
+
+int quiesce_knowing_check(int alpha, int beta, int check) {
     // 1. Node count and polling.
     if (count_node_and_poll_due()) check_time(alpha);
     // 2. Stop request.
@@ -48,7 +50,6 @@ int quiesce(int alpha, int beta) {
     // 6. Empty line from this node.
     pv_length[pos.ply] = pos.ply;
     // 7.-9. In check every move is searched without stand-pat; otherwise captures after it.
-    const int check = in_check(pos.side);
     Move list[MAX_MOVES];
     int count;
     int margin = 0;
@@ -63,14 +64,14 @@ int quiesce(int alpha, int beta) {
         count = generate_captures(list);
     }
     // 10. Previous main line first.
-    if (follow_pv) sort_pv(count, list);
+    const int top = follow_pv ? sort_pv(count, list) : -1;
     // 11. The moves.
     int legal = 0;
     // In check most moves leave the king attacked; they are passed over without being made.
     const Bitboard evasions = check ? evasion_targets(pos.king_square[pos.side], pos.side) : ~Bitboard{0};
-    MovePicker picker(list, count);
+    MovePicker picker;
     for (int i = 0; i < count; i++) {
-        picker.select(list, i, count);
+        picker.pick(list, i, count, top);
         const Move& move = list[i];
         // 11.1 Captures that cannot lift the score to alpha. Once a bad capture comes up, every
         // move left is one (nothing in a captures list scores lower), so all are skipped.

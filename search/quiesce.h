@@ -5,6 +5,8 @@
 
 // Fail-hard score of the current position from the side to move's view.
 int quiesce(int alpha, int beta);
+// quiesce for a caller that knows check = in_check(pos.side) already.
+int quiesce_knowing_check(int alpha, int beta, int check);
 
 // How far a capture must lift the stand-pat score (alpha raised by eval) to be tried; 0 in
 // endgames. Reads total_material.

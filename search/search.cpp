@@ -178,11 +178,22 @@ int material_sum() {
            pos.piece_material[BLACK];
 }
 
+namespace {
+int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check);
+}
+
 int search(int alpha, int beta, int depth, int null_ok) {
+    return search_knowing_check(alpha, beta, depth, null_ok, in_check(pos.side));
+}
+
+namespace {
+
+// search with check = in_check(pos.side), which the parent has worked out for its extension.
+int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check) {
     const int ply = pos.ply;
 
     // A.1 Below one ply, or too deep: quiescence.
-    if (depth < ONE_PLY || ply > search_ply_limit) return quiesce(alpha, beta);
+    if (depth < ONE_PLY || ply > search_ply_limit) return quiesce_knowing_check(alpha, beta, check);
     // A.2 Node count and polling.
     if (count_node_and_poll_due()) check_time(alpha);
     // A.3 Stop request.
@@ -212,15 +223,14 @@ int search(int alpha, int beta, int depth, int null_ok) {
         int score;
         if (probe_bitbases(&score)) return bitbase_score_from_root(score);
     }
-    // B.4
-    const int check = in_check(pos.side);
+    // B.4 check: known from the parent.
 
     int mate_threat = 0;
     int futile = 0;
     if (ply > 0) {
         // C.1 Internal iterative deepening finds a move to try first; PV nodes then go on to D.
         if (pv_node && !check && is_empty_move(hash_move) && depth > IID_MIN_DEPTH) {
-            search(alpha, beta, depth - IID_REDUCTION, 1);
+            search_knowing_check(alpha, beta, depth - IID_REDUCTION, 1, check);
             int unused_bound;
             probe_hash(depth + pos.hply, beta, &unused_bound, &hash_move, &null_ok);
         }
@@ -243,7 +253,7 @@ int search(int alpha, int beta, int depth, int null_ok) {
                 if (score >= beta) {
                     // null_depth now holds the last null search begun in that subtree, or ours.
                     if (null_depth > VERIFY_MIN_DEPTH && pos.piece_material[pos.side] < VERIFY_MAX_PIECES)
-                        score = search(alpha, beta, null_depth - VERIFY_REDUCTION, 1);
+                        score = search_knowing_check(alpha, beta, null_depth - VERIFY_REDUCTION, 1, check);
                     if (score >= beta) {
                         store_hash(depth + pos.hply, HASH_BETA, beta, NO_MOVE);
                         return score < MATE_BOUND ? score : beta;
@@ -262,8 +272,12 @@ int search(int alpha, int beta, int depth, int null_ok) {
     Move list[MAX_MOVES];
     const int count = generate_moves(list);
     // D.2 Hash move first, then the previous main line.
-    add_hash_move_bonus(count, list, hash_move);
-    if (follow_pv) sort_pv(count, list);
+    // A bonused move outscores every other move (the hash move even the previous line's).
+    int top = add_hash_move_bonus(count, list, hash_move);
+    if (follow_pv) {
+        const int pv_index = sort_pv(count, list);
+        if (top < 0) top = pv_index;
+    }
 
     int best = -MATE;
     Move best_move = NO_MOVE;
@@ -271,10 +285,10 @@ int search(int alpha, int beta, int depth, int null_ok) {
     int legal = 0;
     // In check most moves leave the king attacked; they are passed over without being made.
     const Bitboard evasions = check ? evasion_targets(pos.king_square[pos.side], pos.side) : ~Bitboard{0};
-    MovePicker picker(list, count);
+    MovePicker picker;
     for (int i = 0; i < count; i++) {
         // D.3
-        picker.select(list, i, count);
+        picker.pick(list, i, count, top);
         const Move move = list[i];
         if (ply == 0 && root_move_allowed && !root_move_allowed(move)) continue;
         // D.3.3 ahead: an ordinary move that futility would prune once made (legal, not the
@@ -307,7 +321,7 @@ int search(int alpha, int beta, int depth, int null_ok) {
         int score = -MATE;
         if (legal == 1) {
             // D.3.4 First legal move: full window.
-            score = -search(-beta, -alpha, new_depth, 1);
+            score = -search_knowing_check(-beta, -alpha, new_depth, 1, gives_check);
         } else {
             // D.3.5 Late-move pruning.
             if (legal > LMP_MIN_MOVES && depth <= LMP_MAX_DEPTH && !check && !pv_node && ext == 0) {
@@ -322,13 +336,14 @@ int search(int alpha, int beta, int depth, int null_ok) {
                                   move.score < history_max * LMR_DEEP_HISTORY_PERCENT / 100 &&
                                   total_material > LMR_DEEP_MIN_MATERIAL;
                 const int reduced = depth - (deep ? LMR_DEEP_REDUCTION : LMR_REDUCTION);
-                score = -search(-alpha - 1, -alpha, reduced, 1);
+                score = -search_knowing_check(-alpha - 1, -alpha, reduced, 1, gives_check);
                 full_depth = score > alpha;
             }
             // D.3.7 Null window at full depth, full window when it lands inside.
             if (full_depth) {
-                score = -search(-alpha - 1, -alpha, new_depth, 1);
-                if (!stop_flag && score > alpha && score < beta) score = -search(-beta, -alpha, new_depth, 1);
+                score = -search_knowing_check(-alpha - 1, -alpha, new_depth, 1, gives_check);
+                if (!stop_flag && score > alpha && score < beta)
+                    score = -search_knowing_check(-beta, -alpha, new_depth, 1, gives_check);
             }
         }
         // D.3.8
@@ -364,3 +379,5 @@ int search(int alpha, int beta, int depth, int null_ok) {
     store_hash(depth + pos.hply, hash_bound, best, best_move);
     return best;
 }
+
+}  // namespace

@@ -31,6 +31,40 @@ TEST_F(SearchOrdering, SelectTakesEarliestOfEqualHighestAndSwapsOnlyTwo) {
     EXPECT_EQ(list[4].from, 9);
 }
 
+TEST_F(SearchOrdering, PickerPicksWhatSelectWouldWithOrWithoutAKnownTop) {
+    // Lists with many equal scores (where the swaps decide the order), of every length up to a
+    // full one, and with a bonused move at every place.
+    unsigned seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 400; round++) {
+        const int count = 1 + static_cast<int>(next() % (round < 200 ? 12 : MAX_MOVES));
+        Move expected[MAX_MOVES], list[MAX_MOVES];
+        for (int j = 0; j < count; j++)
+            expected[j] = Move{j & 63, j >> 6, MOVE_NORMAL, static_cast<int>(next() % 5) * 100 - 100};
+        const int top = round % 3 == 0 ? -1 : static_cast<int>(next() % count);
+        if (top >= 0) expected[top].score += HASH_MOVE_BONUS;
+        for (int j = 0; j < count; j++) list[j] = expected[j];
+        MovePicker picker;
+        for (int i = 0; i < count; i++) {
+            select_move(expected, i, count);
+            picker.pick(list, i, count, round % 2 ? top : -1);
+            ASSERT_EQ(list[i].from + 64 * list[i].to, expected[i].from + 64 * expected[i].to)
+                << "round " << round << " pick " << i;
+        }
+    }
+}
+
+TEST_F(SearchOrdering, BonusesAnswerTheIndexTheyWentTo) {
+    Move list[] = {{10, 20, 1, 100}, {11, 21, 1, 200}, {12, 22, 1, 300}};
+    pv[0][pos.ply] = Move{11, 21, 1, 0};
+    EXPECT_EQ(add_hash_move_bonus(3, list, Move{12, 22, 1, 0}), 2);
+    EXPECT_EQ(add_hash_move_bonus(3, list, Move{13, 23, 1, 0}), -1);
+    EXPECT_EQ(add_hash_move_bonus(3, list, NO_MOVE), -1);
+    EXPECT_EQ(sort_pv(3, list), 1);
+    pv[0][pos.ply] = Move{13, 23, 1, 0};
+    EXPECT_EQ(sort_pv(3, list), -1);
+}
+
 TEST_F(SearchOrdering, HashAndPvBonusesAdd) {
     Move list[] = {{10, 20, 1, 100}, {11, 21, 1, 200}, {10, 20, 1, 300}};
     pv[0][pos.ply] = Move{10, 20, 1, 0};
