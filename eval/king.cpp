@@ -5,6 +5,7 @@
 #include "board/attack.h"
 #include "board/position.h"
 #include "eval/pawns.h"
+#include "eval/pieces.h"
 #include "eval/tables.h"
 
 namespace {
@@ -96,8 +97,7 @@ int king_corner_bonus(int s) {
     return CORNER_BONUS;
 }
 
-void king_safety(int out[2]) {
-    const Bitboard occupied = pos.occupied;
+void king_safety(int out[2], const AttackMaps& maps) {
     for (int c : {WHITE, BLACK}) {
         int e = 1 - c;
         if (pos.piece_count[e][QUEEN] < 1 || enemy_pieces_besides_queens(e) < KING_SAFETY_MIN_FURTHER_PIECES)
@@ -108,25 +108,23 @@ void king_safety(int out[2]) {
         int danger = king_danger_base[c == WHITE ? k : flip(k)];
         const Bitboard zone = geometry.king_targets[k];
         const Bitboard front_row = fr >= 0 && fr <= 7 ? Bitboard{0xff} << (fr * 8) : 0;
+        const Bitboard attacked = maps.pieces[e] | maps.king[e];
+        const Bitboard covered = maps.pieces[c];
+        const Bitboard own = pos.color_bb[c], own_pawns = pos.piece_bb[c][PAWN];
 
         // Behind and beside: attacked squares count less when an own piece also covers them.
-        for (Bitboard b = zone & ~front_row; b;) {
-            int sq = pop_first_square(b);
-            if (attacked_by(sq, e, occupied))
-                danger += attacked_by<false>(sq, c, occupied) ? DANGER_NEAR_COVERED : DANGER_NEAR_ATTACKED;
-        }
-        for (Bitboard b = zone & front_row; b;) {
-            int sq = pop_first_square(b);
-            bool own = pos.color[sq] == c;
-            if (attacked_by(sq, e, occupied)) {
-                if (own) danger += pos.piece[sq] == PAWN ? DANGER_FRONT_OWN_PAWN : DANGER_FRONT_OWN_PIECE;
-                else danger += DANGER_FRONT_EMPTY_OR_ENEMY;
-                if (!attacked_by<false>(sq, c, occupied)) danger += DANGER_FRONT_UNCOVERED;
-            } else if (!own) {
-                danger += DANGER_FRONT_NOT_OWN;
-            }
-        }
+        const Bitboard near = zone & ~front_row & attacked;
+        danger += DANGER_NEAR_ATTACKED * square_count(near & ~covered) + DANGER_NEAR_COVERED * square_count(near & covered);
+        const Bitboard front = zone & front_row;
+        const Bitboard hit = front & attacked;
+        danger += DANGER_FRONT_OWN_PAWN * square_count(hit & own_pawns) +
+                  DANGER_FRONT_OWN_PIECE * square_count(hit & own & ~own_pawns) +
+                  DANGER_FRONT_EMPTY_OR_ENEMY * square_count(hit & ~own) +
+                  DANGER_FRONT_UNCOVERED * square_count(hit & ~covered) +
+                  DANGER_FRONT_NOT_OWN * square_count(front & ~attacked & ~own);
         out[e] += king_danger_penalty[clamp_index(danger, KING_DANGER_MAX)];
-        if (attacked_by(k, e, occupied)) out[e] += CHECK_PENALTY;
+        if ((attacked >> k) & 1) out[e] += CHECK_PENALTY;
     }
 }
+
+void king_safety(int out[2]) { king_safety(out, attack_maps()); }

@@ -22,5 +22,15 @@ inline int scaled_shelter(int colour, int sum) { return sum * pos.piece_material
 // Bonus of a king that has left the centre behind a corner its rook has left.
 int king_corner_bonus(int s);
 
+// The squares each colour attacks, sliders stopped by the board's occupancy: by its pawns,
+// knights, bishops, rooks and queens, and by its king apart (the cover of a square leaves the
+// defender's king out).
+struct AttackMaps {
+    Bitboard pieces[2];
+    Bitboard king[2];
+};
+
 // Danger around both kings; each king's penalty is added to out[enemy].
+void king_safety(int out[2], const AttackMaps& maps);
+// The same with the position's maps found afresh.
 void king_safety(int out[2]);

@@ -7,7 +7,7 @@
 #include "eval/king.h"
 #include "eval/tables.h"
 
-int pawn_rank[2][10];
+PawnRanks pawn_rank;
 int piece_list[64];
 int piece_list_count;
 
@@ -77,7 +77,7 @@ int diagonal_pawns(int s, int dr, int colour) {
 }
 
 bool is_backward(const PawnShape& p) {
-    const int* own = pawn_rank[p.colour];
+    const signed char* own = pawn_rank[p.colour];
     // How far the rearmost own pawn of each neighbour file stands ahead; the sentinel row of an
     // empty file makes that 7 - advance, as it should be.
     int d_left, d_right;
@@ -117,24 +117,29 @@ bool is_candidate(const PawnShape& p) {
     return sentries <= supporters;
 }
 
-PawnShape classify(int s) {
+// Colour, file, row, advance and front square: all that the kings' and pieces' part of a passed
+// pawn's endgame term reads.
+PawnShape place(int s) {
     PawnShape p{};
     p.colour = pos.color[s];
     p.file = s & 7;
     p.row = s >> 3;
+    p.advance = p.colour == WHITE ? 7 - p.row : p.row;
+    p.front = p.colour == WHITE ? s - 8 : s + 8;
+    return p;
+}
+
+PawnShape classify(int s) {
+    PawnShape p = place(s);
     int c = p.colour, f = p.file, r = p.row;
-    const int* own = pawn_rank[c];
-    const int* enemy = pawn_rank[1 - c];
+    const signed char* own = pawn_rank[c];
+    const signed char* enemy = pawn_rank[1 - c];
     if (c == WHITE) {
-        p.advance = 7 - r;
-        p.front = s - 8;
         p.open = r < enemy[f + 1];
         p.doubled = own[f + 1] > r;
         p.isolated = own[f] == NO_WHITE_PAWN_ROW && own[f + 2] == NO_WHITE_PAWN_ROW;
         p.passed = p.open && r <= enemy[f] && r <= enemy[f + 2];
     } else {
-        p.advance = r;
-        p.front = s + 8;
         p.open = enemy[f + 1] < r;
         p.doubled = own[f + 1] < r;
         p.isolated = own[f] == NO_BLACK_PAWN_ROW && own[f + 2] == NO_BLACK_PAWN_ROW;
@@ -261,7 +266,7 @@ void fill_pawn_entry(PawnEntry& e) {
     }
     for (int c : {WHITE, BLACK}) {
         for (int f = 0; f < 8; ++f) e.shelter[c][f] = shelter_sum(c, f);
-        for (int i = 0; i < 10; ++i) e.rank[c][i] = static_cast<signed char>(pawn_rank[c][i]);
+        for (int i = 0; i < 10; ++i) e.rank[c][i] = pawn_rank[c][i];
     }
     e.key = pos.pawn_key;
     e.filled = 1;
@@ -277,11 +282,7 @@ void build_pawn_ranks() {
 
 const PawnEntry& probe_pawns() {
     PawnEntry& e = pawn_table_entries[pos.pawn_key & (PAWN_TABLE_SIZE - 1)];
-    if (e.filled && e.key == pos.pawn_key) {
-        for (int c : {WHITE, BLACK})
-            for (int i = 0; i < 10; ++i) pawn_rank[c][i] = e.rank[c][i];
-        return e;
-    }
+    if (e.filled && e.key == pos.pawn_key) return e;
     fill_pawn_entry(e);
     return e;
 }
@@ -290,7 +291,7 @@ void clear_pawn_table() {
     for (PawnEntry& e : pawn_table_entries) e = PawnEntry{};
 }
 
-int passed_pawn_eg(int s) { return passed_dynamic_eg(classify(s)); }
+int passed_pawn_eg(int s) { return passed_dynamic_eg(place(s)); }
 
 int pawn_eval_mg(int s) { return structure_mg(classify(s), s); }
 

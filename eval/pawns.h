@@ -6,8 +6,12 @@
 
 // Row of each colour's rearmost pawn per file, at index file + 1 (0 and 9 are the missing
 // neighbours of the a- and h-file). White: largest row, 0 when none. Black: smallest row, 7
-// when none. Set by build_pawn_ranks and by probe_pawns (so on every full evaluation).
-extern int pawn_rank[2][10];
+// when none.
+using PawnRanks = signed char[2][10];
+
+// The ranks of the position as last set up by build_pawn_ranks or filled into a pawn entry; the
+// evaluation reads those of its entry in place.
+extern PawnRanks pawn_rank;
 
 // Every occupied square in increasing square order; rebuilt by build_pawn_ranks (the evaluation
 // itself walks the bitboards).
@@ -30,10 +34,10 @@ struct PawnEntry {
     int eg[2];
     Bitboard passed[2];
     int shelter[2][8];  // shelter_sum by the king's file
-    signed char rank[2][10];
+    PawnRanks rank;
 };
 
-// The entry of the current pawns (from the table, or computed and stored); sets pawn_rank.
+// The entry of the current pawns (from the table, or computed and stored).
 const PawnEntry& probe_pawns();
 // Empties the table (an entry never goes stale: it depends on the pawns alone).
 void clear_pawn_table();

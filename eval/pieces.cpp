@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "board/position.h"
+#include "eval/king.h"
 #include "eval/pawns.h"
 #include "eval/tables.h"
 
@@ -30,6 +31,10 @@ constexpr int SEVENTH_ROW_WHITE = 1;
 
 // The square seen from White's side: a black piece's squares are mirrored.
 inline int own_view(int colour, int sq) { return colour == WHITE ? sq : flip(sq); }
+template <int C>
+constexpr int view(int sq) {
+    return C == WHITE ? sq : flip(sq);
+}
 
 inline bool piece_at(int sq, int colour, int type) { return pos.color[sq] == colour && pos.piece[sq] == type; }
 
@@ -44,120 +49,283 @@ constexpr Bitboard SQUARES_OF_COLOR[2] = {squares_of_color_scan(0), squares_of_c
 // The light (0) or dark (1) squares.
 inline Bitboard squares_of_color(int colour) { return SQUARES_OF_COLOR[colour]; }
 
-inline int enemy_king_distance(int s) { return king_distance(s, 1 - pos.color[s]); }
-
 inline int own_pawns(int colour) { return clamp_index(pos.piece_count[colour][PAWN], MAX_PAWN_INDEX); }
 
-inline bool on_seventh(int colour, int s) { return (own_view(colour, s) >> 3) == SEVENTH_ROW_WHITE; }
+template <int C>
+bool on_seventh(int s) {
+    return (view<C>(s) >> 3) == SEVENTH_ROW_WHITE;
+}
 
-int rook_file_bonus(int colour, int s) {
+// Empty squares among those a piece reaches.
+inline int mobility(Bitboard reach) { return square_count(reach & ~pos.occupied); }
+
+template <int C>
+int rook_file_bonus(int s, const PawnRanks& ranks) {
     int f = (s & 7) + 1;
-    bool own = colour == WHITE ? pawn_rank[WHITE][f] != NO_WHITE_PAWN_ROW : pawn_rank[BLACK][f] != NO_BLACK_PAWN_ROW;
-    if (own) return 0;
-    bool enemy = colour == WHITE ? pawn_rank[BLACK][f] != NO_BLACK_PAWN_ROW : pawn_rank[WHITE][f] != NO_WHITE_PAWN_ROW;
-    return enemy ? ROOK_HALF_OPEN_FILE : ROOK_OPEN_FILE;
+    bool white = ranks[WHITE][f] != NO_WHITE_PAWN_ROW, black = ranks[BLACK][f] != NO_BLACK_PAWN_ROW;
+    if (C == WHITE ? white : black) return 0;
+    return (C == WHITE ? black : white) ? ROOK_HALF_OPEN_FILE : ROOK_OPEN_FILE;
 }
 
 // A rook shut in by its own king before it could castle.
-bool rook_trapped(int colour, int s) {
-    int king = own_view(colour, pos.king_square[colour]);
-    int rook = own_view(colour, s);
+template <int C>
+bool rook_trapped(int s) {
+    int king = view<C>(pos.king_square[C]);
+    int rook = view<C>(s);
     if (king == B1 || king == C1) return rook == A1 || rook == A2 || rook == B1;
     if (king == F1 || king == G1) return rook == H1 || rook == H2 || rook == G1;
     return false;
 }
 
-bool minor_at_home(int colour) {
-    auto home = [colour](int white_sq, int type) { return piece_at(own_view(colour, white_sq), colour, type); };
+template <int C>
+bool minor_at_home() {
+    auto home = [](int white_sq, int type) { return piece_at(view<C>(white_sq), C, type); };
     return home(B1, KNIGHT) || home(G1, KNIGHT) || home(C1, BISHOP) || home(F1, BISHOP);
+}
+
+template <int C>
+int outpost(int s, const PawnRanks& ranks) {
+    int v = outpost_bonus[view<C>(s)];
+    if (v <= 0) return 0;
+    int f = s & 7, r = s >> 3;
+    // No enemy pawn on a neighbour file may ever come to attack s.
+    if (C == WHITE) {
+        if (ranks[BLACK][f] < r || ranks[BLACK][f + 2] < r) return 0;
+    } else {
+        if (ranks[WHITE][f] > r || ranks[WHITE][f + 2] > r) return 0;
+    }
+    int guard_row = C == WHITE ? r + 1 : r - 1;
+    if (guard_row < 0 || guard_row > 7) return 0;
+    int bonus = 0;
+    if (f > 0 && piece_at(guard_row * 8 + f - 1, C, PAWN)) bonus += v;
+    if (f < 7 && piece_at(guard_row * 8 + f + 1, C, PAWN)) bonus += v;
+    return bonus;
+}
+
+// The per-piece terms of a piece of colour C on s with `moves` empty squares in reach.
+template <int C>
+int knight_mg_at(int s, int moves, const PawnRanks& ranks) {
+    int v = knight_mobility_bonus[moves];
+    int home = view<C>(s);
+    if (home == B1 || home == G1) v += UNDEVELOPED_MINOR;
+    v += outpost<C>(s, ranks);
+    v += knight_near_king[king_distance(s, 1 - C)];
+    v += knight_pawn_adjust[own_pawns(C)];
+    return v;
+}
+
+template <int C>
+int knight_eg_at(int moves) {
+    return knight_mobility_bonus[moves] + knight_pawn_adjust[own_pawns(C)];
+}
+
+template <int C>
+int bishop_mg_at(int s, int moves) {
+    int v = bishop_mobility_bonus[moves];
+    int home = view<C>(s);
+    if (home == C1 || home == F1) v += UNDEVELOPED_MINOR;
+    return v;
+}
+
+inline int bishop_eg_at(int moves) { return bishop_mobility_bonus[moves]; }
+
+template <int C>
+int rook_mg_at(int s, int moves, const PawnRanks& ranks) {
+    int v = rook_mobility_mg[moves];
+    if (on_seventh<C>(s)) v += ROOK_SEVENTH_MG;
+    v += rook_file_bonus<C>(s, ranks);
+    if (rook_trapped<C>(s)) v += TRAPPED_ROOK;
+    v += rook_near_king[king_distance(s, 1 - C)];
+    v += rook_pawn_adjust[own_pawns(C)];
+    return v;
+}
+
+template <int C>
+int rook_eg_at(int s, int moves, const PawnRanks& ranks) {
+    int v = rook_mobility_eg[moves];
+    if (on_seventh<C>(s)) v += ROOK_SEVENTH_EG;
+    v += rook_file_bonus<C>(s, ranks);
+    v += rook_pawn_adjust[own_pawns(C)];
+    return v;
+}
+
+template <int C>
+int queen_mg_at(int s, int moves) {
+    int v = queen_mobility_mg[moves];
+    if (view<C>(s) != D1 && minor_at_home<C>()) v += EARLY_QUEEN;
+    v += queen_near_king[king_distance(s, 1 - C)];
+    if (on_seventh<C>(s)) v += QUEEN_SEVENTH_MG;
+    return v;
+}
+
+template <int C>
+int queen_eg_at(int s, int moves) {
+    int v = queen_mobility_eg[moves];
+    if (on_seventh<C>(s)) v += QUEEN_SEVENTH_EG;
+    return v;
+}
+
+// Calls f.template operator()<C>() for the colour C of the piece on s.
+template <typename F>
+int for_colour_of(int s, F f) {
+    return pos.color[s] == WHITE ? f.template operator()<WHITE>() : f.template operator()<BLACK>();
+}
+
+inline Bitboard queen_reach(int s) { return diagonal_attacks(s, pos.occupied) | straight_attacks(s, pos.occupied); }
+
+constexpr Bitboard FILE_A = 0x0101010101010101ULL;
+constexpr Bitboard FILE_H = 0x8080808080808080ULL;
+
+// The squares the pawns of colour C attack: a white pawn on p attacks p - 9 and p - 7, a black
+// one p + 7 and p + 9, none off the board's edge.
+template <int C>
+Bitboard pawn_attack_set() {
+    const Bitboard p = pos.piece_bb[C][PAWN];
+    if (C == WHITE) return ((p & ~FILE_A) >> 9) | ((p & ~FILE_H) >> 7);
+    return ((p & ~FILE_A) << 7) | ((p & ~FILE_H) << 9);
+}
+
+template <int C, bool MG, bool EG>
+[[gnu::always_inline]] inline void side_terms(const PawnEntry& pawns, PieceSums* mg, PieceSums* eg,
+                                              AttackMaps* maps) {
+    const Bitboard occupied = pos.occupied;
+    const PawnRanks& ranks = pawns.rank;
+    int mg_pst = 0, mg_pieces = 0, mg_king = 0, eg_pst = 0, eg_pieces = 0;
+    Bitboard reached = 0;
+    for (Bitboard b = pos.piece_bb[C][KNIGHT]; b;) {
+        int s = pop_first_square(b);
+        Bitboard reach = geometry.knight_targets[s];
+        int moves = mobility(reach);
+        if (MG) {
+            reached |= reach;
+            mg_pst += knight_table_mg[view<C>(s)];
+            mg_pieces += knight_mg_at<C>(s, moves, ranks);
+        }
+        if (EG) {
+            eg_pst += knight_table_eg[view<C>(s)];
+            eg_pieces += knight_eg_at<C>(moves);
+        }
+    }
+    for (Bitboard b = pos.piece_bb[C][BISHOP]; b;) {
+        int s = pop_first_square(b);
+        Bitboard reach = diagonal_attacks(s, occupied);
+        int moves = mobility(reach);
+        if (MG) {
+            reached |= reach;
+            mg_pst += bishop_table_mg[view<C>(s)];
+            mg_pieces += bishop_mg_at<C>(s, moves);
+        }
+        if (EG) {
+            eg_pst += bishop_table_eg[view<C>(s)];
+            eg_pieces += bishop_eg_at(moves);
+        }
+    }
+    for (Bitboard b = pos.piece_bb[C][ROOK]; b;) {
+        int s = pop_first_square(b);
+        Bitboard reach = straight_attacks(s, occupied);
+        int moves = mobility(reach);
+        if (MG) {
+            reached |= reach;
+            mg_pst += rook_table_mg[view<C>(s)];
+            mg_pieces += rook_mg_at<C>(s, moves, ranks);
+        }
+        if (EG) eg_pieces += rook_eg_at<C>(s, moves, ranks);  // rooks have no endgame table
+    }
+    for (Bitboard b = pos.piece_bb[C][QUEEN]; b;) {
+        int s = pop_first_square(b);
+        Bitboard reach = diagonal_attacks(s, occupied) | straight_attacks(s, occupied);
+        int moves = mobility(reach);
+        if (MG) {
+            reached |= reach;
+            mg_pst += queen_table_mg[view<C>(s)];
+            mg_pieces += queen_mg_at<C>(s, moves);
+        }
+        if (EG) {
+            eg_pst += queen_table_eg[view<C>(s)];
+            eg_pieces += queen_eg_at<C>(s, moves);
+        }
+    }
+    Bitboard king_reach = 0;
+    for (Bitboard b = pos.piece_bb[C][KING]; b;) {
+        int s = pop_first_square(b);
+        if (MG) {
+            king_reach |= geometry.king_targets[s];
+            mg_pst += king_table_mg[view<C>(s)];
+            mg_king += king_corner_bonus(s) + scaled_shelter(C, pawns.shelter[C][s & 7]);
+        }
+        if (EG) eg_pst += king_table_eg[view<C>(s)];
+    }
+    if (MG) {
+        mg->pst[C] = mg_pst;
+        mg->pieces[C] = mg_pieces;
+        mg->king[C] = mg_king;
+        maps->pieces[C] = reached | pawn_attack_set<C>();
+        maps->king[C] = king_reach;
+    }
+    if (EG) {
+        eg->pst[C] = eg_pst;
+        eg->pieces[C] = eg_pieces;
+        eg->king[C] = 0;
+    }
 }
 
 }  // namespace
 
 // Rays stop at the first piece; only the empty squares before it count.
-int knight_mobility(int s) { return square_count(geometry.knight_targets[s] & ~pos.occupied); }
-int bishop_mobility(int s) { return square_count(diagonal_attacks(s, pos.occupied) & ~pos.occupied); }
-int rook_mobility(int s) { return square_count(straight_attacks(s, pos.occupied) & ~pos.occupied); }
-int queen_mobility(int s) {
-    return square_count((diagonal_attacks(s, pos.occupied) | straight_attacks(s, pos.occupied)) & ~pos.occupied);
-}
+int knight_mobility(int s) { return mobility(geometry.knight_targets[s]); }
+int bishop_mobility(int s) { return mobility(diagonal_attacks(s, pos.occupied)); }
+int rook_mobility(int s) { return mobility(straight_attacks(s, pos.occupied)); }
+int queen_mobility(int s) { return mobility(queen_reach(s)); }
 
 int knight_outpost(int s) {
-    int c = pos.color[s];
-    int v = outpost_bonus[own_view(c, s)];
-    if (v <= 0) return 0;
-    int f = s & 7, r = s >> 3;
-    // No enemy pawn on a neighbour file may ever come to attack s.
-    if (c == WHITE) {
-        if (pawn_rank[BLACK][f] < r || pawn_rank[BLACK][f + 2] < r) return 0;
-    } else {
-        if (pawn_rank[WHITE][f] > r || pawn_rank[WHITE][f + 2] > r) return 0;
-    }
-    int guard_row = c == WHITE ? r + 1 : r - 1;
-    if (guard_row < 0 || guard_row > 7) return 0;
-    int bonus = 0;
-    if (f > 0 && piece_at(guard_row * 8 + f - 1, c, PAWN)) bonus += v;
-    if (f < 7 && piece_at(guard_row * 8 + f + 1, c, PAWN)) bonus += v;
-    return bonus;
+    return for_colour_of(s, [s]<int C>() { return outpost<C>(s, pawn_rank); });
 }
 
 int knight_mg(int s) {
-    int c = pos.color[s];
-    int v = knight_mobility_bonus[knight_mobility(s)];
-    int home = own_view(c, s);
-    if (home == B1 || home == G1) v += UNDEVELOPED_MINOR;
-    v += knight_outpost(s);
-    v += knight_near_king[enemy_king_distance(s)];
-    v += knight_pawn_adjust[own_pawns(c)];
-    return v;
+    return for_colour_of(s, [s]<int C>() { return knight_mg_at<C>(s, knight_mobility(s), pawn_rank); });
 }
 
 int knight_eg(int s) {
-    return knight_mobility_bonus[knight_mobility(s)] + knight_pawn_adjust[own_pawns(pos.color[s])];
+    return for_colour_of(s, [s]<int C>() { return knight_eg_at<C>(knight_mobility(s)); });
 }
 
 int bishop_mg(int s) {
-    int v = bishop_mobility_bonus[bishop_mobility(s)];
-    int home = own_view(pos.color[s], s);
-    if (home == C1 || home == F1) v += UNDEVELOPED_MINOR;
-    return v;
+    return for_colour_of(s, [s]<int C>() { return bishop_mg_at<C>(s, bishop_mobility(s)); });
 }
 
-int bishop_eg(int s) { return bishop_mobility_bonus[bishop_mobility(s)]; }
+int bishop_eg(int s) { return bishop_eg_at(bishop_mobility(s)); }
 
 int rook_mg(int s) {
-    int c = pos.color[s];
-    int v = rook_mobility_mg[rook_mobility(s)];
-    if (on_seventh(c, s)) v += ROOK_SEVENTH_MG;
-    v += rook_file_bonus(c, s);
-    if (rook_trapped(c, s)) v += TRAPPED_ROOK;
-    v += rook_near_king[enemy_king_distance(s)];
-    v += rook_pawn_adjust[own_pawns(c)];
-    return v;
+    return for_colour_of(s, [s]<int C>() { return rook_mg_at<C>(s, rook_mobility(s), pawn_rank); });
 }
 
 int rook_eg(int s) {
-    int c = pos.color[s];
-    int v = rook_mobility_eg[rook_mobility(s)];
-    if (on_seventh(c, s)) v += ROOK_SEVENTH_EG;
-    v += rook_file_bonus(c, s);
-    v += rook_pawn_adjust[own_pawns(c)];
-    return v;
+    return for_colour_of(s, [s]<int C>() { return rook_eg_at<C>(s, rook_mobility(s), pawn_rank); });
 }
 
 int queen_mg(int s) {
-    int c = pos.color[s];
-    int v = queen_mobility_mg[queen_mobility(s)];
-    if (own_view(c, s) != D1 && minor_at_home(c)) v += EARLY_QUEEN;
-    v += queen_near_king[enemy_king_distance(s)];
-    if (on_seventh(c, s)) v += QUEEN_SEVENTH_MG;
-    return v;
+    return for_colour_of(s, [s]<int C>() { return queen_mg_at<C>(s, queen_mobility(s)); });
 }
 
 int queen_eg(int s) {
-    int v = queen_mobility_eg[queen_mobility(s)];
-    if (on_seventh(pos.color[s], s)) v += QUEEN_SEVENTH_EG;
-    return v;
+    return for_colour_of(s, [s]<int C>() { return queen_eg_at<C>(s, queen_mobility(s)); });
+}
+
+template <bool MG, bool EG>
+void piece_terms(const PawnEntry& pawns, PieceSums* mg, PieceSums* eg, AttackMaps* maps) {
+    side_terms<WHITE, MG, EG>(pawns, mg, eg, maps);
+    side_terms<BLACK, MG, EG>(pawns, mg, eg, maps);
+}
+
+template void piece_terms<true, false>(const PawnEntry&, PieceSums*, PieceSums*, AttackMaps*);
+template void piece_terms<false, true>(const PawnEntry&, PieceSums*, PieceSums*, AttackMaps*);
+template void piece_terms<true, true>(const PawnEntry&, PieceSums*, PieceSums*, AttackMaps*);
+
+AttackMaps attack_maps() {
+    PieceSums sums;
+    AttackMaps maps;
+    piece_terms<true, false>(probe_pawns(), &sums, nullptr, &maps);
+    return maps;
 }
 
 void bad_bishops(int out[2]) {

@@ -1,6 +1,9 @@
 // King safety: castled-corner bonus, pawn shelter and the danger count around each king.
 #include "eval/king.h"
 
+#include "board/attack.h"
+#include "eval/pieces.h"
+
 #include "test_eval_support.h"
 
 TEST(EvalKing, CornerBonus) {
@@ -85,6 +88,29 @@ TEST(EvalKing, AttackedWithoutKing) {
     eval_setup("4k3/8/8/8/8/8/8/4K1n1 w - -");
     EXPECT_EQ(attacked_no_king(sq("e2"), WHITE), 1);  // black knight g1
     EXPECT_EQ(attacked_no_king(sq("d7"), WHITE), 0);  // black king only
+}
+
+TEST(EvalKing, AttackMapsAgreeWithTheAttackTest) {
+    // King safety reads the maps bit by bit where it once asked attacked_by square by square:
+    // they must agree on every square, kings in and out, pawns on the edge files and back ranks.
+    const char* fens[] = {
+        "r1bqk2r/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R1BQKB1R w KQkq -",
+        "P2qk2p/pP4Pp/8/2B2b2/3Nn3/8/Pp4pP/p2QK2P w - -",
+        "7k/1r6/8/3Q4/3q4/8/1R6/K7 b - -",
+        "4k3/p6p/8/8/8/8/P6P/4K3 w - -",  // an a-pawn's step left would wrap to the h-file
+    };
+    for (const char* fen : fens) {
+        eval_setup(fen);
+        AttackMaps maps = attack_maps();
+        for (int c : {WHITE, BLACK}) {
+            for (int s = 0; s < 64; ++s) {
+                EXPECT_EQ((maps.pieces[c] >> s) & 1, attacked_by<false>(s, c, pos.occupied) ? 1u : 0u)
+                    << fen << " colour " << c << " square " << s;
+                EXPECT_EQ(((maps.pieces[c] | maps.king[c]) >> s) & 1, attacked_by(s, c, pos.occupied) ? 1u : 0u)
+                    << fen << " colour " << c << " square " << s;
+            }
+        }
+    }
 }
 
 TEST(EvalKing, DangerCount) {
