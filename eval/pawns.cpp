@@ -253,23 +253,27 @@ PawnEntry pawn_table_entries[PAWN_TABLE_SIZE];
 void fill_pawn_entry(PawnEntry& e) {
     fill_pawn_ranks();
     for (int c : {WHITE, BLACK}) {
-        e.pst[c] = e.mg[c] = e.eg[c] = 0;
+        int pst = 0, mg = 0, eg = 0;
         e.passed[c] = 0;
         for (Bitboard b = pos.piece_bb[c][PAWN]; b;) {
             int s = pop_first_square(b);
             PawnShape p = classify(s);
-            e.pst[c] += pst_mg(PAWN, c, s);
-            e.mg[c] += structure_mg(p, s) + centre_pawn_penalty(s);
-            e.eg[c] += structure_eg(p, s);
+            pst += pst_mg(PAWN, c, s);
+            mg += structure_mg(p, s) + centre_pawn_penalty(s);
+            eg += structure_eg(p, s);
             if (p.passed) e.passed[c] |= square_bit(s);
         }
+        e.pst[c] = static_cast<std::int16_t>(pst);
+        e.mg[c] = static_cast<std::int16_t>(mg);
+        e.eg[c] = static_cast<std::int16_t>(eg);
     }
+    // Files a to c share one shelter, and so do f to h.
+    constexpr int side_file[4] = {0, 3, 4, 7};
     for (int c : {WHITE, BLACK}) {
-        for (int f = 0; f < 8; ++f) e.shelter[c][f] = shelter_sum(c, f);
+        for (int i = 0; i < 4; ++i) e.shelter_by_side[c][i] = static_cast<signed char>(shelter_sum(c, side_file[i]));
         for (int i = 0; i < 10; ++i) e.rank[c][i] = pawn_rank[c][i];
     }
     e.key = pos.pawn_key;
-    e.filled = 1;
 }
 
 }  // namespace
@@ -282,7 +286,7 @@ void build_pawn_ranks() {
 
 const PawnEntry& probe_pawns() {
     PawnEntry& e = pawn_table_entries[pos.pawn_key & (PAWN_TABLE_SIZE - 1)];
-    if (e.filled && e.key == pos.pawn_key) return e;
+    if (e.filled() && e.key == pos.pawn_key) return e;
     fill_pawn_entry(e);
     return e;
 }

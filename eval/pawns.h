@@ -2,6 +2,8 @@
 // pawns alone decide.
 #pragma once
 
+#include <cstdint>
+
 #include "board/position.h"
 
 // Row of each colour's rearmost pawn per file, at index file + 1 (0 and 9 are the missing
@@ -25,17 +27,26 @@ void build_pawn_ranks();
 
 // Everything the pawns alone decide, per colour: the sums over its pawns of the piece-square
 // table (the same in both phases), of pawn_eval_mg + centre_pawn_penalty, and of pawn_eval_eg
-// without passed_pawn_eg; the passed pawns; the king shelter by file; the rank scan.
-struct PawnEntry {
+// without passed_pawn_eg; the passed pawns; the king shelter by file; the rank scan. One cache
+// line: no pawn earns 250 in any sum, so 64 of them fit 16 bits; a shelter lies in -100..0.
+struct alignas(64) PawnEntry {
     HashKey key;
-    int filled;
-    int pst[2];
-    int mg[2];
-    int eg[2];
     Bitboard passed[2];
-    int shelter[2][8];  // shelter_sum by the king's file
+    std::int16_t pst[2];
+    std::int16_t mg[2];
+    std::int16_t eg[2];
+    // shelter_sum of a king on files a to c, d, e, f to h.
+    signed char shelter_by_side[2][4];
     PawnRanks rank;
+
+    int shelter(int colour, int file) const {
+        constexpr signed char side[8] = {0, 0, 0, 1, 2, 3, 3, 3};
+        return shelter_by_side[colour][side[file]];
+    }
+    // A slot never filled is all zero; a filled one holds Black's sentinel row beside the a-file.
+    bool filled() const { return rank[BLACK][0] == NO_BLACK_PAWN_ROW; }
 };
+static_assert(sizeof(PawnEntry) == 64, "a pawn entry is one cache line");
 
 // The entry of the current pawns (from the table, or computed and stored).
 const PawnEntry& probe_pawns();

@@ -251,7 +251,7 @@ template <int C, bool MG, bool EG>
         if (MG) {
             king_reach |= geometry.king_targets[s];
             mg_pst += king_table_mg[view<C>(s)];
-            mg_king += king_corner_bonus(s) + scaled_shelter(C, pawns.shelter[C][s & 7]);
+            mg_king += king_corner_bonus(s) + scaled_shelter(C, pawns.shelter(C, s & 7));
         }
         if (EG) eg_pst += king_table_eg[view<C>(s)];
     }
