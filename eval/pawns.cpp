@@ -53,27 +53,37 @@ struct PawnShape {
     bool open, doubled, isolated, backward, passed, candidate, duo;
 };
 
-// Pawns of a colour on the neighbour files of `file`, rows from..to (clipped to the board).
-int pawns_on_neighbours(int colour, int file, int from, int to) {
+constexpr Bitboard FILE_A_SQUARES = 0x0101010101010101ULL;
+
+constexpr Bitboard neighbour_files_scan(int file) {
+    Bitboard b = 0;
+    if (file > 0) b |= FILE_A_SQUARES << (file - 1);
+    if (file < 7) b |= FILE_A_SQUARES << (file + 1);
+    return b;
+}
+constexpr Bitboard NEIGHBOUR_FILES[8] = {
+    neighbour_files_scan(0), neighbour_files_scan(1), neighbour_files_scan(2), neighbour_files_scan(3),
+    neighbour_files_scan(4), neighbour_files_scan(5), neighbour_files_scan(6), neighbour_files_scan(7),
+};
+
+// Rows from..to clipped to the board; none when from > to.
+inline Bitboard rows_between(int from, int to) {
     if (from < 0) from = 0;
     if (to > 7) to = 7;
-    int n = 0;
-    for (int f = file - 1; f <= file + 1; f += 2) {
-        if (f < 0 || f > 7) continue;
-        for (int r = from; r <= to; ++r)
-            if (pawn_of(r * 8 + f, colour)) ++n;
-    }
-    return n;
+    if (from > to) return 0;
+    return (~Bitboard{0} << (from * 8)) & (~Bitboard{0} >> ((7 - to) * 8));
+}
+
+// Pawns of a colour on the neighbour files of `file`, rows from..to (clipped to the board).
+int pawns_on_neighbours(int colour, int file, int from, int to) {
+    return square_count(pos.piece_bb[colour][PAWN] & NEIGHBOUR_FILES[file] & rows_between(from, to));
 }
 
 // Pawns of a colour on the diagonal neighbours of s one row up (dr = -1) or down (dr = +1).
 int diagonal_pawns(int s, int dr, int colour) {
     int r = (s >> 3) + dr;
     if (r < 0 || r > 7) return 0;
-    int f = s & 7, n = 0;
-    if (f > 0 && pawn_of(r * 8 + f - 1, colour)) ++n;
-    if (f < 7 && pawn_of(r * 8 + f + 1, colour)) ++n;
-    return n;
+    return square_count(pos.piece_bb[colour][PAWN] & NEIGHBOUR_FILES[s & 7] & (Bitboard{0xff} << (r * 8)));
 }
 
 bool is_backward(const PawnShape& p) {
