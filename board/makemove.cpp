@@ -79,6 +79,9 @@ inline void move_piece(int from, int to) {
 
 inline bool is_empty(int sq) { return pos.color[sq] == EMPTY; }
 
+// The material sum a piece type counts in (kings are in neither).
+inline int* material_of(int type) { return type == PAWN ? pos.pawn_material : pos.piece_material; }
+
 inline void push_record(int from, int to, int type, int score, int captured) {
     HistoryRecord& r = pos.history[pos.hply];
     r.move.from = from;
@@ -236,8 +239,12 @@ inline int make_ordinary(int from, int to, int type, int score, int mover_in_che
 
     push_record(from, to, type, score, captured);
 
-    // A captured piece leaves the target square; the mover goes from `from` to `to`.
-    if (captured != EMPTY) remove_piece<true>(to);
+    // A captured piece leaves the target square; the mover goes from `from` to `to`. The material
+    // sums follow the counts, which only captures and promotions change (take_back undoes it).
+    if (captured != EMPTY) {
+        remove_piece<true>(to);
+        material_of(captured)[opp] -= piece_value[captured];
+    }
     move_piece<true>(from, to);
     pos.castle &= castle_mask[from] & castle_mask[to];
 
@@ -250,12 +257,15 @@ inline int make_ordinary(int from, int to, int type, int score, int mover_in_che
         // The pawn taken en passant stands behind the target.
         const int victim = side == WHITE ? to + 8 : to - 8;
         remove_piece<true>(victim);
+        pos.pawn_material[opp] -= piece_value[PAWN];
         pos.fifty = 0;
     } else if (is_promotion(type)) {
         static constexpr int promoted_type[4] = {QUEEN, ROOK, BISHOP, KNIGHT};
         const int p = promoted_type[type - MOVE_PROMO_Q];
         remove_piece<true>(to);
         put_piece<true>(to, side, p);
+        pos.pawn_material[side] -= piece_value[PAWN];
+        pos.piece_material[side] += piece_value[p];
     }
 
     ++pos.ply;
@@ -269,8 +279,6 @@ inline int make_ordinary(int from, int to, int type, int score, int mover_in_che
         return 0;
     }
     finish_key(pos.history[pos.hply - 1]);
-    // The material sums follow the counts, which only captures and promotions change.
-    if (captured != EMPTY || type == MOVE_EP || is_promotion(type)) update_material();
     assert(position_ok());
     return 1;
 }
@@ -474,20 +482,19 @@ void take_back() {
 
     const int opp = 1 - side;
     move_piece<false>(to, from);
-    bool counts_changed = false;
     if (r.captured != EMPTY) {
         put_piece<false>(to, opp, r.captured);
-        counts_changed = true;
+        material_of(r.captured)[opp] += piece_value[r.captured];
     }
     if (pos.piece[from] == KING) pos.king_square[side] = from;
     if (r.move.type == MOVE_EP) {
         put_piece<false>(side == WHITE ? to + 8 : to - 8, opp, PAWN);
-        counts_changed = true;
+        pos.pawn_material[opp] += piece_value[PAWN];
     } else if (is_promotion(r.move.type)) {
+        pos.piece_material[side] -= piece_value[pos.piece[from]];
+        pos.pawn_material[side] += piece_value[PAWN];
         remove_piece<false>(from);
         put_piece<false>(from, side, PAWN);
-        counts_changed = true;
     }
-    if (counts_changed) update_material();
     assert(position_ok());
 }
