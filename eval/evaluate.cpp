@@ -4,6 +4,7 @@
 
 #include "board/position.h"
 #include "eval/cache.h"
+#include "eval/count.h"
 #include "eval/endgame.h"
 #include "eval/king.h"
 #include "eval/material.h"
@@ -19,11 +20,27 @@ int root_piece_material[2];
 
 namespace {
 
+bool detect_popcnt() {
+#if BRENVIK_POPCNT_COPY
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt");
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+const bool popcnt_copy_usable = detect_popcnt();
+
+namespace {
+
 inline int material_of(int c) { return pos.piece_material[c] + pos.pawn_material[c]; }
 
 // One evaluation. The search's (TRACED false) keeps its sums in locals; the report's also takes
-// them apart into the trace, and reads and writes no cache.
-template <bool TRACED>
+// them apart into the trace, and reads and writes no cache. HW: the piece terms and king safety
+// of the copies for the population-count instruction.
+template <bool TRACED, bool HW>
 class Evaluation {
 public:
     explicit Evaluation(EvalTrace* trace) : trace_(trace) {}
@@ -89,6 +106,17 @@ private:
         return true;
     }
 
+    template <bool MG, bool EG>
+    static void pieces(const PawnEntry& pawns, PieceSums* mg, PieceSums* eg, AttackMaps* maps) {
+        if constexpr (HW) piece_terms_popcnt<MG, EG>(pawns, mg, eg, maps);
+        else piece_terms<MG, EG>(pawns, mg, eg, maps);
+    }
+
+    static void king_danger(int d[2], const AttackMaps& maps) {
+        if constexpr (HW) king_safety_popcnt(d, maps);
+        else king_safety(d, maps);
+    }
+
     void credit_pieces_mg(int acc, const PawnEntry& pawns, const PieceSums& p) {
         for (int c : {WHITE, BLACK}) {
             credit(acc, c, GROUP_PST, pawns.pst[c] + p.pst[c]);
@@ -132,13 +160,13 @@ private:
         const PawnEntry& pawns = probe_pawns();
         PieceSums mg;
         AttackMaps maps;
-        piece_terms<true, false>(pawns, &mg, nullptr, &maps);
+        pieces<true, false>(pawns, &mg, nullptr, &maps);
         credit_pieces_mg(ACC_FULL, pawns, mg);
         apply(ACC_FULL, GROUP_PAWNS, blocked_center_pawns);
         apply(ACC_FULL, GROUP_MATERIAL, [](int d[2]) { pair_terms(d, 0); });
         apply(ACC_FULL, GROUP_PIECES, trapped_bishops);
         apply(ACC_FULL, GROUP_MATERIAL, material_balance_mg);
-        apply(ACC_FULL, GROUP_KING, [&maps](int d[2]) { king_safety(d, maps); });
+        apply(ACC_FULL, GROUP_KING, [&maps](int d[2]) { king_danger(d, maps); });
         return common_tail();
     }
 
@@ -152,12 +180,12 @@ private:
         const PawnEntry& pawns = probe_pawns();
         PieceSums mg, eg;
         AttackMaps maps;
-        piece_terms<true, true>(pawns, &mg, &eg, &maps);
+        pieces<true, true>(pawns, &mg, &eg, &maps);
         credit_pieces_mg(ACC_MG, pawns, mg);
         credit_pieces_eg(ACC_EG, pawns, eg);
         apply(ACC_MG, GROUP_PAWNS, blocked_center_pawns);
         apply(ACC_MG, GROUP_MATERIAL, material_balance_mg);
-        apply(ACC_MG, GROUP_KING, [&maps](int d[2]) { king_safety(d, maps); });
+        apply(ACC_MG, GROUP_KING, [&maps](int d[2]) { king_danger(d, maps); });
         apply(ACC_EG, GROUP_PIECES, bad_bishops);
         apply(ACC_EG, GROUP_MATERIAL, material_balance_eg);
 
@@ -186,7 +214,7 @@ private:
         start_scores(ACC_FULL);
         const PawnEntry& pawns = probe_pawns();
         PieceSums eg;
-        piece_terms<false, true>(pawns, nullptr, &eg, nullptr);
+        pieces<false, true>(pawns, nullptr, &eg, nullptr);
         credit_pieces_eg(ACC_FULL, pawns, eg);
 
         if (int divisor = bishop_ending_divisor()) {
@@ -222,11 +250,14 @@ private:
 
 }  // namespace
 
-int evaluate(int alpha, int beta) { return Evaluation<false>(nullptr).run(alpha, beta); }
+int evaluate(int alpha, int beta) {
+    if (popcnt_copy_usable) return Evaluation<false, true>(nullptr).run(alpha, beta);
+    return Evaluation<false, false>(nullptr).run(alpha, beta);
+}
 
 int evaluate_traced(EvalTrace& t) {
     t = EvalTrace{};
-    t.result = Evaluation<true>(&t).run(-MATE, MATE);
+    t.result = Evaluation<true, false>(&t).run(-MATE, MATE);
     t.phase = total_material > MG_LIMIT ? PHASE_MIDDLEGAME : (total_material >= EG_LIMIT ? PHASE_BLEND : PHASE_ENDGAME);
     return t.result;
 }

@@ -4,6 +4,7 @@
 
 #include "board/attack.h"
 #include "board/position.h"
+#include "eval/count.h"
 #include "eval/pawns.h"
 #include "eval/pieces.h"
 #include "eval/tables.h"
@@ -97,7 +98,10 @@ int king_corner_bonus(int s) {
     return CORNER_BONUS;
 }
 
-void king_safety(int out[2], const AttackMaps& maps) {
+namespace {
+
+template <bool HW>
+[[gnu::always_inline]] inline void count_king_danger(int out[2], const AttackMaps& maps) {
     for (int c : {WHITE, BLACK}) {
         int e = 1 - c;
         if (pos.piece_count[e][QUEEN] < 1 || enemy_pieces_besides_queens(e) < KING_SAFETY_MIN_FURTHER_PIECES)
@@ -114,17 +118,26 @@ void king_safety(int out[2], const AttackMaps& maps) {
 
         // Behind and beside: attacked squares count less when an own piece also covers them.
         const Bitboard near = zone & ~front_row & attacked;
-        danger += DANGER_NEAR_ATTACKED * square_count(near & ~covered) + DANGER_NEAR_COVERED * square_count(near & covered);
+        danger += DANGER_NEAR_ATTACKED * bit_count<HW>(near & ~covered) +
+                  DANGER_NEAR_COVERED * bit_count<HW>(near & covered);
         const Bitboard front = zone & front_row;
         const Bitboard hit = front & attacked;
-        danger += DANGER_FRONT_OWN_PAWN * square_count(hit & own_pawns) +
-                  DANGER_FRONT_OWN_PIECE * square_count(hit & own & ~own_pawns) +
-                  DANGER_FRONT_EMPTY_OR_ENEMY * square_count(hit & ~own) +
-                  DANGER_FRONT_UNCOVERED * square_count(hit & ~covered) +
-                  DANGER_FRONT_NOT_OWN * square_count(front & ~attacked & ~own);
+        danger += DANGER_FRONT_OWN_PAWN * bit_count<HW>(hit & own_pawns) +
+                  DANGER_FRONT_OWN_PIECE * bit_count<HW>(hit & own & ~own_pawns) +
+                  DANGER_FRONT_EMPTY_OR_ENEMY * bit_count<HW>(hit & ~own) +
+                  DANGER_FRONT_UNCOVERED * bit_count<HW>(hit & ~covered) +
+                  DANGER_FRONT_NOT_OWN * bit_count<HW>(front & ~attacked & ~own);
         out[e] += king_danger_penalty[clamp_index(danger, KING_DANGER_MAX)];
         if ((attacked >> k) & 1) out[e] += CHECK_PENALTY;
     }
+}
+
+}  // namespace
+
+void king_safety(int out[2], const AttackMaps& maps) { count_king_danger<false>(out, maps); }
+
+BRENVIK_POPCNT_TARGET void king_safety_popcnt(int out[2], const AttackMaps& maps) {
+    count_king_danger<true>(out, maps);
 }
 
 void king_safety(int out[2]) { king_safety(out, attack_maps()); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/position.h"
+#include "eval/count.h"
 #include "eval/tables.h"
 
 // 1 when a piece of colour 1 - s other than its king attacks sq.
@@ -32,5 +33,7 @@ struct AttackMaps {
 
 // Danger around both kings; each king's penalty is added to out[enemy].
 void king_safety(int out[2], const AttackMaps& maps);
+// The same compiled for the population-count instruction (eval/count.h).
+BRENVIK_POPCNT_TARGET void king_safety_popcnt(int out[2], const AttackMaps& maps);
 // The same with the position's maps found afresh.
 void king_safety(int out[2]);

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "board/position.h"
+#include "eval/count.h"
 #include "eval/king.h"
 #include "eval/pawns.h"
 #include "eval/tables.h"
@@ -57,7 +58,10 @@ bool on_seventh(int s) {
 }
 
 // Empty squares among those a piece reaches.
-inline int mobility(Bitboard reach) { return square_count(reach & ~pos.occupied); }
+template <bool HW = false>
+[[gnu::always_inline]] inline int mobility(Bitboard reach) {
+    return bit_count<HW>(reach & ~pos.occupied);
+}
 
 template <int C>
 int rook_file_bonus(int s, const PawnRanks& ranks) {
@@ -185,7 +189,7 @@ Bitboard pawn_attack_set() {
     return ((p & ~FILE_A) << 7) | ((p & ~FILE_H) << 9);
 }
 
-template <int C, bool MG, bool EG>
+template <int C, bool MG, bool EG, bool HW>
 [[gnu::always_inline]] inline void side_terms(const PawnEntry& pawns, PieceSums* mg, PieceSums* eg,
                                               AttackMaps* maps) {
     const Bitboard occupied = pos.occupied;
@@ -195,7 +199,7 @@ template <int C, bool MG, bool EG>
     for (Bitboard b = pos.piece_bb[C][KNIGHT]; b;) {
         int s = pop_first_square(b);
         Bitboard reach = geometry.knight_targets[s];
-        int moves = mobility(reach);
+        int moves = mobility<HW>(reach);
         if (MG) {
             reached |= reach;
             mg_pst += knight_table_mg[view<C>(s)];
@@ -209,7 +213,7 @@ template <int C, bool MG, bool EG>
     for (Bitboard b = pos.piece_bb[C][BISHOP]; b;) {
         int s = pop_first_square(b);
         Bitboard reach = diagonal_attacks(s, occupied);
-        int moves = mobility(reach);
+        int moves = mobility<HW>(reach);
         if (MG) {
             reached |= reach;
             mg_pst += bishop_table_mg[view<C>(s)];
@@ -223,7 +227,7 @@ template <int C, bool MG, bool EG>
     for (Bitboard b = pos.piece_bb[C][ROOK]; b;) {
         int s = pop_first_square(b);
         Bitboard reach = straight_attacks(s, occupied);
-        int moves = mobility(reach);
+        int moves = mobility<HW>(reach);
         if (MG) {
             reached |= reach;
             mg_pst += rook_table_mg[view<C>(s)];
@@ -234,7 +238,7 @@ template <int C, bool MG, bool EG>
     for (Bitboard b = pos.piece_bb[C][QUEEN]; b;) {
         int s = pop_first_square(b);
         Bitboard reach = diagonal_attacks(s, occupied) | straight_attacks(s, occupied);
-        int moves = mobility(reach);
+        int moves = mobility<HW>(reach);
         if (MG) {
             reached |= reach;
             mg_pst += queen_table_mg[view<C>(s)];
@@ -313,13 +317,24 @@ int queen_eg(int s) {
 
 template <bool MG, bool EG>
 void piece_terms(const PawnEntry& pawns, PieceSums* mg, PieceSums* eg, AttackMaps* maps) {
-    side_terms<WHITE, MG, EG>(pawns, mg, eg, maps);
-    side_terms<BLACK, MG, EG>(pawns, mg, eg, maps);
+    side_terms<WHITE, MG, EG, false>(pawns, mg, eg, maps);
+    side_terms<BLACK, MG, EG, false>(pawns, mg, eg, maps);
 }
 
-template void piece_terms<true, false>(const PawnEntry&, PieceSums*, PieceSums*, AttackMaps*);
-template void piece_terms<false, true>(const PawnEntry&, PieceSums*, PieceSums*, AttackMaps*);
-template void piece_terms<true, true>(const PawnEntry&, PieceSums*, PieceSums*, AttackMaps*);
+template <bool MG, bool EG>
+BRENVIK_POPCNT_TARGET void piece_terms_popcnt(const PawnEntry& pawns, PieceSums* mg, PieceSums* eg,
+                                              AttackMaps* maps) {
+    side_terms<WHITE, MG, EG, true>(pawns, mg, eg, maps);
+    side_terms<BLACK, MG, EG, true>(pawns, mg, eg, maps);
+}
+
+#define BRENVIK_PIECE_TERMS(MG, EG)                                                           \
+    template void piece_terms<MG, EG>(const PawnEntry&, PieceSums*, PieceSums*, AttackMaps*); \
+    template void piece_terms_popcnt<MG, EG>(const PawnEntry&, PieceSums*, PieceSums*, AttackMaps*);
+BRENVIK_PIECE_TERMS(true, false)
+BRENVIK_PIECE_TERMS(false, true)
+BRENVIK_PIECE_TERMS(true, true)
+#undef BRENVIK_PIECE_TERMS
 
 AttackMaps attack_maps() {
     PieceSums sums;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/position.h"
+#include "eval/count.h"
 #include "eval/king.h"
 #include "eval/pawns.h"
 
@@ -45,6 +46,10 @@ struct PieceSums {
 // of `pawns`; each piece's reach is found once for both. The middlegame also fills `maps`.
 template <bool MG, bool EG>
 void piece_terms(const PawnEntry& pawns, PieceSums* mg, PieceSums* eg, AttackMaps* maps);
+// The same compiled for the population-count instruction (eval/count.h): only where
+// popcnt_copy_usable.
+template <bool MG, bool EG>
+BRENVIK_POPCNT_TARGET void piece_terms_popcnt(const PawnEntry& pawns, PieceSums* mg, PieceSums* eg, AttackMaps* maps);
 
 // The attack maps of the current position, as the middlegame piece terms find them.
 AttackMaps attack_maps();

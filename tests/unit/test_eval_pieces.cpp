@@ -145,3 +145,36 @@ TEST(EvalPieces, TrappedBishops) {
         EXPECT_EQ(out[BLACK], c.black) << c.fen;
     }
 }
+
+TEST(EvalPieces, PopcountCopiesCountTheSame) {
+    // The search evaluates with the copies compiled for the processor's bit count; the report
+    // and the golden evaluations with the portable ones. Piece for piece they must agree.
+    if (!popcnt_copy_usable) GTEST_SKIP() << "this processor has no population-count instruction";
+    const char* fens[] = {
+        "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R1BQKB1R w KQ -",
+        "2r2rk1/1q3ppp/p2bpn2/1p6/3P4/1BN2Q2/PP3PPP/2RR2K1 b - -",
+        "8/5pk1/6p1/3B4/8/6P1/5PK1/4r3 w - -",
+    };
+    for (const char* fen : fens) {
+        eval_setup(fen);
+        const PawnEntry& pawns = probe_pawns();
+        PieceSums mg{}, eg{}, mg_hw{}, eg_hw{};
+        AttackMaps maps{}, maps_hw{};
+        piece_terms<true, true>(pawns, &mg, &eg, &maps);
+        piece_terms_popcnt<true, true>(pawns, &mg_hw, &eg_hw, &maps_hw);
+        for (int c : {WHITE, BLACK}) {
+            EXPECT_EQ(mg.pst[c], mg_hw.pst[c]) << fen;
+            EXPECT_EQ(mg.pieces[c], mg_hw.pieces[c]) << fen;
+            EXPECT_EQ(mg.king[c], mg_hw.king[c]) << fen;
+            EXPECT_EQ(eg.pst[c], eg_hw.pst[c]) << fen;
+            EXPECT_EQ(eg.pieces[c], eg_hw.pieces[c]) << fen;
+            EXPECT_EQ(maps.pieces[c], maps_hw.pieces[c]) << fen;
+            EXPECT_EQ(maps.king[c], maps_hw.king[c]) << fen;
+        }
+        int danger[2] = {0, 0}, danger_hw[2] = {0, 0};
+        king_safety(danger, maps);
+        king_safety_popcnt(danger_hw, maps);
+        EXPECT_EQ(danger[WHITE], danger_hw[WHITE]) << fen;
+        EXPECT_EQ(danger[BLACK], danger_hw[BLACK]) << fen;
+    }
+}
