@@ -3,6 +3,12 @@
 // move raises alpha or cuts off. think clears everything here at its start.
 #pragma once
 
+#include <climits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "board/movegen.h"
 #include "board/position.h"
 
@@ -39,7 +45,8 @@ void select_move(Move* list, int i, int count);
 // the caller knows the top move (a bonused one outscores every other); the later scans read a
 // copy of the scores beside the list, made at the second pick.
 struct MovePicker {
-    int score[MAX_MOVES];
+    // Room behind the last score for the padding a four-wide scan reads.
+    int score[MAX_MOVES + 3];
     bool copied = false;
 
     // top: the index of a move that scores above every other one, or -1 when none is known.
@@ -61,17 +68,27 @@ struct MovePicker {
     }
 
     void select(Move* list, int i, int count) {
-        // The scores of i..count-1 are those of the list's records there.
+        // The scores of i..count-1 are those of the list's records there; behind them the
+        // padding, lower than any score, so that a four-wide scan may read past the end.
         if (!copied) {
             for (int j = i; j < count; j++) score[j] = list[j].score;
+            score[count] = score[count + 1] = score[count + 2] = INT_MIN;
             copied = true;
         }
         int b = i;
         int best = score[i];
-        for (int j = i + 1; j < count; j++) {
-            const int s = score[j];
-            b = s > best ? j : b;
-            best = s > best ? s : best;
+#if defined(__SSE2__)
+        if (count - i >= WIDE_SCAN_MIN) {
+            best = highest_score(i, count);
+            b = first_with_score(i, best);
+        } else
+#endif
+        {
+            for (int j = i + 1; j < count; j++) {
+                const int s = score[j];
+                b = s > best ? j : b;
+                best = s > best ? s : best;
+            }
         }
         if (b != i) {
             const Move kept = list[i];
@@ -81,6 +98,32 @@ struct MovePicker {
             score[i] = best;
         }
     }
+
+#if defined(__SSE2__)
+    // Long lists: the highest score four at a time, then the earliest place holding it.
+    static constexpr int WIDE_SCAN_MIN = 8;
+
+    static __m128i larger(__m128i a, __m128i b) {
+        const __m128i a_greater = _mm_cmpgt_epi32(a, b);
+        return _mm_or_si128(_mm_and_si128(a_greater, a), _mm_andnot_si128(a_greater, b));
+    }
+    int highest_score(int from, int count) const {
+        __m128i best = _mm_loadu_si128(reinterpret_cast<const __m128i*>(score + from));
+        for (int j = from + 4; j < count; j += 4)
+            best = larger(_mm_loadu_si128(reinterpret_cast<const __m128i*>(score + j)), best);
+        best = larger(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(1, 0, 3, 2)));
+        best = larger(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(2, 3, 0, 1)));
+        return _mm_cvtsi128_si32(best);
+    }
+    int first_with_score(int from, int value) const {
+        const __m128i wanted = _mm_set1_epi32(value);
+        for (int j = from;; j += 4) {
+            const __m128i same = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(score + j)), wanted);
+            const int mask = _mm_movemask_ps(_mm_castsi128_ps(same));
+            if (mask) return j + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+    }
+#endif
 
     // The pick for position i of the loop over the list.
     void pick(Move* list, int i, int count, int top) {
