@@ -320,8 +320,12 @@ int centre_pawn_penalty(int s) {
 }
 
 void blocked_center_pawns(int out[2]) {
-    if (pawn_of(D2, WHITE) && pos.piece[D3] != EMPTY) out[WHITE] += BLOCKED_CENTRE_PAWN;
-    if (pawn_of(E2, WHITE) && pos.piece[E3] != EMPTY) out[WHITE] += BLOCKED_CENTRE_PAWN;
-    if (pawn_of(D7, BLACK) && pos.piece[D6] != EMPTY) out[BLACK] += BLOCKED_CENTRE_PAWN;
-    if (pawn_of(E7, BLACK) && pos.piece[E6] != EMPTY) out[BLACK] += BLOCKED_CENTRE_PAWN;
+    const Bitboard white = pos.piece_bb[WHITE][PAWN], black = pos.piece_bb[BLACK][PAWN];
+    auto blocked = [](Bitboard pawns, int from, int ahead) {
+        return ((pawns >> from) & 1) && ((pos.occupied >> ahead) & 1);
+    };
+    if (blocked(white, D2, D3)) out[WHITE] += BLOCKED_CENTRE_PAWN;
+    if (blocked(white, E2, E3)) out[WHITE] += BLOCKED_CENTRE_PAWN;
+    if (blocked(black, D7, D6)) out[BLACK] += BLOCKED_CENTRE_PAWN;
+    if (blocked(black, E7, E6)) out[BLACK] += BLOCKED_CENTRE_PAWN;
 }

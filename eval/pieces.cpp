@@ -37,8 +37,6 @@ constexpr int view(int sq) {
     return C == WHITE ? sq : flip(sq);
 }
 
-inline bool piece_at(int sq, int colour, int type) { return pos.color[sq] == colour && pos.piece[sq] == type; }
-
 constexpr Bitboard squares_of_color_scan(int colour) {
     Bitboard b = 0;
     for (int sq = 0; sq < 64; ++sq)
@@ -83,8 +81,9 @@ bool rook_trapped(int s) {
 
 template <int C>
 bool minor_at_home() {
-    auto home = [](int white_sq, int type) { return piece_at(view<C>(white_sq), C, type); };
-    return home(B1, KNIGHT) || home(G1, KNIGHT) || home(C1, BISHOP) || home(F1, BISHOP);
+    constexpr Bitboard knights = square_bit(view<C>(B1)) | square_bit(view<C>(G1));
+    constexpr Bitboard bishops = square_bit(view<C>(C1)) | square_bit(view<C>(F1));
+    return ((pos.piece_bb[C][KNIGHT] & knights) | (pos.piece_bb[C][BISHOP] & bishops)) != 0;
 }
 
 template <int C>
@@ -98,12 +97,9 @@ int outpost(int s, const PawnRanks& ranks) {
     } else {
         if (ranks[WHITE][f] > r || ranks[WHITE][f + 2] > r) return 0;
     }
-    int guard_row = C == WHITE ? r + 1 : r - 1;
-    if (guard_row < 0 || guard_row > 7) return 0;
-    int bonus = 0;
-    if (f > 0 && piece_at(guard_row * 8 + f - 1, C, PAWN)) bonus += v;
-    if (f < 7 && piece_at(guard_row * 8 + f + 1, C, PAWN)) bonus += v;
-    return bonus;
+    // v for each own pawn that guards s: those on the squares an enemy pawn on s would attack.
+    Bitboard guards = geometry.pawn_attacks[1 - C][s] & pos.piece_bb[C][PAWN];
+    return guards ? ((guards & (guards - 1)) ? 2 * v : v) : 0;
 }
 
 // The per-piece terms of a piece of colour C on s with `moves` empty squares in reach.
@@ -356,13 +352,10 @@ void trapped_bishops(int out[2]) {
     // f7. For Black the same squares mirrored.
     constexpr int A7 = 8, B6 = 17, C7 = 10, H7 = 15, G6 = 22, F7 = 13;
     for (int c : {WHITE, BLACK}) {
-        int e = 1 - c;
-        auto sq = [c](int white_sq) { return own_view(c, white_sq); };
-        if ((piece_at(sq(A7), c, BISHOP) || piece_at(sq(B8), c, BISHOP)) && piece_at(sq(B6), e, PAWN) &&
-            piece_at(sq(C7), e, PAWN))
-            out[c] += TRAPPED_BISHOP;
-        if ((piece_at(sq(H7), c, BISHOP) || piece_at(sq(G8), c, BISHOP)) && piece_at(sq(G6), e, PAWN) &&
-            piece_at(sq(F7), e, PAWN))
-            out[c] += TRAPPED_BISHOP;
+        auto at = [c](int white_sq) { return square_bit(own_view(c, white_sq)); };
+        const Bitboard bishops = pos.piece_bb[c][BISHOP], enemy_pawns = pos.piece_bb[1 - c][PAWN];
+        const Bitboard queen_side = at(B6) | at(C7), king_side = at(G6) | at(F7);
+        if ((bishops & (at(A7) | at(B8))) && (enemy_pawns & queen_side) == queen_side) out[c] += TRAPPED_BISHOP;
+        if ((bishops & (at(H7) | at(G8))) && (enemy_pawns & king_side) == king_side) out[c] += TRAPPED_BISHOP;
     }
 }
