@@ -60,6 +60,11 @@ struct Gen {
     Killers killers;
 };
 
+GEN_INLINE void prefetch_history(int from) {
+    const char* row = reinterpret_cast<const char*>(history_table[from]);
+    for (int offset = 0; offset < static_cast<int>(sizeof history_table[0]); offset += 64) __builtin_prefetch(row + offset);
+}
+
 GEN_INLINE int quiet_score(const Killers& k, int from, int to) {
     if (!((k.targets >> to) & 1)) return history_table[from][to];
     const int key = from * 64 + to;
@@ -145,7 +150,8 @@ template <int D, bool CAPTURES_ONLY>
 GEN_INLINE void slide(Gen& g, int s) {
     const int blocker = first_blocker(D, s, pos.occupied);
     if (!CAPTURES_ONLY) {
-        const int empty = blocker < 0 ? geometry.ray_length[D][s] : geometry.distance[s][blocker] - 1;
+        // The ray from the blocker goes on to the same edge.
+        const int empty = geometry.ray_length[D][s] - (blocker < 0 ? 0 : geometry.ray_length[D][blocker] + 1);
         const signed char* ray = geometry.ray_square[D][s];
         for (int i = 0; i < empty; ++i) add_quiet(g, s, ray[i], MOVE_NORMAL);
     }
@@ -157,12 +163,27 @@ GEN_INLINE void slide(Gen& g, int s) {
 }
 
 // The four diagonals (FIRST_DIAGONAL) or straight lines (FIRST_STRAIGHT), in the geometry's order.
+// A captures-only list takes each ray's reach on the enemy pieces, at most the one blocker.
 template <int FIRST, bool CAPTURES_ONLY>
 GEN_INLINE void four_rays(Gen& g, int s) {
-    slide<FIRST, CAPTURES_ONLY>(g, s);
-    slide<FIRST + 1, CAPTURES_ONLY>(g, s);
-    slide<FIRST + 2, CAPTURES_ONLY>(g, s);
-    slide<FIRST + 3, CAPTURES_ONLY>(g, s);
+    if (CAPTURES_ONLY) {
+        const Bitboard occupied = pos.occupied;
+        const Bitboard enemy = pos.color_bb[1 - g.side];
+        const Bitboard r0 = ray_attacks(FIRST, s, occupied) & enemy;
+        const Bitboard r1 = ray_attacks(FIRST + 1, s, occupied) & enemy;
+        const Bitboard r2 = ray_attacks(FIRST + 2, s, occupied) & enemy;
+        const Bitboard r3 = ray_attacks(FIRST + 3, s, occupied) & enemy;
+        if (!(r0 | r1 | r2 | r3)) return;
+        if (r0) add_capture(g, s, first_square(r0), MOVE_NORMAL);
+        if (r1) add_capture(g, s, first_square(r1), MOVE_NORMAL);
+        if (r2) add_capture(g, s, first_square(r2), MOVE_NORMAL);
+        if (r3) add_capture(g, s, first_square(r3), MOVE_NORMAL);
+        return;
+    }
+    slide<FIRST, false>(g, s);
+    slide<FIRST + 1, false>(g, s);
+    slide<FIRST + 2, false>(g, s);
+    slide<FIRST + 3, false>(g, s);
 }
 
 // Knight or king steps in the geometry's order; an own piece's square is skipped. A
@@ -184,9 +205,20 @@ GEN_INLINE void steps(Gen& g, int s, const StepTargets& t, Bitboard targets) {
     }
 }
 
+// The knight's order -6, -10, -15, -17, +6, +10, +15, +17 is the targets below it highest first,
+// then those above lowest first; a captures-only list walks its few enemy targets that way.
 template <bool CAPTURES_ONLY>
 GEN_INLINE void knight_moves(Gen& g, int s) {
-    steps<CAPTURES_ONLY>(g, s, geometry.knight_steps[s], geometry.knight_targets[s]);
+    if (!CAPTURES_ONLY) return steps<false>(g, s, geometry.knight_steps[s], geometry.knight_targets[s]);
+    Bitboard hits = geometry.knight_targets[s] & pos.color_bb[1 - g.side];
+    if (!hits) return;
+    for (Bitboard below = hits & (square_bit(s) - 1); below;) {
+        const int to = last_square(below);
+        below ^= square_bit(to);
+        hits ^= square_bit(to);
+        add_capture(g, s, to, MOVE_NORMAL);
+    }
+    while (hits) add_capture(g, s, pop_first_square(hits), MOVE_NORMAL);
 }
 
 template <bool CAPTURES_ONLY>
@@ -287,13 +319,33 @@ inline void castling_moves(Gen& g) {
 }
 
 // Pieces in square order from a8.
+constexpr Bitboard FILE_A = 0x0101010101010101ULL;
+constexpr Bitboard FILE_H = FILE_A << 7;
+
+// The side's pawns with a capture or a promotion by a push: the only pawns a captures-only list
+// looks at.
+inline Bitboard pawns_with_captures(int side) {
+    const Bitboard pawns = pos.piece_bb[side][PAWN];
+    const Bitboard empty = ~pos.occupied;
+    if (side == WHITE) {
+        const Bitboard black = pos.color_bb[BLACK];
+        return pawns & (((black << 9) & ~FILE_A) | ((black << 7) & ~FILE_H) | ((empty << 8) & 0xff00ULL));
+    }
+    const Bitboard white = pos.color_bb[WHITE];
+    return pawns & (((white >> 7) & ~FILE_A) | ((white >> 9) & ~FILE_H) | ((empty >> 8) & 0xff000000000000ULL));
+}
+
 template <bool CAPTURES_ONLY>
 inline int generate(Move* list) {
     Gen g{list, 0, pos.side, {}};
     if (!CAPTURES_ONLY) g.killers = current_killers();
     const int side = g.side;
-    for (Bitboard own = pos.color_bb[side]; own;) {
+    Bitboard pieces = pos.color_bb[side];
+    if (CAPTURES_ONLY) pieces ^= pos.piece_bb[side][PAWN] ^ pawns_with_captures(side);
+    for (Bitboard own = pieces; own;) {
         const int s = pop_first_square(own);
+        // The history table is seldom in the first-level cache; the next piece's row is fetched
+        // while this piece's moves are written.
         switch (pos.piece[s]) {
             case PAWN:
                 if (CAPTURES_ONLY)
