@@ -72,6 +72,26 @@ constexpr Geometry make_geometry() {
         if (file > 0 && row < 7) g.pawn_attacks[0][sq] |= square_bit(sq + 7);
         if (file < 7 && row < 7) g.pawn_attacks[0][sq] |= square_bit(sq + 9);
     }
+    for (int sq = 0; sq < 64; ++sq) {
+        g.diagonal_line[sq] = g.ray[0][sq] | g.ray[2][sq] | square_bit(sq);
+        g.anti_diagonal_line[sq] = g.ray[1][sq] | g.ray[3][sq] | square_bit(sq);
+    }
+    for (int p = 0; p < 8; ++p)
+        for (int inner = 0; inner < 64; ++inner) {
+            const int occupied = inner << 1;
+            int reach = 0;
+            for (int i = p + 1; i < 8; ++i) {
+                reach |= 1 << i;
+                if (occupied & (1 << i)) break;
+            }
+            for (int i = p - 1; i >= 0; --i) {
+                reach |= 1 << i;
+                if (occupied & (1 << i)) break;
+            }
+            g.line_reach[p][inner] = static_cast<unsigned char>(reach);
+            for (int i = 0; i < 8; ++i)
+                if (reach & (1 << i)) g.file_reach[p][inner] |= square_bit(i * 8);
+        }
     for (int a = 0; a < 64; ++a)
         for (int b = 0; b < 64; ++b) {
             const int rows = (a >> 3) > (b >> 3) ? (a >> 3) - (b >> 3) : (b >> 3) - (a >> 3);

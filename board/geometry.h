@@ -72,7 +72,26 @@ struct Geometry {
     StepTargets king_steps[64];
     // King-move distance.
     int distance[64][64];
+    // The whole diagonal (-9/+9) and anti-diagonal (-7/+7) through sq, sq included.
+    Bitboard diagonal_line[64];
+    Bitboard anti_diagonal_line[64];
+    // One line of eight: the places (bits) a slider on place p reaches when bit i - 1 of `inner`
+    // tells whether inner place i (1..6) is occupied; the end places block nothing further.
+    unsigned char line_reach[8][64];
+    // line_reach of a slider on row p of the a-file, as squares of the a-file.
+    Bitboard file_reach[8][64];
 };
+
+constexpr Bitboard FILE_A_SQUARES = 0x0101010101010101ULL;
+
+// Multiplied with the a-file's squares, puts row k (1..6) on bit 57 + k without any carry (no
+// two square-and-term products share a bit), so that the top six bits are the inner rows.
+constexpr Bitboard file_gatherer() {
+    Bitboard m = 0;
+    for (int k = 1; k <= 6; ++k) m |= square_bit(57 - 7 * k);
+    return m;
+}
+constexpr Bitboard FILE_GATHERER = file_gatherer();
 
 extern const Geometry geometry;
 
@@ -89,12 +108,24 @@ inline Bitboard ray_attacks(int d, int sq, Bitboard occupied) {
     return blocker < 0 ? geometry.ray[d][sq] : geometry.ray[d][sq] ^ geometry.ray[d][blocker];
 }
 
+// Slider attack sets by lines. A row's inner occupancy is a shift away; a file's is gathered by
+// FILE_GATHERER; a diagonal holds one square per file, so multiplying by the a-file's squares
+// stacks its files in the top row, and the reach found there is copied down every row.
 inline Bitboard straight_attacks(int sq, Bitboard occupied) {
-    return ray_attacks(4, sq, occupied) | ray_attacks(5, sq, occupied) | ray_attacks(6, sq, occupied) |
-           ray_attacks(7, sq, occupied);
+    const int row = sq >> 3;
+    const int file = sq & 7;
+    const Bitboard along_row = Bitboard{geometry.line_reach[file][(occupied >> (row * 8 + 1)) & 63]} << (row * 8);
+    const Bitboard column = (occupied >> file) & FILE_A_SQUARES;
+    const Bitboard along_file = geometry.file_reach[row][(column * FILE_GATHERER) >> 58] << file;
+    return along_row | along_file;
+}
+
+inline Bitboard line_attacks(int file, Bitboard line, Bitboard occupied) {
+    const int inner = static_cast<int>(((occupied & line) * FILE_A_SQUARES) >> 57) & 63;
+    return (Bitboard{geometry.line_reach[file][inner]} * FILE_A_SQUARES) & line;
 }
 
 inline Bitboard diagonal_attacks(int sq, Bitboard occupied) {
-    return ray_attacks(0, sq, occupied) | ray_attacks(1, sq, occupied) | ray_attacks(2, sq, occupied) |
-           ray_attacks(3, sq, occupied);
+    return line_attacks(sq & 7, geometry.diagonal_line[sq], occupied) |
+           line_attacks(sq & 7, geometry.anti_diagonal_line[sq], occupied);
 }

@@ -60,11 +60,6 @@ struct Gen {
     Killers killers;
 };
 
-GEN_INLINE void prefetch_history(int from) {
-    const char* row = reinterpret_cast<const char*>(history_table[from]);
-    for (int offset = 0; offset < static_cast<int>(sizeof history_table[0]); offset += 64) __builtin_prefetch(row + offset);
-}
-
 GEN_INLINE int quiet_score(const Killers& k, int from, int to) {
     if (!((k.targets >> to) & 1)) return history_table[from][to];
     const int key = from * 64 + to;
@@ -167,13 +162,13 @@ GEN_INLINE void slide(Gen& g, int s) {
 template <int FIRST, bool CAPTURES_ONLY>
 GEN_INLINE void four_rays(Gen& g, int s) {
     if (CAPTURES_ONLY) {
-        const Bitboard occupied = pos.occupied;
-        const Bitboard enemy = pos.color_bb[1 - g.side];
-        const Bitboard r0 = ray_attacks(FIRST, s, occupied) & enemy;
-        const Bitboard r1 = ray_attacks(FIRST + 1, s, occupied) & enemy;
-        const Bitboard r2 = ray_attacks(FIRST + 2, s, occupied) & enemy;
-        const Bitboard r3 = ray_attacks(FIRST + 3, s, occupied) & enemy;
-        if (!(r0 | r1 | r2 | r3)) return;
+        const Bitboard hits = (FIRST == FIRST_STRAIGHT ? straight_attacks(s, pos.occupied) : diagonal_attacks(s, pos.occupied)) &
+                              pos.color_bb[1 - g.side];
+        if (!hits) return;
+        const Bitboard r0 = hits & geometry.ray[FIRST][s];
+        const Bitboard r1 = hits & geometry.ray[FIRST + 1][s];
+        const Bitboard r2 = hits & geometry.ray[FIRST + 2][s];
+        const Bitboard r3 = hits & geometry.ray[FIRST + 3][s];
         if (r0) add_capture(g, s, first_square(r0), MOVE_NORMAL);
         if (r1) add_capture(g, s, first_square(r1), MOVE_NORMAL);
         if (r2) add_capture(g, s, first_square(r2), MOVE_NORMAL);
@@ -319,8 +314,8 @@ inline void castling_moves(Gen& g) {
 }
 
 // Pieces in square order from a8.
-constexpr Bitboard FILE_A = 0x0101010101010101ULL;
-constexpr Bitboard FILE_H = FILE_A << 7;
+constexpr Bitboard FILE_A = FILE_A_SQUARES;
+constexpr Bitboard FILE_H = FILE_A_SQUARES << 7;
 
 // The side's pawns with a capture or a promotion by a push: the only pawns a captures-only list
 // looks at.
@@ -344,8 +339,6 @@ inline int generate(Move* list) {
     if (CAPTURES_ONLY) pieces ^= pos.piece_bb[side][PAWN] ^ pawns_with_captures(side);
     for (Bitboard own = pieces; own;) {
         const int s = pop_first_square(own);
-        // The history table is seldom in the first-level cache; the next piece's row is fetched
-        // while this piece's moves are written.
         switch (pos.piece[s]) {
             case PAWN:
                 if (CAPTURES_ONLY)
