@@ -303,8 +303,10 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
         }
         if (check && !may_evade(move, evasions)) continue;
         if (!make_move_knowing_check(move.from, move.to, move.type, move.score, check)) continue;
-        // The child reads its table slot and evaluates: the memory is asked for now.
-        prefetch_hash_slot(pos.hash);
+        // The child reads its table slot and evaluates: the memory is asked for now. A child
+        // below one ply is a quiescence node, which reads no table slot.
+        const bool child_searches = depth >= 2 * ONE_PLY;
+        if (child_searches) prefetch_hash_slot(pos.hash);
         prefetch_eval_cache_slot(pos.hash);
         legal++;
         // D.3.1
@@ -318,6 +320,7 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
             take_back();
             continue;
         }
+        if (!child_searches && new_depth >= ONE_PLY) prefetch_hash_slot(pos.hash);
         int score = -MATE;
         if (legal == 1) {
             // D.3.4 First legal move: full window.
