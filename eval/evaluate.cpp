@@ -35,7 +35,12 @@ const bool popcnt_copy_usable = detect_popcnt();
 
 namespace {
 
-inline int material_of(int c) { return pos.piece_material[c] + pos.pawn_material[c]; }
+// One colour's value as it was stored, read alone. Such values are stored one colour at a time
+// (by the term functions, and by the move just made for the material); one wide load of both
+// would wait for those stores to retire instead of taking the values from them.
+inline int stored(const int& v) { return *static_cast<const volatile int*>(&v); }
+
+inline int material_of(int c) { return stored(pos.piece_material[c]) + stored(pos.pawn_material[c]); }
 
 // One evaluation. The search's (TRACED false) keeps its sums in locals; the report's also takes
 // them apart into the trace, and reads and writes no cache. HW: the piece terms and king safety
@@ -46,8 +51,7 @@ public:
     explicit Evaluation(EvalTrace* trace) : trace_(trace) {}
 
     int run(int alpha, int beta) {
-        total_material = pos.pawn_material[WHITE] + pos.pawn_material[BLACK] + pos.piece_material[WHITE] +
-                         pos.piece_material[BLACK];
+        total_material = material_of(WHITE) + material_of(BLACK);
         if (total_material > MG_LIMIT) return middlegame(alpha, beta);
         if (total_material >= EG_LIMIT) return blend(alpha, beta);
         return endgame();
@@ -74,7 +78,8 @@ private:
     void apply(int acc, int group, Term term) {
         int d[2] = {0, 0};
         term(d);
-        credit_both(acc, group, d);
+        credit(acc, WHITE, group, stored(d[WHITE]));
+        credit(acc, BLACK, group, stored(d[BLACK]));
     }
 
     void start_scores(int acc) {
@@ -119,20 +124,20 @@ private:
 
     void credit_pieces_mg(int acc, const PawnEntry& pawns, const PieceSums& p) {
         for (int c : {WHITE, BLACK}) {
-            credit(acc, c, GROUP_PST, pawns.pst[c] + p.pst[c]);
+            credit(acc, c, GROUP_PST, pawns.pst[c] + stored(p.pst[c]));
             credit(acc, c, GROUP_PAWNS, pawns.mg[c]);
-            credit(acc, c, GROUP_PIECES, p.pieces[c]);
-            credit(acc, c, GROUP_KING, p.king[c]);
+            credit(acc, c, GROUP_PIECES, stored(p.pieces[c]));
+            credit(acc, c, GROUP_KING, stored(p.king[c]));
         }
     }
 
     void credit_pieces_eg(int acc, const PawnEntry& pawns, const PieceSums& p) {
         for (int c : {WHITE, BLACK}) {
-            credit(acc, c, GROUP_PST, pawns.pst[c] + p.pst[c]);
+            credit(acc, c, GROUP_PST, pawns.pst[c] + stored(p.pst[c]));
             int structure = pawns.eg[c];
             for (Bitboard b = pawns.passed[c]; b;) structure += passed_pawn_eg(pop_first_square(b));
             credit(acc, c, GROUP_PAWNS, structure);
-            credit(acc, c, GROUP_PIECES, p.pieces[c]);
+            credit(acc, c, GROUP_PIECES, stored(p.pieces[c]));
         }
     }
 
