@@ -52,24 +52,43 @@ int enemy_pieces_besides_queens(int e) {
 
 int attacked_no_king(int sq, int s) { return attacked_by<false>(sq, 1 - s, pos.occupied) ? 1 : 0; }
 
+namespace {
+
+// States of a file's rearmost own and enemy pawn for the king of `colour`, by the pawn's row;
+// the row of its colour's empty file means none.
+constexpr int own_state(int colour, int own_row) {
+    if (own_row == (colour == WHITE ? NO_WHITE_PAWN_ROW : NO_BLACK_PAWN_ROW)) return OWN_NONE;
+    if (own_rank(colour, own_row) == 2) return OWN_ON_2ND;
+    if (own_rank(colour, own_row) == 3) return OWN_ON_3RD;
+    return OWN_ADVANCED;
+}
+
+constexpr int enemy_state(int colour, int enemy_row) {
+    if (enemy_row == (colour == WHITE ? NO_BLACK_PAWN_ROW : NO_WHITE_PAWN_ROW)) return ENEMY_NONE;
+    if (own_rank(colour, enemy_row) == 3) return ENEMY_ON_3RD;
+    if (own_rank(colour, enemy_row) == 4) return ENEMY_ON_4TH;
+    return ENEMY_ELSEWHERE;
+}
+
+// shelter_values by colour, own row and enemy row, so that a file costs one look-up.
+struct ShelterByRows {
+    signed char value[2][8][8];
+};
+constexpr ShelterByRows shelter_by_rows_scan() {
+    ShelterByRows t{};
+    for (int c = 0; c < 2; ++c)
+        for (int own = 0; own < 8; ++own)
+            for (int enemy = 0; enemy < 8; ++enemy)
+                t.value[c][own][enemy] =
+                    static_cast<signed char>(shelter_values[own_state(c, own)][enemy_state(c, enemy)]);
+    return t;
+}
+constexpr ShelterByRows SHELTER_BY_ROWS = shelter_by_rows_scan();
+
+}  // namespace
+
 int shelter_file(int colour, int file) {
-    int e = 1 - colour;
-    int own_row = pawn_rank[colour][file + 1];
-    int enemy_row = pawn_rank[e][file + 1];
-    int own_none = colour == WHITE ? NO_WHITE_PAWN_ROW : NO_BLACK_PAWN_ROW;
-    int enemy_none = e == WHITE ? NO_WHITE_PAWN_ROW : NO_BLACK_PAWN_ROW;
-
-    int own_state = OWN_ADVANCED;
-    if (own_row == own_none) own_state = OWN_NONE;
-    else if (own_rank(colour, own_row) == 2) own_state = OWN_ON_2ND;
-    else if (own_rank(colour, own_row) == 3) own_state = OWN_ON_3RD;
-
-    int enemy_state = ENEMY_ELSEWHERE;
-    if (enemy_row == enemy_none) enemy_state = ENEMY_NONE;
-    else if (own_rank(colour, enemy_row) == 3) enemy_state = ENEMY_ON_3RD;
-    else if (own_rank(colour, enemy_row) == 4) enemy_state = ENEMY_ON_4TH;
-
-    return shelter_values[own_state][enemy_state];
+    return SHELTER_BY_ROWS.value[colour][pawn_rank[colour][file + 1]][pawn_rank[1 - colour][file + 1]];
 }
 
 int shelter_sum(int c, int f) {

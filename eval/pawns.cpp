@@ -242,17 +242,16 @@ int passed_dynamic_eg(const PawnShape& p) {
 }
 
 void fill_pawn_ranks() {
-    for (int i = 0; i < 10; ++i) {
+    const Bitboard white = pos.piece_bb[WHITE][PAWN], black = pos.piece_bb[BLACK][PAWN];
+    for (int f = 0; f < 8; ++f) {
+        // The rearmost pawn: White's on the file's highest square, Black's on its lowest.
+        const Bitboard w = white & (FILE_A_SQUARES << f), b = black & (FILE_A_SQUARES << f);
+        pawn_rank[WHITE][f + 1] = static_cast<signed char>(w ? last_square(w) >> 3 : NO_WHITE_PAWN_ROW);
+        pawn_rank[BLACK][f + 1] = static_cast<signed char>(b ? first_square(b) >> 3 : NO_BLACK_PAWN_ROW);
+    }
+    for (int i : {0, 9}) {
         pawn_rank[WHITE][i] = NO_WHITE_PAWN_ROW;
         pawn_rank[BLACK][i] = NO_BLACK_PAWN_ROW;
-    }
-    for (Bitboard b = pos.piece_bb[WHITE][PAWN]; b;) {
-        int sq = pop_first_square(b), f = (sq & 7) + 1, r = sq >> 3;
-        if (r > pawn_rank[WHITE][f]) pawn_rank[WHITE][f] = r;
-    }
-    for (Bitboard b = pos.piece_bb[BLACK][PAWN]; b;) {
-        int sq = pop_first_square(b), f = (sq & 7) + 1, r = sq >> 3;
-        if (r < pawn_rank[BLACK][f]) pawn_rank[BLACK][f] = r;
     }
 }
 
