@@ -2,16 +2,17 @@
 # Builds the Release engine the way it is shipped: profile-guided and link-time optimised.
 #   scripts/build-release.sh [--plain] [--target T]... BUILD_DIR [-- extra cmake options]
 # Step 1 builds an instrumented engine in BUILD_DIR and runs the search benchmark at fixed depth
-# and a perft (deterministic, a few seconds); step 2 rebuilds BUILD_DIR from the counts it left. Should step 1
+# (deterministic, a few seconds); step 2 rebuilds BUILD_DIR from the counts it left. Should step 1
 # fail, a plain Release build is made instead and the script says so. --plain skips the profile.
 # The profile is kept while the sources stay the same, so a second run only builds what changed.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${BRENVIK_JOBS:-$(nproc 2>/dev/null || echo 2)}"
-# The profile workload: searchbench's bench and test position depths, then a perft depth.
+# The profile workload: searchbench's bench and test position depths. A perft run beside it taught
+# the move generator and make/take-back perft's habits, not the search's: the search ran slower
+# and perft no faster.
 profile_depths=(10 7)
-profile_perft=5
 
 plain=0
 targets=()
@@ -42,7 +43,7 @@ configure() {
 
 # What the profile was taken from: every source and build file of the engine and the workload.
 source_digest() {
-    (cd "$root" && find CMakeLists.txt cmake board eval search book frontend tools/searchbench tools/perftbench \
+    (cd "$root" && find CMakeLists.txt cmake board eval search book frontend tools/searchbench \
         -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.txt' -o -name '*.cmake' \) 2>/dev/null |
         LC_ALL=C sort | xargs sha1sum | sha1sum | cut -d' ' -f1)
 }
@@ -63,11 +64,10 @@ if [[ ! -f "$stamp" || "$(cat "$stamp")" != "$digest" ]] ||
         ! grep -q '^BRENVIK_PGO:STRING=USE$' "$build/CMakeCache.txt" 2>/dev/null; then
     rm -f "$stamp"
     rm -rf "$profile_dir"
-    echo "build-release.sh: profiling run (instrumented build, searchbench ${profile_depths[*]}, perft $profile_perft)"
+    echo "build-release.sh: profiling run (instrumented build, searchbench ${profile_depths[*]})"
     if ! { configure -DBRENVIK_PGO=GENERATE -DBRENVIK_TOOLS=ON &&
-            cmake --build "$build" -j "$jobs" --target searchbench --target perftbench &&
+            cmake --build "$build" -j "$jobs" --target searchbench &&
             "$build/tools/searchbench/searchbench" "${profile_depths[@]}" 2>/dev/null &&
-            "$build/tools/perftbench/perftbench" "$profile_perft" >/dev/null &&
             [[ -n "$(find "$profile_dir" -name '*.gcda' 2>/dev/null | head -1)" ]]; }; then
         echo "build-release.sh: the profiling step failed; building a plain Release program instead" >&2
         rm -rf "$profile_dir"
