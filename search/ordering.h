@@ -4,6 +4,7 @@
 #pragma once
 
 #include <climits>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -80,7 +81,7 @@ struct MovePicker {
 #if defined(__SSE2__)
         if (count - i >= WIDE_SCAN_MIN) {
             best = highest_score(i, count);
-            b = first_with_score(i, best);
+            b = first_with_score(i, count, best);
         } else
 #endif
         {
@@ -107,21 +108,39 @@ struct MovePicker {
         const __m128i a_greater = _mm_cmpgt_epi32(a, b);
         return _mm_or_si128(_mm_and_si128(a_greater, a), _mm_andnot_si128(a_greater, b));
     }
+    static __m128i load(const int* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
     int highest_score(int from, int count) const {
-        __m128i best = _mm_loadu_si128(reinterpret_cast<const __m128i*>(score + from));
-        for (int j = from + 4; j < count; j += 4)
-            best = larger(_mm_loadu_si128(reinterpret_cast<const __m128i*>(score + j)), best);
+        // Two running maxima, so that each waits only on every second load.
+        const int* at = score + from;
+        const int words = (count - from + 3) / 4;
+        __m128i even = load(at);
+        __m128i odd = load(at + 4);
+        int w = 2;
+        for (; w + 1 < words; w += 2) {
+            even = larger(load(at + 4 * w), even);
+            odd = larger(load(at + 4 * w + 4), odd);
+        }
+        if (w < words) even = larger(load(at + 4 * w), even);
+        __m128i best = larger(even, odd);
         best = larger(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(1, 0, 3, 2)));
         best = larger(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(2, 3, 0, 1)));
         return _mm_cvtsi128_si32(best);
     }
-    int first_with_score(int from, int value) const {
+    int first_with_score(int from, int count, int value) const {
         const __m128i wanted = _mm_set1_epi32(value);
-        for (int j = from;; j += 4) {
-            const __m128i same = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(score + j)), wanted);
-            const int mask = _mm_movemask_ps(_mm_castsi128_ps(same));
-            if (mask) return j + __builtin_ctz(static_cast<unsigned>(mask));
+        const int* at = score + from;
+        const int words = (count - from + 3) / 4;
+        auto same = [&](int w) {
+            return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(load(at + 4 * w), wanted))));
+        };
+        if (words <= 16) {
+            // Every word's matches in one mask: as many rounds as the maximum's loop, no early exit.
+            std::uint64_t found = 0;
+            for (int w = 0; w < words; w++) found |= static_cast<std::uint64_t>(same(w)) << (4 * w);
+            return from + __builtin_ctzll(found);
         }
+        for (int w = 0;; w++)
+            if (const unsigned mask = same(w)) return from + 4 * w + __builtin_ctz(mask);
     }
 #endif
 
