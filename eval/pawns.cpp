@@ -277,7 +277,7 @@ void fill_pawn_entry(PawnEntry& e) {
         e.eg[c] = static_cast<std::int16_t>(eg);
     }
     // Files a to c share one shelter, and so do f to h.
-    constexpr int side_file[4] = {0, 3, 4, 7};
+    static constexpr int side_file[4] = {0, 3, 4, 7};
     for (int c : {WHITE, BLACK}) {
         for (int i = 0; i < 4; ++i) e.shelter_by_side[c][i] = static_cast<signed char>(shelter_sum(c, side_file[i]));
         for (int i = 0; i < 10; ++i) e.rank[c][i] = pawn_rank[c][i];

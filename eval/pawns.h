@@ -40,7 +40,7 @@ struct alignas(64) PawnEntry {
     PawnRanks rank;
 
     int shelter(int colour, int file) const {
-        constexpr signed char side[8] = {0, 0, 0, 1, 2, 3, 3, 3};
+        static constexpr signed char side[8] = {0, 0, 0, 1, 2, 3, 3, 3};
         return shelter_by_side[colour][side[file]];
     }
     // A slot never filled is all zero; a filled one holds Black's sentinel row beside the a-file.
