@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board/attack.h"
 #include "board/movegen.h"
 #include "search/hash.h"
 
@@ -49,6 +50,21 @@ int add_hash_move_bonus(int count, Move* list, const Move& hash_move) {
         }
     }
     return -1;
+}
+
+int keep_only_evasions(Move* list, int count, Bitboard evasions) {
+    int kept[MAX_MOVES];
+    int n = 0;
+    for (int j = 0; j < count; j++) {
+        if (!may_evade(list[j], evasions)) continue;
+        const int score = list[j].score;
+        for (int k = 0; k < n; k++)
+            if (list[kept[k]].score == score) return count;
+        kept[n++] = j;
+    }
+    // Forward copies: kept[k] >= k.
+    for (int k = 0; k < n; k++) list[k] = list[kept[k]];
+    return n;
 }
 
 void select_move(Move* list, int i, int count) {

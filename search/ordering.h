@@ -38,6 +38,11 @@ int sort_pv(int count, Move* list);
 // Gives the hash move its bonus; the empty move matches nothing. Answers the index of the move
 // that got it, -1 for none.
 int add_hash_move_bonus(int count, Move* list, const Move& hash_move);
+// In check the moves that cannot answer it (may_evade) are passed over without being made. When
+// the others all score differently, the picker brings them up in the order of their scores,
+// whatever the passed-over moves do to the list: then they alone are kept, in their order, and
+// their number is the answer. When two of them score the same the list stays whole (count).
+int keep_only_evasions(Move* list, int count, Bitboard evasions);
 // Brings the highest score of positions i..count-1 to i (earliest of equals), swapping two records.
 void select_move(Move* list, int i, int count);
 

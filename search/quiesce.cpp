@@ -64,11 +64,16 @@ int quiesce_knowing_check(int alpha, int beta, int check) {
         count = generate_captures(list);
     }
     // 10. Previous main line first.
-    const int top = follow_pv ? sort_pv(count, list) : -1;
+    int top = follow_pv ? sort_pv(count, list) : -1;
     // 11. The moves.
     int legal = 0;
     // In check most moves leave the king attacked; they are passed over without being made.
     const Bitboard evasions = check ? evasion_targets(pos.king_square[pos.side], pos.side) : ~Bitboard{0};
+    if (check) {
+        const int kept = keep_only_evasions(list, count, evasions);
+        if (kept != count) top = -1;
+        count = kept;
+    }
     MovePicker picker;
     for (int i = 0; i < count; i++) {
         picker.pick(list, i, count, top);

@@ -270,7 +270,7 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
     // D.1 The moves.
     pv_length[ply] = ply;
     Move list[MAX_MOVES];
-    const int count = generate_moves(list);
+    int count = generate_moves(list);
     // D.2 Hash move first, then the previous main line.
     // A bonused move outscores every other move (the hash move even the previous line's).
     int top = add_hash_move_bonus(count, list, hash_move);
@@ -285,6 +285,11 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
     int legal = 0;
     // In check most moves leave the king attacked; they are passed over without being made.
     const Bitboard evasions = check ? evasion_targets(pos.king_square[pos.side], pos.side) : ~Bitboard{0};
+    if (check) {
+        const int kept = keep_only_evasions(list, count, evasions);
+        if (kept != count) top = -1;
+        count = kept;
+    }
     MovePicker picker;
     for (int i = 0; i < count; i++) {
         // D.3

@@ -1,6 +1,8 @@
 // Move ordering: selection, bonuses, PV table and the cutoff and improvement updates.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "search/ordering.h"
 #include "test_search_support.h"
 
@@ -50,6 +52,70 @@ TEST_F(SearchOrdering, PickerPicksWhatSelectWouldWithOrWithoutAKnownTop) {
             picker.pick(list, i, count, round % 2 ? top : -1);
             ASSERT_EQ(list[i].from + 64 * list[i].to, expected[i].from + 64 * expected[i].to)
                 << "round " << round << " pick " << i;
+        }
+    }
+}
+
+TEST_F(SearchOrdering, InCheckTheAnswersAloneComeUpAsAmongAllMoves) {
+    // Random lists and answer squares: whenever the answers are kept alone, the picker brings
+    // them up in the order it gives them in the whole list, passing over the others; with two
+    // equal answer scores the list stays as it was.
+    unsigned seed = 777;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    int reduced = 0, whole = 0;
+    for (int round = 0; round < 600; round++) {
+        const int count = 1 + static_cast<int>(next() % 48);
+        Move all[MAX_MOVES], kept[MAX_MOVES];
+        for (int j = 0; j < count; j++)
+            all[j] = Move{static_cast<int>(next() % 64), static_cast<int>(next() % 64), MOVE_NORMAL,
+                          static_cast<int>(next() % (round % 2 ? 8 : 4000))};
+        Bitboard evasions = 0;
+        for (int k = 0; k < 6; k++) evasions |= Bitboard{1} << (next() % 64);
+        for (int j = 0; j < count; j++) kept[j] = all[j];
+        const int n = keep_only_evasions(kept, count, evasions);
+        std::vector<int> expected;  // from + 64 * to of the answers, as picked from the whole list
+        MovePicker whole_picker;
+        for (int i = 0; i < count; i++) {
+            whole_picker.pick(all, i, count, -1);
+            if ((evasions >> all[i].to) & 1) expected.push_back(all[i].from + 64 * all[i].to);
+        }
+        if (n == count) {
+            whole++;
+            continue;
+        }
+        reduced++;
+        ASSERT_EQ(n, static_cast<int>(expected.size())) << "round " << round;
+        MovePicker picker;
+        for (int i = 0; i < n; i++) {
+            picker.pick(kept, i, n, -1);
+            ASSERT_EQ(kept[i].from + 64 * kept[i].to, expected[i]) << "round " << round << " pick " << i;
+        }
+    }
+    EXPECT_GT(reduced, 50);
+    EXPECT_GT(whole, 50);
+}
+
+TEST_F(SearchOrdering, EvasionsStayWholeOnEqualAnswerScoresOnly) {
+    const Bitboard answers = Bitboard{1} << 20 | Bitboard{1} << 21;
+    struct Case {
+        const char* what;
+        int to[3], score[3];
+        int kept;
+    } cases[] = {
+        {"two answers scoring apart", {20, 9, 21}, {5, 5, 6}, 2},
+        {"two answers scoring the same", {20, 9, 21}, {5, 7, 5}, 3},
+        {"no answer", {8, 9, 10}, {1, 1, 1}, 0},
+    };
+    for (const Case& c : cases) {
+        Move list[3];
+        for (int j = 0; j < 3; j++) list[j] = Move{j, c.to[j], MOVE_NORMAL, c.score[j]};
+        EXPECT_EQ(keep_only_evasions(list, 3, answers), c.kept) << c.what;
+        if (c.kept == 2) {
+            EXPECT_EQ(list[0].to, 20) << c.what;
+            EXPECT_EQ(list[1].to, 21) << c.what;
+        }
+        if (c.kept == 3) {
+            EXPECT_EQ(list[1].to, 9) << c.what;  // untouched
         }
     }
 }
