@@ -140,21 +140,16 @@ GEN_INLINE void add_pawn_capture(Gen& g, int from, int to) {
 }
 
 // One ray of a slider: the empty squares up to the first piece, then that piece if it is an
-// enemy's. Captures-only lists look at the first piece alone.
-template <int D, bool CAPTURES_ONLY>
+// enemy's.
+template <int D>
 GEN_INLINE void slide(Gen& g, int s) {
     const int blocker = first_blocker(D, s, pos.occupied);
-    if (!CAPTURES_ONLY) {
-        // The ray from the blocker goes on to the same edge.
-        const int empty = geometry.ray_length[D][s] - (blocker < 0 ? 0 : geometry.ray_length[D][blocker] + 1);
-        const signed char* ray = geometry.ray_square[D][s];
-        for (int i = 0; i < empty; ++i) add_quiet(g, s, ray[i], MOVE_NORMAL);
-    }
+    // The ray from the blocker goes on to the same edge.
+    const int empty = geometry.ray_length[D][s] - (blocker < 0 ? 0 : geometry.ray_length[D][blocker] + 1);
+    const signed char* ray = geometry.ray_square[D][s];
+    for (int i = 0; i < empty; ++i) add_quiet(g, s, ray[i], MOVE_NORMAL);
     if (blocker < 0 || pos.color[blocker] == g.side) return;
-    if (CAPTURES_ONLY)
-        add_capture(g, s, blocker, MOVE_NORMAL);
-    else
-        emit(g, s, blocker, MOVE_NORMAL, capture_score(s, blocker));
+    emit(g, s, blocker, MOVE_NORMAL, capture_score(s, blocker));
 }
 
 // The four diagonals (FIRST_DIAGONAL) or straight lines (FIRST_STRAIGHT), in the geometry's order.
@@ -175,10 +170,10 @@ GEN_INLINE void four_rays(Gen& g, int s) {
         if (r3) add_capture(g, s, first_square(r3), MOVE_NORMAL);
         return;
     }
-    slide<FIRST, false>(g, s);
-    slide<FIRST + 1, false>(g, s);
-    slide<FIRST + 2, false>(g, s);
-    slide<FIRST + 3, false>(g, s);
+    slide<FIRST>(g, s);
+    slide<FIRST + 1>(g, s);
+    slide<FIRST + 2>(g, s);
+    slide<FIRST + 3>(g, s);
 }
 
 // Knight or king steps in the geometry's order; an own piece's square is skipped. A
@@ -313,7 +308,6 @@ inline void castling_moves(Gen& g) {
     }
 }
 
-// Pieces in square order from a8.
 constexpr Bitboard FILE_A = FILE_A_SQUARES;
 constexpr Bitboard FILE_H = FILE_A_SQUARES << 7;
 
@@ -330,6 +324,7 @@ inline Bitboard pawns_with_captures(int side) {
     return pawns & (((white >> 7) & ~FILE_A) | ((white >> 9) & ~FILE_H) | ((empty >> 8) & 0xff000000000000ULL));
 }
 
+// Pieces in square order from a8.
 template <bool CAPTURES_ONLY>
 inline int generate(Move* list) {
     Gen g{list, 0, pos.side, {}};
