@@ -324,6 +324,28 @@ inline Bitboard pawns_with_captures(int side) {
     return pawns & (((white >> 7) & ~FILE_A) | ((white >> 9) & ~FILE_H) | ((empty >> 8) & 0xff000000000000ULL));
 }
 
+// The moves of the piece of the side to move on s.
+template <bool CAPTURES_ONLY>
+GEN_INLINE void piece_moves(Gen& g, int s, int piece) {
+    switch (piece) {
+        case PAWN:
+            if (CAPTURES_ONLY)
+                g.side == WHITE ? white_pawn_captures(g, s) : black_pawn_captures(g, s);
+            else
+                g.side == WHITE ? white_pawn_moves(g, s) : black_pawn_moves(g, s);
+            break;
+        case KNIGHT: knight_moves<CAPTURES_ONLY>(g, s); break;
+        case BISHOP: four_rays<FIRST_DIAGONAL, CAPTURES_ONLY>(g, s); break;
+        case ROOK: four_rays<FIRST_STRAIGHT, CAPTURES_ONLY>(g, s); break;
+        case QUEEN:
+            four_rays<FIRST_DIAGONAL, CAPTURES_ONLY>(g, s);
+            four_rays<FIRST_STRAIGHT, CAPTURES_ONLY>(g, s);
+            break;
+        case KING: king_moves<CAPTURES_ONLY>(g, s); break;
+        default: break;
+    }
+}
+
 // Pieces in square order from a8.
 template <bool CAPTURES_ONLY>
 inline int generate(Move* list) {
@@ -334,26 +356,56 @@ inline int generate(Move* list) {
     if (CAPTURES_ONLY) pieces ^= pos.piece_bb[side][PAWN] ^ pawns_with_captures(side);
     for (Bitboard own = pieces; own;) {
         const int s = pop_first_square(own);
-        switch (pos.piece[s]) {
-            case PAWN:
-                if (CAPTURES_ONLY)
-                    side == WHITE ? white_pawn_captures(g, s) : black_pawn_captures(g, s);
-                else
-                    side == WHITE ? white_pawn_moves(g, s) : black_pawn_moves(g, s);
-                break;
-            case KNIGHT: knight_moves<CAPTURES_ONLY>(g, s); break;
-            case BISHOP: four_rays<FIRST_DIAGONAL, CAPTURES_ONLY>(g, s); break;
-            case ROOK: four_rays<FIRST_STRAIGHT, CAPTURES_ONLY>(g, s); break;
-            case QUEEN:
-                four_rays<FIRST_DIAGONAL, CAPTURES_ONLY>(g, s);
-                four_rays<FIRST_STRAIGHT, CAPTURES_ONLY>(g, s);
-                break;
-            case KING: king_moves<CAPTURES_ONLY>(g, s); break;
-            default: break;
-        }
+        piece_moves<CAPTURES_ONLY>(g, s, pos.piece[s]);
     }
     if (!CAPTURES_ONLY) castling_moves(g);
     en_passant_moves<CAPTURES_ONLY>(g);
+    return g.count;
+}
+
+// The moves of the full list that may answer a check (may_evade), in the full list's order: king
+// moves and castlings, en-passant captures, and other moves ending on `answers`. A piece whose
+// lines miss every answer square is passed over; the others' moves are filtered as they come.
+// -1 when the full list might hold more than MAX_MOVES moves, so that it would lose some.
+inline int generate_answers(Move* list, Bitboard answers) {
+    const int side = pos.side;
+    const Bitboard* own = pos.piece_bb[side];
+    const int most = 12 * square_count(own[PAWN]) + 8 * square_count(own[KNIGHT]) +
+                     13 * square_count(own[BISHOP]) + 14 * square_count(own[ROOK]) +
+                     27 * square_count(own[QUEEN]) + 8 * square_count(own[KING]) + 4;
+    if (most > MAX_MOVES) return -1;
+    Gen g{list, 0, side, current_killers()};
+    for (Bitboard mine = pos.color_bb[side]; mine;) {
+        const int s = pop_first_square(mine);
+        const int piece = pos.piece[s];
+        if (piece == KING) {
+            king_moves<false>(g, s);
+            continue;
+        }
+        Bitboard reach = 0;
+        switch (piece) {
+            case PAWN: {
+                const Bitboard bit = square_bit(s);
+                const Bitboard ahead = side == WHITE ? (bit >> 8) | (bit >> 16) : (bit << 8) | (bit << 16);
+                reach = geometry.pawn_attacks[side][s] | ahead;
+                break;
+            }
+            case KNIGHT: reach = geometry.knight_targets[s]; break;
+            case BISHOP: reach = geometry.diagonal_lines[s]; break;
+            case ROOK: reach = geometry.straight_lines[s]; break;
+            case QUEEN: reach = geometry.diagonal_lines[s] | geometry.straight_lines[s]; break;
+            default: break;
+        }
+        if (!(reach & answers)) continue;
+        const int first = g.count;
+        piece_moves<false>(g, s, piece);
+        int kept = first;
+        for (int i = first; i < g.count; ++i)
+            if ((answers >> g.list[i].to) & 1) g.list[kept++] = g.list[i];
+        g.count = kept;
+    }
+    castling_moves(g);
+    en_passant_moves<false>(g);
     return g.count;
 }
 
@@ -385,6 +437,8 @@ void use_ordering_tables(const Move* mate_killer, const Move* killer1, const Mov
 int generate_moves(Move* list) { return generate<false>(list); }
 
 int generate_captures(Move* list) { return generate<true>(list); }
+
+int generate_check_answers(Move* list, Bitboard answers) { return generate_answers(list, answers); }
 
 void push_move(int from, int to, int type, Move* list, int& count) {
     on_caller_list(list, count, [&](Gen& g) { add_move(g, from, to, type); });

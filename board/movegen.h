@@ -50,6 +50,11 @@ static_assert(QSCORE_BAD_CAPTURE < QSCORE_EP && QSCORE_EP < SCORE_GOOD_CAPTURE +
 // All pseudo-legal moves of the side to move, scored for the main search.
 int generate_moves(Move* list);
 
+// With the side to move in check, the moves of generate_moves that may answer it (may_evade with
+// these answer squares), scored and ordered as in the full list; -1 when the full list might
+// hold more moves than a list does.
+int generate_check_answers(Move* list, Bitboard answers);
+
 // Captures, queen promotions and en-passant captures, scored for the quiescence search.
 int generate_captures(Move* list);
 

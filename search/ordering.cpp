@@ -67,6 +67,26 @@ int keep_only_evasions(Move* list, int count, Bitboard evasions) {
     return n;
 }
 
+bool scores_all_differ(const Move* list, int count) {
+    for (int j = 1; j < count; j++)
+        for (int k = 0; k < j; k++)
+            if (list[k].score == list[j].score) return false;
+    return true;
+}
+
+int generate_in_check(Move* list, Bitboard answers, bool answers_only, const Move& hash_move, int* top) {
+    if (answers_only) {
+        const int count = generate_check_answers(list, answers);
+        if (count >= 0) {
+            *top = add_hash_move_bonus(count, list, hash_move);
+            if (scores_all_differ(list, count)) return count;
+        }
+    }
+    const int count = generate_moves(list);
+    *top = add_hash_move_bonus(count, list, hash_move);
+    return count;
+}
+
 void select_move(Move* list, int i, int count) {
     int best = i;
     for (int j = i + 1; j < count; j++)

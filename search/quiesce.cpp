@@ -53,8 +53,11 @@ int quiesce_knowing_check(int alpha, int beta, int check) {
     Move list[MAX_MOVES];
     int count;
     int margin = 0;
+    // In check most moves leave the king attacked; they are passed over without being made.
+    const Bitboard evasions = check ? evasion_targets(pos.king_square[pos.side], pos.side) : ~Bitboard{0};
     if (check) {
-        count = generate_moves(list);
+        int unused_top;
+        count = generate_in_check(list, evasions, !follow_pv, NO_MOVE, &unused_top);
     } else {
         const int eval = evaluate(alpha, beta);
         if (eval >= beta) return beta;
@@ -67,8 +70,6 @@ int quiesce_knowing_check(int alpha, int beta, int check) {
     int top = follow_pv ? sort_pv(count, list) : -1;
     // 11. The moves.
     int legal = 0;
-    // In check most moves leave the king attacked; they are passed over without being made.
-    const Bitboard evasions = check ? evasion_targets(pos.king_square[pos.side], pos.side) : ~Bitboard{0};
     if (check) {
         const int kept = keep_only_evasions(list, count, evasions);
         if (kept != count) top = -1;

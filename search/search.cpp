@@ -270,10 +270,18 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
     // D.1 The moves.
     pv_length[ply] = ply;
     Move list[MAX_MOVES];
-    int count = generate_moves(list);
+    // In check most moves leave the king attacked; they are passed over without being made.
+    const Bitboard evasions = check ? evasion_targets(pos.king_square[pos.side], pos.side) : ~Bitboard{0};
     // D.2 Hash move first, then the previous main line.
     // A bonused move outscores every other move (the hash move even the previous line's).
-    int top = add_hash_move_bonus(count, list, hash_move);
+    int top;
+    int count;
+    if (check) {
+        count = generate_in_check(list, evasions, ply > 0 && !follow_pv, hash_move, &top);
+    } else {
+        count = generate_moves(list);
+        top = add_hash_move_bonus(count, list, hash_move);
+    }
     if (follow_pv) {
         const int pv_index = sort_pv(count, list);
         if (top < 0) top = pv_index;
@@ -283,8 +291,6 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
     Move best_move = NO_MOVE;
     int hash_bound = HASH_ALPHA;
     int legal = 0;
-    // In check most moves leave the king attacked; they are passed over without being made.
-    const Bitboard evasions = check ? evasion_targets(pos.king_square[pos.side], pos.side) : ~Bitboard{0};
     if (check) {
         const int kept = keep_only_evasions(list, count, evasions);
         if (kept != count) top = -1;

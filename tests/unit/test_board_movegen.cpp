@@ -266,3 +266,77 @@ TEST(BoardMovegen, CrowdedBoardStaysInsideTheList) {
             ASSERT_EQ(list[i].from, SENTINEL.from) << "entry " << i << " written, captures " << captures;
     }
 }
+
+namespace {
+
+// The moves of generate_moves that may answer the check, in its order: what the check-answer
+// list must be, field by field.
+void expect_answers_are_the_filtered_list(const std::string& where) {
+    Move full[MAX_MOVES], answers[MAX_MOVES];
+    const int n = generate_moves(full);
+    const Bitboard targets = evasion_targets(pos.king_square[pos.side], pos.side);
+    const int count = generate_check_answers(answers, targets);
+    ASSERT_GE(count, 0) << where;
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!may_evade(full[i], targets)) continue;
+        ASSERT_LT(k, count) << where;
+        const Move& a = answers[k++];
+        EXPECT_TRUE(a.from == full[i].from && a.to == full[i].to && a.type == full[i].type &&
+                    a.score == full[i].score)
+            << where << ": answer " << k - 1 << " is " << text(a) << ", expected " << text(full[i]);
+    }
+    EXPECT_EQ(k, count) << where;
+}
+
+}  // namespace
+
+TEST(BoardMovegen, CheckAnswersAreTheFullListFiltered) {
+    use_test_tables();
+    test_history[square("b4")][square("b5")] = 40;
+    test_killer1[0] = quiet("c3", "e2");
+    pos.ply = 0;
+    const char* const fens[] = {
+        "4k3/8/8/8/1b6/8/2P5/R3K2R w KQ - 0 1",           // bishop check, castling rights kept
+        "4k3/8/8/2pP4/1K6/8/8/8 w - c6 0 1",             // the checker taken en passant
+        "4k3/8/8/8/8/2N5/4q3/R3K3 w Q - 0 1",            // contact check by a queen
+        "4k3/1P6/8/8/8/8/8/r3K3 w - - 0 1",              // rook check; a pawn could promote
+        "r3k3/1P6/8/8/8/8/5n2/4K1r1 w - - 0 1",          // double check: the king alone
+        "4k3/8/8/1P6/r3K3/2N5/8/8 w - - 0 1",            // rank check, blocks by knight and pawn
+        "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",
+        "rnbqkbnr/ppp2ppp/8/1B1pp3/4P3/8/PPPP1PPP/RNBQK1NR b KQkq - 1 3",
+        "8/8/8/4k3/3Pp3/8/8/3K4 b - d3 0 1",              // the pushed pawn checks; taken en passant
+    };
+    for (const char* fen : fens) {
+        setup_fen(fen);
+        ASSERT_TRUE(in_check(pos.side)) << fen;
+        expect_answers_are_the_filtered_list(fen);
+    }
+    // Positions met on seeded random games, every one in check.
+    unsigned seed = 12345;
+    int checks = 0;
+    for (int game = 0; game < 60; ++game) {
+        setup_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+        for (int ply = 0; ply < 120; ++ply) {
+            Move list[MAX_MOVES];
+            const int n = generate_moves(list);
+            if (in_check(pos.side)) {
+                ++checks;
+                expect_answers_are_the_filtered_list("game " + std::to_string(game) + " ply " + std::to_string(ply));
+            }
+            int made = 0;
+            for (int tries = 0; tries < n && !made; ++tries) {
+                seed = seed * 1103515245u + 12345u;
+                const Move& m = list[(seed >> 16) % n];
+                made = make_move(m.from, m.to, m.type, m.score);
+            }
+            if (!made) break;
+        }
+    }
+    EXPECT_GT(checks, 100);
+    // A side whose full list might overflow a list is left to the full generator.
+    setup_fen("QQQQQ3/Q5KQ/Q4Q1k/Q6Q/Q6Q/Q6Q/Q6Q/1QQQQQQQ w - -");
+    Move list[MAX_MOVES];
+    EXPECT_EQ(generate_check_answers(list, evasion_targets(pos.king_square[pos.side], pos.side)), -1);
+    use_test_tables();
+}
