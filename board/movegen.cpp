@@ -363,10 +363,11 @@ inline int generate(Move* list) {
     return g.count;
 }
 
-// The moves of the full list that may answer a check (may_evade), in the full list's order: king
-// moves and castlings, en-passant captures, and other moves ending on `answers`. A piece whose
-// lines miss every answer square is passed over; the others' moves are filtered as they come.
-// -1 when the full list might hold more than MAX_MOVES moves, so that it would lose some.
+// The moves of the full list that may answer a check (may_evade): king moves and castlings,
+// en-passant captures, and other moves ending on `answers`. A pawn's moves are the full list's,
+// filtered; a piece's targets are its reach on `answers` in square order (the full list walks
+// its rays), so each piece's moves may come in another order than there. -1 when the full list
+// might hold more than MAX_MOVES moves, so that it would lose some.
 inline int generate_answers(Move* list, Bitboard answers) {
     const int side = pos.side;
     const Bitboard* own = pos.piece_bb[side];
@@ -375,34 +376,36 @@ inline int generate_answers(Move* list, Bitboard answers) {
                      27 * square_count(own[QUEEN]) + 8 * square_count(own[KING]) + 4;
     if (most > MAX_MOVES) return -1;
     Gen g{list, 0, side, current_killers()};
+    const Bitboard occupied = pos.occupied;
+    const Bitboard open_answers = answers & ~pos.color_bb[side];
     for (Bitboard mine = pos.color_bb[side]; mine;) {
         const int s = pop_first_square(mine);
-        const int piece = pos.piece[s];
-        if (piece == KING) {
-            king_moves<false>(g, s);
-            continue;
-        }
-        Bitboard reach = 0;
-        switch (piece) {
+        Bitboard reach;
+        switch (pos.piece[s]) {
+            case KING: king_moves<false>(g, s); continue;
             case PAWN: {
                 const Bitboard bit = square_bit(s);
                 const Bitboard ahead = side == WHITE ? (bit >> 8) | (bit >> 16) : (bit << 8) | (bit << 16);
-                reach = geometry.pawn_attacks[side][s] | ahead;
-                break;
+                if (!((geometry.pawn_attacks[side][s] | ahead) & answers)) continue;
+                const int first = g.count;
+                side == WHITE ? white_pawn_moves(g, s) : black_pawn_moves(g, s);
+                int kept = first;
+                for (int i = first; i < g.count; ++i)
+                    if ((answers >> g.list[i].to) & 1) g.list[kept++] = g.list[i];
+                g.count = kept;
+                continue;
             }
             case KNIGHT: reach = geometry.knight_targets[s]; break;
-            case BISHOP: reach = geometry.diagonal_lines[s]; break;
-            case ROOK: reach = geometry.straight_lines[s]; break;
-            case QUEEN: reach = geometry.diagonal_lines[s] | geometry.straight_lines[s]; break;
-            default: break;
+            case BISHOP: reach = diagonal_attacks(s, occupied); break;
+            case ROOK: reach = straight_attacks(s, occupied); break;
+            case QUEEN: reach = diagonal_attacks(s, occupied) | straight_attacks(s, occupied); break;
+            default: continue;
         }
-        if (!(reach & answers)) continue;
-        const int first = g.count;
-        piece_moves<false>(g, s, piece);
-        int kept = first;
-        for (int i = first; i < g.count; ++i)
-            if ((answers >> g.list[i].to) & 1) g.list[kept++] = g.list[i];
-        g.count = kept;
+        for (Bitboard t = reach & open_answers; t;) {
+            const int to = pop_first_square(t);
+            if (pos.color[to] == EMPTY) add_quiet(g, s, to, MOVE_NORMAL);
+            else emit(g, s, to, MOVE_NORMAL, capture_score(s, to));
+        }
     }
     castling_moves(g);
     en_passant_moves<false>(g);

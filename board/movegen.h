@@ -51,8 +51,8 @@ static_assert(QSCORE_BAD_CAPTURE < QSCORE_EP && QSCORE_EP < SCORE_GOOD_CAPTURE +
 int generate_moves(Move* list);
 
 // With the side to move in check, the moves of generate_moves that may answer it (may_evade with
-// these answer squares), scored and ordered as in the full list; -1 when the full list might
-// hold more moves than a list does.
+// these answer squares), scored as in the full list; a piece's moves may come in another order
+// (a promotion's four in theirs). -1 when the full list might hold more moves than a list does.
 int generate_check_answers(Move* list, Bitboard answers);
 
 // Captures, queen promotions and en-passant captures, scored for the quiescence search.

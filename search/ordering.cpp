@@ -74,12 +74,17 @@ bool scores_all_differ(const Move* list, int count) {
     return true;
 }
 
-int generate_in_check(Move* list, Bitboard answers, bool answers_only, const Move& hash_move, int* top) {
+int generate_in_check(Move* list, Bitboard answers, bool answers_only, const Move& hash_move, int* top,
+                      bool* answers_alone) {
+    *answers_alone = false;
     if (answers_only) {
         const int count = generate_check_answers(list, answers);
         if (count >= 0) {
             *top = add_hash_move_bonus(count, list, hash_move);
-            if (scores_all_differ(list, count)) return count;
+            if (scores_all_differ(list, count)) {
+                *answers_alone = true;
+                return count;
+            }
         }
     }
     const int count = generate_moves(list);

@@ -53,11 +53,12 @@ int quiesce_knowing_check(int alpha, int beta, int check) {
     Move list[MAX_MOVES];
     int count;
     int margin = 0;
+    bool answers_alone = false;
     // In check most moves leave the king attacked; they are passed over without being made.
     const Bitboard evasions = check ? evasion_targets(pos.king_square[pos.side], pos.side) : ~Bitboard{0};
     if (check) {
         int unused_top;
-        count = generate_in_check(list, evasions, !follow_pv, NO_MOVE, &unused_top);
+        count = generate_in_check(list, evasions, !follow_pv, NO_MOVE, &unused_top, &answers_alone);
     } else {
         const int eval = evaluate(alpha, beta);
         if (eval >= beta) return beta;
@@ -70,7 +71,7 @@ int quiesce_knowing_check(int alpha, int beta, int check) {
     int top = follow_pv ? sort_pv(count, list) : -1;
     // 11. The moves.
     int legal = 0;
-    if (check) {
+    if (check && !answers_alone) {
         const int kept = keep_only_evasions(list, count, evasions);
         if (kept != count) top = -1;
         count = kept;

@@ -276,8 +276,9 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
     // A bonused move outscores every other move (the hash move even the previous line's).
     int top;
     int count;
+    bool answers_alone = false;
     if (check) {
-        count = generate_in_check(list, evasions, ply > 0 && !follow_pv, hash_move, &top);
+        count = generate_in_check(list, evasions, ply > 0 && !follow_pv, hash_move, &top, &answers_alone);
     } else {
         count = generate_moves(list);
         top = add_hash_move_bonus(count, list, hash_move);
@@ -291,7 +292,7 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
     Move best_move = NO_MOVE;
     int hash_bound = HASH_ALPHA;
     int legal = 0;
-    if (check) {
+    if (check && !answers_alone) {
         const int kept = keep_only_evasions(list, count, evasions);
         if (kept != count) top = -1;
         count = kept;

@@ -1,7 +1,9 @@
 // Generation order, ordering scores, the capture generator and the move-text classifier.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "board/attack.h"
 #include "board/makemove.h"
@@ -269,24 +271,30 @@ TEST(BoardMovegen, CrowdedBoardStaysInsideTheList) {
 
 namespace {
 
-// The moves of generate_moves that may answer the check, in its order: what the check-answer
-// list must be, field by field.
+// The moves of generate_moves that may answer the check, field by field: what the check-answer
+// list must hold. Its order may differ except among moves of the same squares (the promotions),
+// whose first one is the one a hash move's bonus falls on.
 void expect_answers_are_the_filtered_list(const std::string& where) {
     Move full[MAX_MOVES], answers[MAX_MOVES];
     const int n = generate_moves(full);
     const Bitboard targets = evasion_targets(pos.king_square[pos.side], pos.side);
     const int count = generate_check_answers(answers, targets);
     ASSERT_GE(count, 0) << where;
-    int k = 0;
-    for (int i = 0; i < n; ++i) {
-        if (!may_evade(full[i], targets)) continue;
-        ASSERT_LT(k, count) << where;
-        const Move& a = answers[k++];
-        EXPECT_TRUE(a.from == full[i].from && a.to == full[i].to && a.type == full[i].type &&
-                    a.score == full[i].score)
-            << where << ": answer " << k - 1 << " is " << text(a) << ", expected " << text(full[i]);
+    std::vector<Move> expected;
+    for (int i = 0; i < n; ++i)
+        if (may_evade(full[i], targets)) expected.push_back(full[i]);
+    std::vector<Move> got(answers, answers + count);
+    auto by_squares = [](const Move& a, const Move& b) { return a.from * 64 + a.to < b.from * 64 + b.to; };
+    std::stable_sort(expected.begin(), expected.end(), by_squares);
+    std::stable_sort(got.begin(), got.end(), by_squares);
+    ASSERT_EQ(got.size(), expected.size()) << where;
+    for (std::size_t k = 0; k < got.size(); ++k) {
+        const Move& a = got[k];
+        const Move& e = expected[k];
+        EXPECT_TRUE(a.from == e.from && a.to == e.to && a.type == e.type && a.score == e.score)
+            << where << ": " << text(a) << " type " << a.type << " score " << a.score << ", expected " << text(e)
+            << " type " << e.type << " score " << e.score;
     }
-    EXPECT_EQ(k, count) << where;
 }
 
 }  // namespace
