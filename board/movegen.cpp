@@ -365,48 +365,54 @@ inline int generate(Move* list) {
 
 // The moves of the full list that may answer a check (may_evade): king moves and castlings,
 // en-passant captures, and other moves ending on `answers`. A pawn's moves are the full list's,
-// filtered; a piece's targets are its reach on `answers` in square order (the full list walks
-// its rays), so each piece's moves may come in another order than there. -1 when the full list
-// might hold more than MAX_MOVES moves, so that it would lose some.
+// filtered; the other pieces' targets are their reach on `answers`, by piece type; so the moves
+// come in another order than there. -1 when the full list might hold more than MAX_MOVES moves,
+// so that it would lose some.
 inline int generate_answers(Move* list, Bitboard answers) {
     const int side = pos.side;
     const Bitboard* own = pos.piece_bb[side];
-    const int most = 12 * square_count(own[PAWN]) + 8 * square_count(own[KNIGHT]) +
-                     13 * square_count(own[BISHOP]) + 14 * square_count(own[ROOK]) +
-                     27 * square_count(own[QUEEN]) + 8 * square_count(own[KING]) + 4;
+    const int* n = pos.piece_count[side];
+    const Bitboard kings = own[KING];
+    const int king_count = (kings & (kings - 1)) ? square_count(kings) : (kings != 0);
+    const int most = 12 * n[PAWN] + 8 * n[KNIGHT] + 13 * n[BISHOP] + 14 * n[ROOK] + 27 * n[QUEEN] +
+                     8 * king_count + 4;
     if (most > MAX_MOVES) return -1;
     Gen g{list, 0, side, current_killers()};
     const Bitboard occupied = pos.occupied;
     const Bitboard open_answers = answers & ~pos.color_bb[side];
-    for (Bitboard mine = pos.color_bb[side]; mine;) {
-        const int s = pop_first_square(mine);
-        Bitboard reach;
-        switch (pos.piece[s]) {
-            case KING: king_moves<false>(g, s); continue;
-            case PAWN: {
-                const Bitboard bit = square_bit(s);
-                const Bitboard ahead = side == WHITE ? (bit >> 8) | (bit >> 16) : (bit << 8) | (bit << 16);
-                if (!((geometry.pawn_attacks[side][s] | ahead) & answers)) continue;
-                const int first = g.count;
-                side == WHITE ? white_pawn_moves(g, s) : black_pawn_moves(g, s);
-                int kept = first;
-                for (int i = first; i < g.count; ++i)
-                    if ((answers >> g.list[i].to) & 1) g.list[kept++] = g.list[i];
-                g.count = kept;
-                continue;
-            }
-            case KNIGHT: reach = geometry.knight_targets[s]; break;
-            case BISHOP: reach = diagonal_attacks(s, occupied); break;
-            case ROOK: reach = straight_attacks(s, occupied); break;
-            case QUEEN: reach = diagonal_attacks(s, occupied) | straight_attacks(s, occupied); break;
-            default: continue;
-        }
-        for (Bitboard t = reach & open_answers; t;) {
+    auto add_targets = [&g](int s, Bitboard targets) {
+        for (Bitboard t = targets; t;) {
             const int to = pop_first_square(t);
             if (pos.color[to] == EMPTY) add_quiet(g, s, to, MOVE_NORMAL);
             else emit(g, s, to, MOVE_NORMAL, capture_score(s, to));
         }
+    };
+    for (Bitboard b = own[PAWN]; b;) {
+        const int s = pop_first_square(b);
+        const Bitboard bit = square_bit(s);
+        const Bitboard ahead = side == WHITE ? (bit >> 8) | (bit >> 16) : (bit << 8) | (bit << 16);
+        if (!((geometry.pawn_attacks[side][s] | ahead) & answers)) continue;
+        const int first = g.count;
+        side == WHITE ? white_pawn_moves(g, s) : black_pawn_moves(g, s);
+        int kept = first;
+        for (int i = first; i < g.count; ++i)
+            if ((answers >> g.list[i].to) & 1) g.list[kept++] = g.list[i];
+        g.count = kept;
     }
+    for (Bitboard b = own[KNIGHT]; b;) {
+        const int s = pop_first_square(b);
+        add_targets(s, geometry.knight_targets[s] & open_answers);
+    }
+    // A queen's diagonal and straight targets are apart: two passes list each once.
+    for (Bitboard b = own[BISHOP] | own[QUEEN]; b;) {
+        const int s = pop_first_square(b);
+        if (geometry.diagonal_lines[s] & answers) add_targets(s, diagonal_attacks(s, occupied) & open_answers);
+    }
+    for (Bitboard b = own[ROOK] | own[QUEEN]; b;) {
+        const int s = pop_first_square(b);
+        if (geometry.straight_lines[s] & answers) add_targets(s, straight_attacks(s, occupied) & open_answers);
+    }
+    for (Bitboard b = kings; b;) king_moves<false>(g, pop_first_square(b));
     castling_moves(g);
     en_passant_moves<false>(g);
     return g.count;
