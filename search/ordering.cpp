@@ -74,22 +74,23 @@ bool scores_all_differ(const Move* list, int count) {
     return true;
 }
 
-int generate_in_check(Move* list, Bitboard answers, bool answers_only, const Move& hash_move, int* top,
-                      bool* answers_alone) {
-    *answers_alone = false;
-    if (answers_only) {
+int generate_in_check(Move* list, Bitboard answers, bool answers_only, const Move& hash_move, int* top) {
+    if (answers_only && !follow_pv) {
         const int count = generate_check_answers(list, answers);
         if (count >= 0) {
             *top = add_hash_move_bonus(count, list, hash_move);
-            if (scores_all_differ(list, count)) {
-                *answers_alone = true;
-                return count;
-            }
+            if (scores_all_differ(list, count)) return count;
         }
     }
     const int count = generate_moves(list);
     *top = add_hash_move_bonus(count, list, hash_move);
-    return count;
+    if (follow_pv) {
+        const int pv_index = sort_pv(count, list);
+        if (*top < 0) *top = pv_index;
+    }
+    const int kept = keep_only_evasions(list, count, answers);
+    if (kept != count) *top = -1;
+    return kept;
 }
 
 void select_move(Move* list, int i, int count) {

@@ -45,15 +45,14 @@ int add_hash_move_bonus(int count, Move* list, const Move& hash_move);
 int keep_only_evasions(Move* list, int count, Bitboard evasions);
 // Whether no two moves of the list have the same score.
 bool scores_all_differ(const Move* list, int count);
-// The list of a node in check with the hash move's bonus (*top its index, -1 for none). With
-// answers_only, the moves that may answer the check alone when their scores all differ: the
-// moves keep_only_evasions would keep of the full list; the picker, taking the highest score
-// left, brings them up in the same order whatever order they are listed in. *answers_alone then
-// says the list needs no keep_only_evasions. Otherwise, or when two of them score the same, the
-// full list. answers_only must be false when the previous line's bonus is still to come (it may
-// fall on a move that is passed over, and following that line depends on it).
-int generate_in_check(Move* list, Bitboard answers, bool answers_only, const Move& hash_move, int* top,
-                      bool* answers_alone);
+// The list of a node in check, bonuses given and moves that cannot answer the check passed over
+// as keep_only_evasions does; *top is the index of a bonused move known to come first, -1 for
+// none. With answers_only, and no previous line to follow (its bonus may fall on a move that is
+// passed over, and following it depends on that), the moves that may answer are generated alone
+// when their scores all differ: the picker, taking the highest score left, brings them up in the
+// same order whatever order they are listed in. Otherwise, or when two of them score the same,
+// the full list.
+int generate_in_check(Move* list, Bitboard answers, bool answers_only, const Move& hash_move, int* top);
 // Brings the highest score of positions i..count-1 to i (earliest of equals), swapping two records.
 void select_move(Move* list, int i, int count);
 

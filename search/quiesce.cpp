@@ -53,12 +53,12 @@ int quiesce_knowing_check(int alpha, int beta, int check) {
     Move list[MAX_MOVES];
     int count;
     int margin = 0;
-    bool answers_alone = false;
+    // 10. The previous main line first: top is its index in the list, -1 for none.
+    int top = -1;
     // In check most moves leave the king attacked; they are passed over without being made.
     const Bitboard evasions = check ? evasion_targets(pos.king_square[pos.side], pos.side) : ~Bitboard{0};
     if (check) {
-        int unused_top;
-        count = generate_in_check(list, evasions, !follow_pv, NO_MOVE, &unused_top, &answers_alone);
+        count = generate_in_check(list, evasions, true, NO_MOVE, &top);
     } else {
         const int eval = evaluate(alpha, beta);
         if (eval >= beta) return beta;
@@ -66,16 +66,10 @@ int quiesce_knowing_check(int alpha, int beta, int check) {
         total_material = material_sum();
         margin = quiesce_margin(alpha, eval);
         count = generate_captures(list);
+        if (follow_pv) top = sort_pv(count, list);
     }
-    // 10. Previous main line first.
-    int top = follow_pv ? sort_pv(count, list) : -1;
     // 11. The moves.
     int legal = 0;
-    if (check && !answers_alone) {
-        const int kept = keep_only_evasions(list, count, evasions);
-        if (kept != count) top = -1;
-        count = kept;
-    }
     MovePicker picker;
     for (int i = 0; i < count; i++) {
         picker.pick(list, i, count, top);

@@ -276,27 +276,21 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
     // A bonused move outscores every other move (the hash move even the previous line's).
     int top;
     int count;
-    bool answers_alone = false;
     if (check) {
-        count = generate_in_check(list, evasions, ply > 0 && !follow_pv, hash_move, &top, &answers_alone);
+        count = generate_in_check(list, evasions, ply > 0, hash_move, &top);
     } else {
         count = generate_moves(list);
         top = add_hash_move_bonus(count, list, hash_move);
-    }
-    if (follow_pv) {
-        const int pv_index = sort_pv(count, list);
-        if (top < 0) top = pv_index;
+        if (follow_pv) {
+            const int pv_index = sort_pv(count, list);
+            if (top < 0) top = pv_index;
+        }
     }
 
     int best = -MATE;
     Move best_move = NO_MOVE;
     int hash_bound = HASH_ALPHA;
     int legal = 0;
-    if (check && !answers_alone) {
-        const int kept = keep_only_evasions(list, count, evasions);
-        if (kept != count) top = -1;
-        count = kept;
-    }
     MovePicker picker;
     for (int i = 0; i < count; i++) {
         // D.3
