@@ -185,86 +185,77 @@ Bitboard pawn_attack_set() {
     return ((p & ~FILE_A) << 7) | ((p & ~FILE_H) << 9);
 }
 
+// The running sums of one colour's piece terms.
+struct SideSums {
+    int mg_pst = 0, mg_pieces = 0, mg_king = 0, eg_pst = 0, eg_pieces = 0;
+    Bitboard reached = 0;
+};
+
+// The pieces of one type: reach (mobility and the attack map), piece-square values (no endgame
+// table: nullptr) and the type's own terms in each half.
+template <int C, bool MG, bool EG, bool HW, typename Reach, typename MgTerm, typename EgTerm>
+[[gnu::always_inline]] inline void type_terms(Bitboard pieces, const int* mg_table, const int* eg_table,
+                                              Reach reach_of, MgTerm mg_term, EgTerm eg_term, SideSums& sums) {
+    for (Bitboard b = pieces; b;) {
+        const int s = pop_first_square(b);
+        const Bitboard reach = reach_of(s);
+        const int moves = mobility<HW>(reach);
+        if (MG) {
+            sums.reached |= reach;
+            sums.mg_pst += mg_table[view<C>(s)];
+            sums.mg_pieces += mg_term(s, moves);
+        }
+        if (EG) {
+            if (eg_table) sums.eg_pst += eg_table[view<C>(s)];
+            sums.eg_pieces += eg_term(s, moves);
+        }
+    }
+}
+
 template <int C, bool MG, bool EG, bool HW>
 [[gnu::always_inline]] inline void side_terms(const PawnEntry& pawns, PieceSums* mg, PieceSums* eg,
                                               AttackMaps* maps) {
     const Bitboard occupied = pos.occupied;
     const PawnRanks& ranks = pawns.rank;
-    int mg_pst = 0, mg_pieces = 0, mg_king = 0, eg_pst = 0, eg_pieces = 0;
-    Bitboard reached = 0;
-    for (Bitboard b = pos.piece_bb[C][KNIGHT]; b;) {
-        int s = pop_first_square(b);
-        Bitboard reach = geometry.knight_targets[s];
-        int moves = mobility<HW>(reach);
-        if (MG) {
-            reached |= reach;
-            mg_pst += knight_table_mg[view<C>(s)];
-            mg_pieces += knight_mg_at<C>(s, moves, ranks);
-        }
-        if (EG) {
-            eg_pst += knight_table_eg[view<C>(s)];
-            eg_pieces += knight_eg_at<C>(moves);
-        }
-    }
-    for (Bitboard b = pos.piece_bb[C][BISHOP]; b;) {
-        int s = pop_first_square(b);
-        Bitboard reach = diagonal_attacks(s, occupied);
-        int moves = mobility<HW>(reach);
-        if (MG) {
-            reached |= reach;
-            mg_pst += bishop_table_mg[view<C>(s)];
-            mg_pieces += bishop_mg_at<C>(s, moves);
-        }
-        if (EG) {
-            eg_pst += bishop_table_eg[view<C>(s)];
-            eg_pieces += bishop_eg_at(moves);
-        }
-    }
-    for (Bitboard b = pos.piece_bb[C][ROOK]; b;) {
-        int s = pop_first_square(b);
-        Bitboard reach = straight_attacks(s, occupied);
-        int moves = mobility<HW>(reach);
-        if (MG) {
-            reached |= reach;
-            mg_pst += rook_table_mg[view<C>(s)];
-            mg_pieces += rook_mg_at<C>(s, moves, ranks);
-        }
-        if (EG) eg_pieces += rook_eg_at<C>(s, moves, ranks);  // rooks have no endgame table
-    }
-    for (Bitboard b = pos.piece_bb[C][QUEEN]; b;) {
-        int s = pop_first_square(b);
-        Bitboard reach = diagonal_attacks(s, occupied) | straight_attacks(s, occupied);
-        int moves = mobility<HW>(reach);
-        if (MG) {
-            reached |= reach;
-            mg_pst += queen_table_mg[view<C>(s)];
-            mg_pieces += queen_mg_at<C>(s, moves);
-        }
-        if (EG) {
-            eg_pst += queen_table_eg[view<C>(s)];
-            eg_pieces += queen_eg_at<C>(s, moves);
-        }
-    }
+    const Bitboard* own = pos.piece_bb[C];
+    SideSums sums;
+    type_terms<C, MG, EG, HW>(
+        own[KNIGHT], knight_table_mg, knight_table_eg, [](int s) { return geometry.knight_targets[s]; },
+        [&ranks](int s, int moves) { return knight_mg_at<C>(s, moves, ranks); },
+        [](int, int moves) { return knight_eg_at<C>(moves); }, sums);
+    type_terms<C, MG, EG, HW>(
+        own[BISHOP], bishop_table_mg, bishop_table_eg, [occupied](int s) { return diagonal_attacks(s, occupied); },
+        [](int s, int moves) { return bishop_mg_at<C>(s, moves); }, [](int, int moves) { return bishop_eg_at(moves); },
+        sums);
+    type_terms<C, MG, EG, HW>(
+        own[ROOK], rook_table_mg, nullptr, [occupied](int s) { return straight_attacks(s, occupied); },
+        [&ranks](int s, int moves) { return rook_mg_at<C>(s, moves, ranks); },
+        [&ranks](int s, int moves) { return rook_eg_at<C>(s, moves, ranks); }, sums);
+    type_terms<C, MG, EG, HW>(
+        own[QUEEN], queen_table_mg, queen_table_eg,
+        [occupied](int s) { return diagonal_attacks(s, occupied) | straight_attacks(s, occupied); },
+        [](int s, int moves) { return queen_mg_at<C>(s, moves); },
+        [](int s, int moves) { return queen_eg_at<C>(s, moves); }, sums);
     Bitboard king_reach = 0;
     for (Bitboard b = pos.piece_bb[C][KING]; b;) {
         int s = pop_first_square(b);
         if (MG) {
             king_reach |= geometry.king_targets[s];
-            mg_pst += king_table_mg[view<C>(s)];
-            mg_king += king_corner_bonus(s) + scaled_shelter(C, pawns.shelter(C, s & 7));
+            sums.mg_pst += king_table_mg[view<C>(s)];
+            sums.mg_king += king_corner_bonus(s) + scaled_shelter(C, pawns.shelter(C, s & 7));
         }
-        if (EG) eg_pst += king_table_eg[view<C>(s)];
+        if (EG) sums.eg_pst += king_table_eg[view<C>(s)];
     }
     if (MG) {
-        mg->pst[C] = mg_pst;
-        mg->pieces[C] = mg_pieces;
-        mg->king[C] = mg_king;
-        maps->pieces[C] = reached | pawn_attack_set<C>();
+        mg->pst[C] = sums.mg_pst;
+        mg->pieces[C] = sums.mg_pieces;
+        mg->king[C] = sums.mg_king;
+        maps->pieces[C] = sums.reached | pawn_attack_set<C>();
         maps->king[C] = king_reach;
     }
     if (EG) {
-        eg->pst[C] = eg_pst;
-        eg->pieces[C] = eg_pieces;
+        eg->pst[C] = sums.eg_pst;
+        eg->pieces[C] = sums.eg_pieces;
         eg->king[C] = 0;
     }
 }
