@@ -233,7 +233,7 @@ template <int C, bool MG, bool EG, bool HW>
         [&ranks](int s, int moves) { return rook_eg_at<C>(s, moves, ranks); }, sums);
     type_terms<C, MG, EG, HW>(
         own[QUEEN], queen_table_mg, queen_table_eg,
-        [occupied](int s) { return diagonal_attacks(s, occupied) | straight_attacks(s, occupied); },
+        [](int s) { return queen_reach(s); },
         [](int s, int moves) { return queen_mg_at<C>(s, moves); },
         [](int s, int moves) { return queen_eg_at<C>(s, moves); }, sums);
     Bitboard king_reach = 0;
