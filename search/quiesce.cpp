@@ -34,26 +34,27 @@ int quiesce_skips(const Move& move, int margin) {
 int quiesce(int alpha, int beta) { return quiesce_knowing_check(alpha, beta, in_check(pos.side)); }
 
 int quiesce_knowing_check(int alpha, int beta, int check) {
-    // 1. Node count and polling.
+    // Node count: every so many nodes the clock and the input are looked at.
     if (count_node_and_poll_due()) check_time(alpha);
-    // 2. Stop request.
+    // Stop: the scores of a stopped search mean nothing; the caller throws this 0 away.
     if (stop_flag) return 0;
-    // 3. Repetition.
+    // Repetition: a draw.
     if (repetitions(1)) return 0;
-    // 4. Bitbases.
+    // Bitbases: the library's win, draw or loss ends the search of this ending.
     if (bitbases_loaded && men_on_board() <= settings.egbb_men) {
         int score;
         if (probe_bitbases(&score)) return bitbase_score_from_root(score);
     }
-    // 5. Too deep to look at moves.
+    // Ply limit: too deep to look at moves, the evaluation answers.
     if (pos.ply > search_ply_limit) return evaluate(alpha, beta);
-    // 6. Empty line from this node.
+    // The main line from this node starts empty.
     pv_length[pos.ply] = pos.ply;
-    // 7.-9. In check every move is searched without stand-pat; otherwise captures after it.
+    // Stand-pat: out of check the side to move may stay with the evaluation, so only captures
+    // and promotions that may beat it are searched. In check every answer is searched instead.
     Move list[MAX_MOVES];
     int count;
     int margin = 0;
-    // 10. The previous main line first: top is its index in the list, -1 for none.
+    // Ordering: the previous main line first; top is its index in the list, -1 for none.
     int top = -1;
     // In check most moves leave the king attacked; they are passed over without being made.
     const Bitboard evasions = check ? evasion_targets(pos.king_square[pos.side], pos.side) : ~Bitboard{0};
@@ -68,26 +69,26 @@ int quiesce_knowing_check(int alpha, int beta, int check) {
         count = generate_captures(list);
         if (follow_pv) top = sort_pv(count, list);
     }
-    // 11. The moves.
+    // Moves.
     int legal = 0;
     MovePicker picker;
     for (int i = 0; i < count; i++) {
         picker.pick(list, i, count, top);
         const Move& move = list[i];
-        // 11.1 Captures that cannot lift the score to alpha. Once a bad capture comes up, every
-        // move left is one (nothing in a captures list scores lower), so all are skipped.
+        // Delta pruning: captures that cannot lift the score to alpha. Once a bad capture comes
+        // up, every move left is one (nothing in a captures list scores lower), so all are skipped.
         if (!check && move.score == QSCORE_BAD_CAPTURE) break;
         if (!check && quiesce_skips(move, margin)) continue;
-        // 11.2 Illegal moves are skipped.
+        // Illegal moves are skipped.
         if (check && !may_evade(move, evasions)) continue;
         if (!make_move_knowing_check(move.from, move.to, move.type, move.score, check)) continue;
         // The child evaluates first: its cache slot is asked for now.
         prefetch_eval_cache_slot(pos.hash);
-        // 11.3 Search the move.
+        // Search the move.
         legal++;
         const int score = -quiesce(-beta, -alpha);
         take_back();
-        // 11.4-11.6
+        // A stop throws the score away; reaching beta returns; raising alpha extends the main line.
         if (stop_flag) return 0;
         if (score >= beta) return beta;
         if (score > alpha) {
@@ -95,7 +96,7 @@ int quiesce_knowing_check(int alpha, int beta, int check) {
             update_pv(move);
         }
     }
-    // 12. Mated, or the best of stand-pat and the moves.
+    // Mated, or the best of stand-pat and the moves.
     if (check && legal == 0) return pos.ply - MATE;
     return alpha;
 }

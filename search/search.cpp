@@ -192,58 +192,66 @@ namespace {
 int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check) {
     const int ply = pos.ply;
 
-    // A.1 Below one ply, or too deep: quiescence.
+    // Horizon: below one ply, or past the ply limit, quiescence settles the captures.
     if (depth < ONE_PLY || ply > search_ply_limit) return quiesce_knowing_check(alpha, beta, check);
-    // A.2 Node count and polling.
+    // Node count: every so many nodes the clock and the input are looked at.
     if (count_node_and_poll_due()) check_time(alpha);
-    // A.3 Stop request.
+    // Stop: the scores of a stopped search mean nothing; the caller throws this 0 away.
     if (stop_flag) return 0;
-    // A.4 Mate-distance pruning and repetition, below the root only.
+    // Mate-distance pruning: no line from here beats a mate already nearer the root. A repetition
+    // is a draw. Below the root only, which must come back with a move.
     if (ply > 0) {
         if (alpha < ply - MATE) alpha = ply - MATE;
         if (beta > MATE - ply) beta = MATE - ply;
         if (alpha >= beta) return alpha;
         if (repetitions(1)) return 0;
     }
-    // A.5
+    // PV node: an open window, where exact scores count and pruning holds back.
     const int pv_node = beta - alpha > 1;
 
-    // B.1 Table probe.
+    // Table probe: the stored bound and move; a stored fail-low may also say a null move is futile.
     int bound;
     Move hash_move;
     const int hash_score = probe_hash(depth + pos.hply, beta, &bound, &hash_move, &null_ok);
-    // B.2 Table cutoff (never at the root; an exact score only outside PV nodes).
+    // Table cutoff: a stored bound that settles the window returns at once. Never at the root (it
+    // needs a move), and an exact score only outside PV nodes, whose main line must be searched.
     if (ply > 0 && hash_score != HASH_MISS) {
         if (bound == HASH_ALPHA && hash_score <= alpha) return alpha;
         if (bound == HASH_BETA && hash_score >= beta) return beta;
         if (bound == HASH_EXACT && !pv_node) return hash_score;
     }
-    // B.3 Bitbases.
+    // Bitbases: the library's win, draw or loss ends the search of this ending.
     if (ply > 0 && bitbases_loaded && bitbase_probe_due(depth)) {
         int score;
         if (probe_bitbases(&score)) return bitbase_score_from_root(score);
     }
-    // B.4 check: known from the parent.
+    // Check needs no look here: the parent worked it out for its extension.
 
     int mate_threat = 0;
     int futile = 0;
     if (ply > 0) {
-        // C.1 Internal iterative deepening finds a move to try first; PV nodes then go on to D.
+        // Internal iterative deepening: a PV node without a hash move searches shallower first, so
+        // the table holds a move to try first; PV nodes then go straight on to the moves.
         if (pv_node && !check && is_empty_move(hash_move) && depth > IID_MIN_DEPTH) {
             search_knowing_check(alpha, beta, depth - IID_REDUCTION, 1, check);
             int unused_bound;
             probe_hash(depth + pos.hply, beta, &unused_bound, &hash_move, &null_ok);
         }
-        // C.2 No pruning in check, in PV nodes, or when beta is a mate score.
+        // Pruning before the moves: not in check (every answer must be seen), not in PV nodes, and
+        // not when beta is a mate score, which no static margin can justify.
         if (!check && !pv_node && beta <= PRUNE_BETA_LIMIT) {
-            // C.3
+            // Static evaluation, the measure of the pruning below.
             const int eval = evaluate(-MATE, MATE);
             if (depth == ONE_PLY) {
-                // C.4 Static return one ply from the horizon.
+                // Static return: one ply from the horizon, a position clear above beta returns its
+                // evaluation less the margin.
                 if (null_ok && eval - ONE_PLY_MARGIN >= beta) return eval - ONE_PLY_MARGIN;
             } else if (null_ok && eval >= beta && pos.piece_material[pos.side] > NULL_MIN_PIECES &&
                        pos.hply + 1 < MAX_HISTORY) {
-                // C.5 Null move with verification.
+                // Null-move pruning: if passing still leaves the score above beta, a move would too;
+                // the pass is searched R plies shallower. With few pieces (zugzwang) a cutoff is
+                // verified by a shallower search of this node. A pass that gets mated marks a mate
+                // threat, which extends the moves.
                 total_material = material_sum();
                 null_depth = depth - ONE_PLY * null_move_reduction(depth, total_material);
                 make_null_move();
@@ -261,18 +269,19 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
                 }
                 mate_threat = score < ply - MATE_THREAT_OFFSET;
             }
-            // C.6 Futility: far below beta near the horizon.
+            // Futility: near the horizon and far below beta, the moves ordering rates low are not
+            // searched (in the loop below).
             if (depth <= FUTILITY_MAX_DEPTH && alpha >= PRUNE_ALPHA_LIMIT)
                 futile = eval + FUTILITY_MARGIN[depth / ONE_PLY] < beta;
         }
     }
 
-    // D.1 The moves.
+    // Moves: the main line from this node starts empty.
     pv_length[ply] = ply;
     Move list[MAX_MOVES];
     // In check most moves leave the king attacked; they are passed over without being made.
     const Bitboard evasions = check ? evasion_targets(pos.king_square[pos.side], pos.side) : ~Bitboard{0};
-    // D.2 Hash move first, then the previous main line.
+    // Ordering: the hash move first, then the previous main line.
     // A bonused move outscores every other move (the hash move even the previous line's).
     int top;
     int count;
@@ -293,12 +302,13 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
     int legal = 0;
     MovePicker picker;
     for (int i = 0; i < count; i++) {
-        // D.3
+        // Next move: the picker brings the highest score left to place i; at the root only the
+        // moves the front end allows (searchmoves) are searched.
         picker.pick(list, i, count, top);
         const Move move = list[i];
         if (ply == 0 && root_move_allowed && !root_move_allowed(move)) continue;
-        // D.3.3 ahead: an ordinary move that futility would prune once made (legal, not the
-        // first, no extension) is judged without making it; the others go the whole way.
+        // Futility before making: an ordinary move that futility would prune once made (legal, not
+        // the first, no extension) is judged without making it; the others go the whole way.
         if (futile && !mate_threat && legal >= 1 && move.score <= FUTILITY_SAFE_SCORE &&
             (move.type == MOVE_NORMAL || move.type == MOVE_DOUBLE)) {
             if (!legal_knowing_check(move.from, move.to, move.type, 0)) continue;
@@ -315,13 +325,14 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
         if (child_searches) prefetch_hash_slot(pos.hash);
         prefetch_eval_cache_slot(pos.hash);
         legal++;
-        // D.3.1
+        // Check given: worked out once, for the extension and for the child.
         const int gives_check = in_check(pos.side);
         total_material = material_sum();
-        // D.3.2
+        // Extensions: checks, mate threats, recaptures, pawns to the sixth or seventh row near the
+        // end, and trades into a pawn ending.
         const int ext = move_extension(gives_check, mate_threat, pv_node);
         const int new_depth = depth + ext - ONE_PLY;
-        // D.3.3 Futility: beyond the first move only moves that ordering rates highly.
+        // Futility: beyond the first move only moves that ordering rates highly.
         if (ext == 0 && futile && legal > 1 && move.score <= FUTILITY_SAFE_SCORE) {
             take_back();
             continue;
@@ -329,15 +340,17 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
         if (!child_searches && new_depth >= ONE_PLY) prefetch_hash_slot(pos.hash);
         int score = -MATE;
         if (legal == 1) {
-            // D.3.4 First legal move: full window.
+            // Principal variation search: the first legal move gets the full window.
             score = -search_knowing_check(-beta, -alpha, new_depth, 1, gives_check);
         } else {
-            // D.3.5 Late-move pruning.
+            // Late-move pruning: in shallow null-window nodes the moves this far down the list
+            // are not searched.
             if (legal > LMP_MIN_MOVES && depth <= LMP_MAX_DEPTH && !check && !pv_node && ext == 0) {
                 take_back();
                 continue;
             }
-            // D.3.6 Late-move reduction for moves the history rates low.
+            // Late-move reductions: a late move the history rates low is searched shallower first,
+            // and again at full depth only when it beats alpha.
             bool full_depth = true;
             if (legal > LMR_MIN_MOVES && depth > LMR_MIN_DEPTH && ext == 0 && !check && !follow_pv &&
                 move.score < history_max * LMR_HISTORY_PERCENT / 100) {
@@ -348,17 +361,19 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
                 score = -search_knowing_check(-alpha - 1, -alpha, reduced, 1, gives_check);
                 full_depth = score > alpha;
             }
-            // D.3.7 Null window at full depth, full window when it lands inside.
+            // The other moves are proved worse with a null window at full depth; one that lands
+            // inside the window is searched again with the full window.
             if (full_depth) {
                 score = -search_knowing_check(-alpha - 1, -alpha, new_depth, 1, gives_check);
                 if (!stop_flag && score > alpha && score < beta)
                     score = -search_knowing_check(-beta, -alpha, new_depth, 1, gives_check);
             }
         }
-        // D.3.8
+        // Take back; a stopped search's score is thrown away.
         take_back();
         if (stop_flag) return 0;
-        // D.3.9
+        // Best move: raising alpha feeds the history and the main line; reaching beta feeds the
+        // killers, is stored and returns.
         if (score > best) {
             best = score;
             best_move = move;
@@ -377,14 +392,14 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
         }
     }
 
-    // E.1 Mate or stalemate.
+    // No legal move: mated in check, stalemate otherwise.
     if (legal == 0) {
         best = check ? ply - MATE : 0;
     } else if (pos.fifty > FIFTY_MOVE_LIMIT) {
-        // E.2 Fifty-move draw, nothing stored.
+        // Fifty-move rule: the draw depends on the path here, so nothing is stored.
         return 0;
     }
-    // E.3
+    // Store: the best score with its bound and move.
     store_hash(depth + pos.hply, hash_bound, best, best_move);
     return best;
 }
