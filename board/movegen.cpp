@@ -418,15 +418,6 @@ inline int generate_answers(Move* list, Bitboard answers) {
     return g.count;
 }
 
-// A list of the caller's with its count, for the push_* entry points.
-// Runs one of the adders above on a caller's list.
-template <typename Add>
-inline void on_caller_list(Move* list, int& count, Add add) {
-    Gen g{list, count, pos.side, current_killers()};
-    add(g);
-    count = g.count;
-}
-
 }  // namespace
 
 int variant_has_castling() {
@@ -448,27 +439,6 @@ int generate_moves(Move* list) { return generate<false>(list); }
 int generate_captures(Move* list) { return generate<true>(list); }
 
 int generate_check_answers(Move* list, Bitboard answers) { return generate_answers(list, answers); }
-
-void push_move(int from, int to, int type, Move* list, int& count) {
-    on_caller_list(list, count, [&](Gen& g) { add_move(g, from, to, type); });
-}
-
-void push_promotions(int from, int to, Move* list, int& count) {
-    on_caller_list(list, count, [&](Gen& g) { add_promotions(g, from, to); });
-}
-
-void push_capture(int from, int to, int type, Move* list, int& count) {
-    on_caller_list(list, count, [&](Gen& g) { add_capture(g, from, to, type); });
-}
-
-void push_pawn_capture(int from, int to, Move* list, int& count) {
-    on_caller_list(list, count, [&](Gen& g) { add_pawn_capture(g, from, to); });
-}
-
-int capture_looks_bad(int from, int to) {
-    if (from < 0 || from > 63 || to < 0 || to > 63) return 0;
-    return looks_bad(from, to) ? 1 : 0;
-}
 
 int move_type_from_text(int from, int to, const char* text) {
     if (!text || from < 0 || from > 63 || to < 0 || to > 63) return 0;

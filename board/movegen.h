@@ -58,18 +58,6 @@ int generate_check_answers(Move* list, Bitboard answers);
 // Captures, queen promotions and en-passant captures, scored for the quiescence search.
 int generate_captures(Move* list);
 
-// Append one move with its main-search score.
-void push_move(int from, int to, int type, Move* list, int& count);
-// push_move with queen, rook, bishop, knight promotion, in this order.
-void push_promotions(int from, int to, Move* list, int& count);
-// Append one move with its quiescence score.
-void push_capture(int from, int to, int type, Move* list, int& count);
-// push_capture as a queen promotion on the first or last row, else as a normal move.
-void push_pawn_capture(int from, int to, Move* list, int& count);
-
-// 1 when the capture on `to` gives a clearly more valuable piece to a pawn recapture.
-int capture_looks_bad(int from, int to);
-
 // Move type of a coordinate move text such as "e7e8q"; 0 for an ordinary move.
 int move_type_from_text(int from, int to, const char* text);
 

@@ -20,21 +20,6 @@ int root_piece_material[2];
 
 namespace {
 
-bool detect_popcnt() {
-#if BRENVIK_POPCNT_COPY
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("popcnt");
-#else
-    return false;
-#endif
-}
-
-}  // namespace
-
-const bool popcnt_copy_usable = detect_popcnt();
-
-namespace {
-
 // One colour's value as it was stored, read alone. Such values are stored one colour at a time
 // (by the term functions, and by the move just made for the material); one wide load of both
 // would wait for those stores to retire instead of taking the values from them.

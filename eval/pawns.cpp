@@ -8,8 +8,6 @@
 #include "eval/tables.h"
 
 PawnRanks pawn_rank;
-int piece_list[64];
-int piece_list_count;
 
 namespace {
 
@@ -289,8 +287,6 @@ void fill_pawn_entry(PawnEntry& e) {
 
 void build_pawn_ranks() {
     fill_pawn_ranks();
-    piece_list_count = 0;
-    for (Bitboard b = pos.occupied; b;) piece_list[piece_list_count++] = pop_first_square(b);
 }
 
 const PawnEntry& probe_pawns() {

@@ -15,11 +15,6 @@ using PawnRanks = signed char[2][10];
 // evaluation reads those of its entry in place.
 extern PawnRanks pawn_rank;
 
-// Every occupied square in increasing square order; rebuilt by build_pawn_ranks (the evaluation
-// itself walks the bitboards).
-extern int piece_list[64];
-extern int piece_list_count;
-
 constexpr int NO_WHITE_PAWN_ROW = 0;
 constexpr int NO_BLACK_PAWN_ROW = 7;
 

@@ -276,15 +276,9 @@ int knight_mg(int s) {
     return for_colour_of(s, [s]<int C>() { return knight_mg_at<C>(s, knight_mobility(s), pawn_rank); });
 }
 
-int knight_eg(int s) {
-    return for_colour_of(s, [s]<int C>() { return knight_eg_at<C>(knight_mobility(s)); });
-}
-
 int bishop_mg(int s) {
     return for_colour_of(s, [s]<int C>() { return bishop_mg_at<C>(s, bishop_mobility(s)); });
 }
-
-int bishop_eg(int s) { return bishop_eg_at(bishop_mobility(s)); }
 
 int rook_mg(int s) {
     return for_colour_of(s, [s]<int C>() { return rook_mg_at<C>(s, rook_mobility(s), pawn_rank); });
@@ -296,10 +290,6 @@ int rook_eg(int s) {
 
 int queen_mg(int s) {
     return for_colour_of(s, [s]<int C>() { return queen_mg_at<C>(s, queen_mobility(s)); });
-}
-
-int queen_eg(int s) {
-    return for_colour_of(s, [s]<int C>() { return queen_eg_at<C>(s, queen_mobility(s)); });
 }
 
 template <bool MG, bool EG>

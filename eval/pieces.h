@@ -19,13 +19,10 @@ int queen_mobility(int s);
 // Per-piece terms besides the piece-square table, for the colour of the piece on s; they read
 // the pawn ranks of the last build_pawn_ranks.
 int knight_mg(int s);
-int knight_eg(int s);
 int bishop_mg(int s);
-int bishop_eg(int s);
 int rook_mg(int s);
 int rook_eg(int s);
 int queen_mg(int s);
-int queen_eg(int s);
 
 // Knight outpost part of knight_mg: 0, v or 2v.
 int knight_outpost(int s);

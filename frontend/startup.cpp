@@ -17,11 +17,6 @@
 #include "search/hash.h"
 #include "search/timecontrol.h"
 
-void clear_tables() {
-    clear_hash_table();
-    clear_eval_cache();
-}
-
 namespace {
 
 // Registers, once, the resets every position set-up runs: transposition table, evaluation cache,

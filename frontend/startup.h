@@ -22,9 +22,5 @@ void find_program_bitbases();
 // Answers the process exit status.
 int run_engine(int argc, const char* const* argv);
 
-// Both tables back to zero bytes, as every set-up leaves them ("new", a new game of any
-// protocol); fast at every size, since pages never written are left to the system.
-void clear_tables();
-
 // Releases the bitbase library, the book and both tables, in that order.
 void shutdown_engine();

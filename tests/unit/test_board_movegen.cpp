@@ -30,25 +30,47 @@ const Move* find(const Move* list, int n, const char* from, const char* to, int 
     return nullptr;
 }
 
-// Killer and history tables handed to the generator the way the search does.
-Move test_mate_killer[100];
-Move test_killer1[100];
-Move test_killer2[100];
+// Killer and history tables handed to the generator the way the search does: TEST_PLIES plies,
+// in arrays longer than that, so a test can show that entries past the bound are never read.
+constexpr int TEST_PLIES = 100;
+Move test_mate_killer[2 * TEST_PLIES];
+Move test_killer1[2 * TEST_PLIES];
+Move test_killer2[2 * TEST_PLIES];
 int test_history[64][64];
 
 void use_test_tables() {
-    for (int i = 0; i < 100; ++i) test_mate_killer[i] = test_killer1[i] = test_killer2[i] = Move{0, 0, 0, 0};
+    for (int i = 0; i < 2 * TEST_PLIES; ++i) test_mate_killer[i] = test_killer1[i] = test_killer2[i] = Move{0, 0, 0, 0};
     for (auto& row : test_history)
         for (int& v : row) v = 0;
-    use_ordering_tables(test_mate_killer, test_killer1, test_killer2, test_history, 100);
+    use_ordering_tables(test_mate_killer, test_killer1, test_killer2, test_history, TEST_PLIES);
 }
 
 Move quiet(const char* from, const char* to) { return Move{square(from), square(to), MOVE_NORMAL, 0}; }
 
 }  // namespace
 
-TEST(BoardMovegen, InitialPositionOrder) {
-    use_test_tables();
+// Each test starts from empty ordering tables; the variant, castling notation and ply it changes
+// are put back even when an assertion fails halfway.
+class BoardMovegen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        use_test_tables();
+        saved_variant_ = pos.variant;
+        saved_notation_ = settings.castling_notation;
+        saved_ply_ = pos.ply;
+    }
+    void TearDown() override {
+        board_test::set_variant(saved_variant_.c_str(), saved_notation_.c_str());
+        pos.ply = saved_ply_;
+        use_test_tables();
+    }
+
+private:
+    std::string saved_variant_, saved_notation_;
+    int saved_ply_ = 0;
+};
+
+TEST_F(BoardMovegen, InitialPositionOrder) {
     setup_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     Move list[MAX_MOVES];
     const int n = generate_moves(list);
@@ -63,8 +85,7 @@ TEST(BoardMovegen, InitialPositionOrder) {
     EXPECT_EQ(list[21].type, MOVE_CASTLE);
 }
 
-TEST(BoardMovegen, PromotionsInBothGenerators) {
-    use_test_tables();
+TEST_F(BoardMovegen, PromotionsInBothGenerators) {
     setup_fen("4k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
     Move list[MAX_MOVES];
     int n = generate_moves(list);
@@ -83,8 +104,7 @@ TEST(BoardMovegen, PromotionsInBothGenerators) {
     EXPECT_EQ(list[0].score, 3000050);
 }
 
-TEST(BoardMovegen, CaptureScores) {
-    use_test_tables();
+TEST_F(BoardMovegen, CaptureScores) {
     // Rook d1 takes the pawn d5 that c6 guards; bishop b3 takes the knight e6 that f7 guards.
     setup_fen("4k3/5p2/2p1n3/3p4/8/1B6/8/3RK3 w - - 0 1");
     Move list[MAX_MOVES];
@@ -93,14 +113,12 @@ TEST(BoardMovegen, CaptureScores) {
     ASSERT_NE(rook_takes, nullptr);
     EXPECT_EQ(rook_takes->score, 100 * PAWN - ROOK - 10000);
     EXPECT_EQ(rook_takes->score, -10003);
-    EXPECT_EQ(capture_looks_bad(square("d1"), square("d5")), 1);
     // Bishop takes a knight that a pawn guards: no loss (315 >= 320 - 49).
     setup_fen("4k3/5p2/4n3/8/8/1B6/8/4K3 w - - 0 1");
     n = generate_moves(list);
     const Move* bishop_takes = find(list, n, "b3", "e6", MOVE_NORMAL);
     ASSERT_NE(bishop_takes, nullptr);
     EXPECT_EQ(bishop_takes->score, 3000098);
-    EXPECT_EQ(capture_looks_bad(square("b3"), square("e6")), 0);
 
     setup_fen("4k3/5p2/2p1n3/3p4/8/1B6/8/3RK3 w - - 0 1");
     n = generate_captures(list);
@@ -108,14 +126,15 @@ TEST(BoardMovegen, CaptureScores) {
     ASSERT_NE(rook_takes, nullptr);
     EXPECT_EQ(rook_takes->score, -1);
     for (int i = 0; i < n; ++i) EXPECT_NE(pos.color[list[i].to], EMPTY) << text(list[i]);
-    // Black capturing: a white pawn guards from below.
+    // Black capturing: a white pawn guards from below, so the rook's capture is a bad one.
     setup_fen("3rk3/8/8/3P4/2P5/8/8/4K3 b - - 0 1");
-    EXPECT_EQ(capture_looks_bad(square("d8"), square("d5")), 1);
-    EXPECT_EQ(capture_looks_bad(square("e1"), square("e1")), 0);  // no victim
+    n = generate_moves(list);
+    rook_takes = find(list, n, "d8", "d5", MOVE_NORMAL);
+    ASSERT_NE(rook_takes, nullptr);
+    EXPECT_EQ(rook_takes->score, 100 * PAWN - ROOK - 10000);
 }
 
-TEST(BoardMovegen, EnPassantScoredAsQuiet) {
-    use_test_tables();
+TEST_F(BoardMovegen, EnPassantScoredAsQuiet) {
     setup_fen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
     test_history[square("e5")][square("d6")] = 77;
     Move list[MAX_MOVES];
@@ -126,11 +145,9 @@ TEST(BoardMovegen, EnPassantScoredAsQuiet) {
     ASSERT_EQ(n, 1);
     EXPECT_EQ(list[0].type, MOVE_EP);
     EXPECT_EQ(list[0].score, 0);
-    use_test_tables();
 }
 
-TEST(BoardMovegen, KillersByPly) {
-    use_test_tables();
+TEST_F(BoardMovegen, KillersByPly) {
     setup_fen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     test_mate_killer[3] = quiet("a1", "a7");
     test_killer1[3] = quiet("a1", "a6");
@@ -162,15 +179,24 @@ TEST(BoardMovegen, KillersByPly) {
     pos.ply = 0;
     const int n = generate_moves(list);
     EXPECT_EQ(find(list, n, "a1", "a7", MOVE_NORMAL)->score, 100 * PAWN - ROOK + 3000000);
-    // Outside the tables the killers are not read.
-    pos.ply = 150;
-    generate_moves(list);
-    pos.ply = 0;
-    use_test_tables();
+    // Past the plies handed over the killers are not read, though the arrays hold some there.
+    setup_fen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    const int far = TEST_PLIES + 50;
+    test_mate_killer[far] = quiet("a1", "a7");
+    test_killer1[far] = quiet("a1", "a6");
+    test_killer2[far] = quiet("a1", "a5");
+    test_killer1[far - 2] = quiet("a1", "a4");
+    test_killer2[far - 2] = quiet("a1", "a3");
+    pos.ply = far;
+    const int count = generate_moves(list);
+    for (const char* to : {"a7", "a6", "a5", "a4", "a3"}) {
+        const Move* m = find(list, count, "a1", to, MOVE_NORMAL);
+        ASSERT_NE(m, nullptr) << to;
+        EXPECT_EQ(m->score, 0) << "ply " << far << " " << to;
+    }
 }
 
-TEST(BoardMovegen, Chess960CastlingOntoOwnPieceScoredAsCapture) {
-    use_test_tables();
+TEST_F(BoardMovegen, Chess960CastlingOntoOwnPieceScoredAsCapture) {
     // King e1 with the king-side rook on g1: the castling target holds the rook.
     setup_fen("4k3/8/8/8/8/8/8/4K1R1 w G - 0 1");
     Move list[MAX_MOVES];
@@ -184,36 +210,16 @@ TEST(BoardMovegen, Chess960CastlingOntoOwnPieceScoredAsCapture) {
     castle = find(list, m, "g1", "g1", MOVE_CASTLE);
     ASSERT_NE(castle, nullptr);
     EXPECT_EQ(castle->score, 100 * KING - KING + 3000000);
-    board_test::set_variant("normal");
 }
 
-TEST(BoardMovegen, NoCastlingMovesInOtherVariants) {
-    use_test_tables();
+TEST_F(BoardMovegen, NoCastlingMovesInOtherVariants) {
     setup_fen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "nocastle");
     Move list[MAX_MOVES];
     const int n = generate_moves(list);
     for (int i = 0; i < n; ++i) EXPECT_NE(list[i].type, MOVE_CASTLE);
-    board_test::set_variant("normal");
 }
 
-TEST(BoardMovegen, PushHelpers) {
-    use_test_tables();
-    setup_fen("4k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
-    Move list[MAX_MOVES];
-    int count = 0;
-    push_promotions(square("b7"), square("b8"), list, count);
-    push_pawn_capture(square("b7"), square("b8"), list, count);
-    push_pawn_capture(square("e1"), square("e2"), list, count);
-    push_move(square("e1"), square("d1"), MOVE_NORMAL, list, count);
-    ASSERT_EQ(count, 7);
-    EXPECT_EQ(list[3].type, MOVE_PROMO_N);
-    EXPECT_EQ(list[4].type, MOVE_PROMO_Q);
-    EXPECT_EQ(list[5].type, MOVE_NORMAL);
-    EXPECT_EQ(list[5].score, 0);
-    EXPECT_EQ(list[6].score, 0);
-}
-
-TEST(BoardMovegen, MoveTypeFromText) {
+TEST_F(BoardMovegen, MoveTypeFromText) {
     struct Case {
         const char* fen;
         const char* move;
@@ -246,12 +252,11 @@ TEST(BoardMovegen, MoveTypeFromText) {
     EXPECT_EQ(move_type_from_text(square("e7"), square("e8"), "e7"), 0);
     EXPECT_EQ(move_type_from_text(square("e7"), square("e8"), nullptr), 0);
     EXPECT_EQ(move_type_from_text(-1, 99, "e7e8q"), 0);
-    board_test::set_variant("normal");
 }
 
 // A hand-made board with far more pseudo-legal moves than a list holds: both generators stop at
 // MAX_MOVES and write nothing past the list.
-TEST(BoardMovegen, CrowdedBoardStaysInsideTheList) {
+TEST_F(BoardMovegen, CrowdedBoardStaysInsideTheList) {
     setup_fen("QQQQQ3/Q5KQ/Q4Q1k/Q6Q/Q6Q/Q6Q/Q6Q/1QQQQQQQ w - -");
     constexpr int GUARD = 64;
     constexpr Move SENTINEL{-7, -7, -7, -7};
@@ -299,8 +304,7 @@ void expect_answers_are_the_filtered_list(const std::string& where) {
 
 }  // namespace
 
-TEST(BoardMovegen, CheckAnswersAreTheFullListFiltered) {
-    use_test_tables();
+TEST_F(BoardMovegen, CheckAnswersAreTheFullListFiltered) {
     test_history[square("b4")][square("b5")] = 40;
     test_killer1[0] = quiet("c3", "e2");
     pos.ply = 0;
@@ -346,5 +350,4 @@ TEST(BoardMovegen, CheckAnswersAreTheFullListFiltered) {
     setup_fen("QQQQQ3/Q5KQ/Q4Q1k/Q6Q/Q6Q/Q6Q/Q6Q/1QQQQQQQ w - -");
     Move list[MAX_MOVES];
     EXPECT_EQ(generate_check_answers(list, evasion_targets(pos.king_square[pos.side], pos.side)), -1);
-    use_test_tables();
 }

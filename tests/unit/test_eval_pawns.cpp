@@ -17,8 +17,6 @@ TEST(EvalPawns, RankScanAndSentinels) {
         EXPECT_EQ(pawn_rank[c][0], c == WHITE ? 0 : 7);
         EXPECT_EQ(pawn_rank[c][9], c == WHITE ? 0 : 7);
     }
-    EXPECT_EQ(piece_list_count, 8);
-    for (int i = 1; i < piece_list_count; ++i) EXPECT_LT(piece_list[i - 1], piece_list[i]);
 }
 
 TEST(EvalPawns, StartPositionHasOnlyDuosAndCentrePawns) {
