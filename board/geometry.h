@@ -82,7 +82,13 @@ struct Geometry {
     Bitboard file_reach[8][64];
 };
 
-constexpr Bitboard FILE_A_SQUARES = 0x0101010101010101ULL;
+// Files and rows as square sets (row 0 is rank 8, bit 0 is a8).
+constexpr Bitboard FILE_A = 0x0101010101010101ULL;
+constexpr Bitboard FILE_H = FILE_A << 7;
+constexpr Bitboard RANK_8 = 0xffULL;
+constexpr Bitboard RANK_7 = RANK_8 << 8;
+constexpr Bitboard RANK_2 = RANK_8 << 48;
+constexpr Bitboard RANK_1 = RANK_8 << 56;
 
 // Multiplied with the a-file's squares, puts row k (1..6) on bit 57 + k without any carry (no
 // two square-and-term products share a bit), so that the top six bits are the inner rows.
@@ -115,14 +121,14 @@ inline Bitboard straight_attacks(int sq, Bitboard occupied) {
     const int row = sq >> 3;
     const int file = sq & 7;
     const Bitboard along_row = Bitboard{geometry.line_reach[file][(occupied >> (row * 8 + 1)) & 63]} << (row * 8);
-    const Bitboard column = (occupied >> file) & FILE_A_SQUARES;
+    const Bitboard column = (occupied >> file) & FILE_A;
     const Bitboard along_file = geometry.file_reach[row][(column * FILE_GATHERER) >> 58] << file;
     return along_row | along_file;
 }
 
 inline Bitboard line_attacks(int file, Bitboard line, Bitboard occupied) {
-    const int inner = static_cast<int>(((occupied & line) * FILE_A_SQUARES) >> 57) & 63;
-    return (Bitboard{geometry.line_reach[file][inner]} * FILE_A_SQUARES) & line;
+    const int inner = static_cast<int>(((occupied & line) * FILE_A) >> 57) & 63;
+    return (Bitboard{geometry.line_reach[file][inner]} * FILE_A) & line;
 }
 
 inline Bitboard diagonal_attacks(int sq, Bitboard occupied) {

@@ -396,7 +396,7 @@ int count_on_bitboards() {
             t |= square_bit(ahead);
             if (row == (side == WHITE ? 6 : 1) && !((occupied >> (ahead + forward)) & 1)) t |= square_bit(ahead + forward);
         }
-        const Bitboard last_row = side == WHITE ? Bitboard{0xff} : Bitboard{0xff} << 56;
+        const Bitboard last_row = side == WHITE ? RANK_8 : RANK_1;
         const Bitboard ok = t & legal_targets_of(s, k, pinned, evasions);
         pseudo += square_count(t & ~last_row) + 4 * square_count(t & last_row);
         legal += square_count(ok & ~last_row) + 4 * square_count(ok & last_row);
@@ -412,7 +412,7 @@ int count_on_bitboards() {
     // Castling and en passant as the generator lists them, judged by making them.
     if (pos.castle && variant_has_castling()) {
         const int rights[2][2] = {{CASTLE_BK, CASTLE_BQ}, {CASTLE_WK, CASTLE_WQ}};
-        const int targets[2][2] = {{6, 2}, {62, 58}};
+        const int targets[2][2] = {{G8, C8}, {G1, C1}};
         for (int i = 0; i < 2; ++i)
             if (pos.castle & rights[side][i]) legal += legal_answer(k, targets[side][i], MOVE_CASTLE, checked);
     }

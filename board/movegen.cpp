@@ -308,9 +308,6 @@ inline void castling_moves(Gen& g) {
     }
 }
 
-constexpr Bitboard FILE_A = FILE_A_SQUARES;
-constexpr Bitboard FILE_H = FILE_A_SQUARES << 7;
-
 // The side's pawns with a capture or a promotion by a push: the only pawns a captures-only list
 // looks at.
 inline Bitboard pawns_with_captures(int side) {
@@ -318,10 +315,10 @@ inline Bitboard pawns_with_captures(int side) {
     const Bitboard empty = ~pos.occupied;
     if (side == WHITE) {
         const Bitboard black = pos.color_bb[BLACK];
-        return pawns & (((black << 9) & ~FILE_A) | ((black << 7) & ~FILE_H) | ((empty << 8) & 0xff00ULL));
+        return pawns & (((black << 9) & ~FILE_A) | ((black << 7) & ~FILE_H) | ((empty << 8) & RANK_7));
     }
     const Bitboard white = pos.color_bb[WHITE];
-    return pawns & (((white >> 7) & ~FILE_A) | ((white >> 9) & ~FILE_H) | ((empty >> 8) & 0xff000000000000ULL));
+    return pawns & (((white >> 7) & ~FILE_A) | ((white >> 9) & ~FILE_H) | ((empty >> 8) & RANK_2));
 }
 
 // The moves of the piece of the side to move on s.

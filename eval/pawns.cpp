@@ -38,9 +38,6 @@ constexpr int BACKWARD_GAP = 2;
 constexpr int UNMOVED_CENTRE_PAWN = -10;
 constexpr int BLOCKED_CENTRE_PAWN = -20;
 
-constexpr int D2 = 51, E2 = 52, D3 = 43, E3 = 44;
-constexpr int D7 = 11, E7 = 12, D6 = 19, E6 = 20;
-
 inline bool pawn_of(int sq, int colour) { return pos.piece[sq] == PAWN && pos.color[sq] == colour; }
 inline bool any_pawn(int sq) { return pos.piece[sq] == PAWN; }
 inline bool on_board(int sq) { return sq >= 0 && sq < 64; }
@@ -51,12 +48,10 @@ struct PawnShape {
     bool open, doubled, isolated, backward, passed, candidate, duo;
 };
 
-constexpr Bitboard FILE_A_SQUARES = 0x0101010101010101ULL;
-
 constexpr Bitboard neighbour_files_scan(int file) {
     Bitboard b = 0;
-    if (file > 0) b |= FILE_A_SQUARES << (file - 1);
-    if (file < 7) b |= FILE_A_SQUARES << (file + 1);
+    if (file > 0) b |= FILE_A << (file - 1);
+    if (file < 7) b |= FILE_A << (file + 1);
     return b;
 }
 constexpr Bitboard NEIGHBOUR_FILES[8] = {
@@ -243,7 +238,7 @@ void fill_pawn_ranks() {
     const Bitboard white = pos.piece_bb[WHITE][PAWN], black = pos.piece_bb[BLACK][PAWN];
     for (int f = 0; f < 8; ++f) {
         // The rearmost pawn: White's on the file's highest square, Black's on its lowest.
-        const Bitboard w = white & (FILE_A_SQUARES << f), b = black & (FILE_A_SQUARES << f);
+        const Bitboard w = white & (FILE_A << f), b = black & (FILE_A << f);
         pawn_rank[WHITE][f + 1] = static_cast<signed char>(w ? last_square(w) >> 3 : NO_WHITE_PAWN_ROW);
         pawn_rank[BLACK][f + 1] = static_cast<signed char>(b ? first_square(b) >> 3 : NO_BLACK_PAWN_ROW);
     }

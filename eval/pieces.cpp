@@ -26,8 +26,7 @@ constexpr int knight_near_king[8] = {0, 2, 2, 2, 0, 0, 0, 0};
 constexpr int rook_near_king[8] = {0, 2, 2, 1, 0, 0, 0, 0};
 constexpr int queen_near_king[8] = {0, 3, 2, 2, 1, 0, 0, 0};
 
-// White squares; a black piece is looked up through flip.
-constexpr int A2 = 48, H2 = 55;
+// Squares are White's; a black piece is looked up through flip.
 constexpr int SEVENTH_ROW_WHITE = 1;
 
 // The square seen from White's side: a black piece's squares are mirrored.
@@ -172,9 +171,6 @@ int for_colour_of(int s, F f) {
 }
 
 inline Bitboard queen_reach(int s) { return diagonal_attacks(s, pos.occupied) | straight_attacks(s, pos.occupied); }
-
-constexpr Bitboard FILE_A = 0x0101010101010101ULL;
-constexpr Bitboard FILE_H = 0x8080808080808080ULL;
 
 // The squares the pawns of colour C attack: a white pawn on p attacks p - 9 and p - 7, a black
 // one p + 7 and p + 9, none off the board's edge.
@@ -331,7 +327,6 @@ void bad_bishops(int out[2]) {
 void trapped_bishops(int out[2]) {
     // Seen from White's side: a bishop on a7/b8 shut in by pawns b6 and c7, or on h7/g8 by g6 and
     // f7. For Black the same squares mirrored.
-    constexpr int A7 = 8, B6 = 17, C7 = 10, H7 = 15, G6 = 22, F7 = 13;
     for (int c : {WHITE, BLACK}) {
         auto at = [c](int white_sq) { return square_bit(own_view(c, white_sq)); };
         const Bitboard bishops = pos.piece_bb[c][BISHOP], enemy_pawns = pos.piece_bb[1 - c][PAWN];
