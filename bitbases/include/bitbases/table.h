@@ -1,0 +1,85 @@
+// One bitbase file: its header, its checksum and a reader that refuses any file that does not
+// match (FORMAT.md describes the layout).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bitbases/endgame.h"
+
+namespace bitbases {
+
+constexpr char FILE_MAGIC[8] = {'B', 'R', 'V', 'K', 'B', 'B', '\r', '\n'};
+constexpr std::uint32_t FORMAT_VERSION = 1;
+constexpr std::uint32_t ENCODING_DTM = 1;  // one byte per position: draw, win or loss in N moves
+constexpr const char* FILE_SUFFIX = ".bvk";
+
+// The value byte of a position, for the side to move.
+constexpr std::uint8_t DRAW = 0;             // also every index that holds no position
+constexpr int MAX_WIN_MOVES = 127;           // codes 1..127: mates in that many of its own moves
+constexpr std::uint8_t LOSS_BASE = 128;      // codes 128..255: mated after 0..127 opponent moves
+constexpr bool is_win(std::uint8_t v) { return v >= 1 && v < LOSS_BASE; }
+constexpr bool is_loss(std::uint8_t v) { return v >= LOSS_BASE; }
+constexpr std::uint8_t win_in(int moves) { return static_cast<std::uint8_t>(moves); }
+constexpr std::uint8_t loss_in(int moves) { return static_cast<std::uint8_t>(LOSS_BASE + moves); }
+// Moves of the winner until mate (win: its own moves; loss: the opponent's moves).
+constexpr int moves_to_mate(std::uint8_t v) { return is_loss(v) ? v - LOSS_BASE : v; }
+// Plies until mate: 2N - 1 for a win in N, 2N for a loss in N.
+constexpr int plies_to_mate(std::uint8_t v) { return is_loss(v) ? 2 * (v - LOSS_BASE) : 2 * v - 1; }
+
+// The 128-byte header, little-endian, at the start of every file; then the values of every
+// index with White to move, then with Black to move (`positions` bytes each).
+struct Header {
+    char magic[8];
+    std::uint32_t version;
+    std::uint32_t header_bytes;
+    char endgame[16];            // name, zero padded
+    std::uint32_t men;
+    std::uint32_t encoding;
+    std::uint64_t positions;     // per side to move
+    std::uint32_t sides;         // 2
+    std::uint32_t longest_mate;  // most moves of any win in the file
+    std::uint64_t counts[2][3];  // [side to move][win, draw, loss] over the positions held
+    std::uint64_t data_checksum;
+    std::uint64_t reserved;
+    std::uint64_t header_checksum;  // of the 120 bytes before it
+};
+static_assert(sizeof(Header) == 128, "the header is 128 bytes on disk");
+
+// 64-bit checksum of a byte run (four interleaved multiply-xor lanes, then folded).
+std::uint64_t checksum(const std::uint8_t* data, std::size_t size);
+
+std::string file_name(const Endgame& eg);  // e.g. "kqkr.bvk"
+
+// Fills a header for an endgame's values (checksums included).
+Header make_header(const Endgame& eg, const std::uint8_t* values, std::uint32_t longest_mate,
+                   const std::uint64_t counts[2][3]);
+
+// Checks a header against its endgame and the file size; empty when it matches, else why not.
+std::string check_header(const Header& h, const Endgame& eg, std::uint64_t file_size);
+
+// A whole file read into memory after every check.
+class Table {
+  public:
+    // Reads and checks the file; on any mismatch (missing, short, long, wrong endgame, version,
+    // sizes, checksum) holds nothing and `error()` says why.
+    bool load(const std::string& path, const Endgame& eg);
+    bool loaded() const { return !values_.empty(); }
+    const std::string& error() const { return error_; }
+    const Header& header() const { return header_; }
+    std::uint8_t value(int side, std::uint64_t index) const {
+        return values_[static_cast<std::size_t>(side) * header_.positions + index];
+    }
+    const std::vector<std::uint8_t>& values() const { return values_; }
+
+  private:
+    Header header_{};
+    std::vector<std::uint8_t> values_;
+    std::string error_;
+};
+
+// Writes a complete file under `path` + ".tmp" and renames it to `path`; false on failure.
+bool write_table(const std::string& path, const Header& h, const std::uint8_t* values);
+
+}  // namespace bitbases

@@ -1,0 +1,264 @@
+// Endgame catalogue and index map. Pawnless files use the eight board symmetries (White king in
+// the triangle a1-d1-d4; with it on the diagonal, the Black king and then the first piece off
+// the diagonal on or below it); files with pawns use the file mirror (White king on files a-d).
+// Pieces of one kind keep their slots: the two orders of a pair are two entries of equal value.
+#include "bitbases/endgame.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+namespace bitbases {
+namespace {
+
+constexpr char LETTERS[] = "qrbnp";
+
+bool kings_touch(int a, int b) {
+    return std::abs(file_of(a) - file_of(b)) <= 1 && std::abs(rank_of(a) - rank_of(b)) <= 1;
+}
+
+int mirror_files(int sq) { return sq ^ 7; }
+int mirror_ranks(int sq) { return sq ^ 56; }
+int mirror_diagonal(int sq) { return (file_of(sq) << 3) | rank_of(sq); }
+bool below_diagonal(int sq) { return rank_of(sq) < file_of(sq); }
+bool on_diagonal(int sq) { return rank_of(sq) == file_of(sq); }
+bool in_triangle(int sq) { return file_of(sq) <= 3 && rank_of(sq) <= file_of(sq); }
+
+// Pawnless king pairs: number of each (White king, Black king), -1 where there is none.
+struct KingPairs {
+    std::array<std::array<int, 64>, 64> number{};
+    std::array<int, KING_PAIRS_PAWNLESS> white{}, black{};
+    KingPairs() {
+        int n = 0;
+        for (int w = 0; w < 64; ++w)
+            for (int b = 0; b < 64; ++b) {
+                bool ok = in_triangle(w) && !kings_touch(w, b) && w != b &&
+                          !(on_diagonal(w) && !on_diagonal(b) && !below_diagonal(b));
+                number[w][b] = ok ? n : -1;
+                if (ok) {
+                    white[n] = w;
+                    black[n] = b;
+                    ++n;
+                }
+            }
+        if (n != KING_PAIRS_PAWNLESS) std::abort();
+    }
+};
+
+const KingPairs& king_pairs() {
+    static const KingPairs pairs;
+    return pairs;
+}
+
+void transform(Placement& p, int count, int (*f)(int)) {
+    p.king[0] = f(p.king[0]);
+    p.king[1] = f(p.king[1]);
+    for (int i = 0; i < count; ++i) p.square[i] = f(p.square[i]);
+}
+
+// The representative of a pawnless placement under the eight symmetries.
+void canonical_pawnless(Placement& p, int count) {
+    if (file_of(p.king[0]) > 3) transform(p, count, mirror_files);
+    if (rank_of(p.king[0]) > 3) transform(p, count, mirror_ranks);
+    if (!in_triangle(p.king[0])) transform(p, count, mirror_diagonal);
+    if (!on_diagonal(p.king[0])) return;
+    // The diagonal mirror keeps the White king: the first man off the diagonal goes below it.
+    int order[1 + MAX_PIECES] = {p.king[1], p.square[0], p.square[1], p.square[2]};
+    for (int i = 0; i <= count; ++i) {
+        if (on_diagonal(order[i])) continue;
+        if (!below_diagonal(order[i])) transform(p, count, mirror_diagonal);
+        return;
+    }
+}
+
+int radix(const Endgame& eg, int slot) { return eg.type[slot] == PAWN ? PAWN_SQUARES : 64; }
+
+// Strength order of one side's pieces: more pieces first, then the stronger pieces.
+bool stronger(const std::vector<int>& a, const std::vector<int>& b) {
+    if (a.size() != b.size()) return a.size() > b.size();
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+}
+
+std::string side_name(const std::vector<int>& types) {
+    std::string s = "k";
+    for (int t : types) s += LETTERS[t];
+    return s;
+}
+
+Endgame make_endgame(const std::vector<int>& white, const std::vector<int>& black) {
+    Endgame eg;
+    eg.name = side_name(white) + side_name(black);
+    for (int t : white) {
+        eg.colour[eg.pieces] = WHITE;
+        eg.type[eg.pieces++] = t;
+    }
+    for (int t : black) {
+        eg.colour[eg.pieces] = BLACK;
+        eg.type[eg.pieces++] = t;
+    }
+    eg.pawns = eg.pawn_count() > 0;
+    eg.positions = eg.pawns ? KING_PAIRS_PAWNS : KING_PAIRS_PAWNLESS;
+    for (int i = 0; i < eg.pieces; ++i) eg.positions *= static_cast<std::uint64_t>(radix(eg, i));
+    return eg;
+}
+
+// Every sorted list of `size` piece types (queen to pawn).
+void multisets(int size, int first, std::vector<int>& cur, std::vector<std::vector<int>>& out) {
+    if (static_cast<int>(cur.size()) == size) {
+        out.push_back(cur);
+        return;
+    }
+    for (int t = first; t <= PAWN; ++t) {
+        cur.push_back(t);
+        multisets(size, t, cur, out);
+        cur.pop_back();
+    }
+}
+
+std::vector<Endgame> build_catalogue() {
+    std::vector<std::vector<int>> sides;
+    for (int n = 0; n <= MAX_PIECES; ++n) {
+        std::vector<int> cur;
+        multisets(n, QUEEN, cur, sides);
+    }
+    std::vector<Endgame> all;
+    for (const auto& w : sides)
+        for (const auto& b : sides) {
+            std::size_t n = w.size() + b.size();
+            if (n == 0 || n > MAX_PIECES || stronger(b, w)) continue;
+            all.push_back(make_endgame(w, b));
+        }
+    std::stable_sort(all.begin(), all.end(), [](const Endgame& a, const Endgame& b) {
+        if (a.pieces != b.pieces) return a.pieces < b.pieces;
+        return a.pawn_count() < b.pawn_count();
+    });
+    return all;
+}
+
+}  // namespace
+
+int Endgame::pawn_count() const {
+    int n = 0;
+    for (int i = 0; i < pieces; ++i) n += type[i] == PAWN;
+    return n;
+}
+
+const std::vector<Endgame>& all_endgames() {
+    static const std::vector<Endgame> all = build_catalogue();
+    return all;
+}
+
+const Endgame* find_endgame(const std::string& name) {
+    for (const Endgame& eg : all_endgames())
+        if (eg.name == name) return &eg;
+    return nullptr;
+}
+
+bool parse_endgame(const std::string& name, Endgame& out) {
+    const Endgame* eg = find_endgame(name);
+    if (eg == nullptr) return false;
+    out = *eg;
+    return true;
+}
+
+std::uint64_t index_of(const Endgame& eg, const Placement& given) {
+    Placement p = given;
+    int squares[2 + MAX_PIECES] = {p.king[0], p.king[1]};
+    for (int i = 0; i < eg.pieces; ++i) squares[2 + i] = p.square[i];
+    for (int i = 0; i < 2 + eg.pieces; ++i) {
+        if (squares[i] < 0 || squares[i] > 63) return UINT64_MAX;
+        for (int j = 0; j < i; ++j)
+            if (squares[i] == squares[j]) return UINT64_MAX;
+    }
+    if (kings_touch(p.king[0], p.king[1])) return UINT64_MAX;
+    std::uint64_t index;
+    if (eg.pawns) {
+        for (int i = 0; i < eg.pieces; ++i)
+            if (eg.type[i] == PAWN && (rank_of(p.square[i]) == 0 || rank_of(p.square[i]) == 7))
+                return UINT64_MAX;
+        if (file_of(p.king[0]) > 3) transform(p, eg.pieces, mirror_files);
+        index = static_cast<std::uint64_t>((rank_of(p.king[0]) * 4 + file_of(p.king[0])) * 64 + p.king[1]);
+    } else {
+        canonical_pawnless(p, eg.pieces);
+        index = static_cast<std::uint64_t>(king_pairs().number[p.king[0]][p.king[1]]);
+    }
+    for (int i = 0; i < eg.pieces; ++i) {
+        int digit = eg.type[i] == PAWN ? p.square[i] - 8 : p.square[i];
+        index = index * static_cast<std::uint64_t>(radix(eg, i)) + static_cast<std::uint64_t>(digit);
+    }
+    return index;
+}
+
+bool placement_of(const Endgame& eg, std::uint64_t index, Placement& p) {
+    if (index >= eg.positions) return false;
+    std::uint64_t rest = index;
+    for (int i = eg.pieces - 1; i >= 0; --i) {
+        auto r = static_cast<std::uint64_t>(radix(eg, i));
+        int digit = static_cast<int>(rest % r);
+        rest /= r;
+        p.square[i] = eg.type[i] == PAWN ? digit + 8 : digit;
+    }
+    for (int i = eg.pieces; i < MAX_PIECES; ++i) p.square[i] = NO_SQUARE;
+    int kk = static_cast<int>(rest);
+    if (eg.pawns) {
+        int w = kk / 64;
+        p.king[0] = (w / 4) * 8 + w % 4;
+        p.king[1] = kk % 64;
+    } else {
+        p.king[0] = king_pairs().white[kk];
+        p.king[1] = king_pairs().black[kk];
+    }
+    return index_of(eg, p) == index;
+}
+
+bool piece_of_code(int code, int& colour, int& type) {
+    if (code >= 2 && code <= 6) {
+        colour = WHITE;
+        type = code - 2;
+        return true;
+    }
+    if (code >= 8 && code <= 12) {
+        colour = BLACK;
+        type = code - 8;
+        return true;
+    }
+    return false;
+}
+
+bool locate(const ProbeMen& men, Location& out) {
+    if (men.count < 1 || men.count > MAX_PIECES || (men.side != WHITE && men.side != BLACK)) return false;
+    std::vector<int> sides[2];
+    for (int i = 0; i < men.count; ++i) {
+        if (men.colour[i] != WHITE && men.colour[i] != BLACK) return false;
+        if (men.type[i] < QUEEN || men.type[i] > PAWN) return false;
+        sides[men.colour[i]].push_back(men.type[i]);
+    }
+    std::sort(sides[0].begin(), sides[0].end());
+    std::sort(sides[1].begin(), sides[1].end());
+    bool flip = stronger(sides[1], sides[0]);
+    int first = flip ? BLACK : WHITE;
+    const Endgame* eg = find_endgame(side_name(sides[first]) + side_name(sides[first ^ 1]));
+    if (eg == nullptr) return false;
+    auto place = [flip](int sq) { return flip && sq >= 0 && sq < 64 ? mirror_ranks(sq) : sq; };
+    Placement p;
+    p.king[0] = place(men.king[first]);
+    p.king[1] = place(men.king[first ^ 1]);
+    bool used[MAX_PIECES] = {};
+    for (int slot = 0; slot < eg->pieces; ++slot) {
+        int colour = eg->colour[slot] == WHITE ? first : first ^ 1;
+        for (int i = 0; i < men.count; ++i) {
+            if (used[i] || men.colour[i] != colour || men.type[i] != eg->type[slot]) continue;
+            used[i] = true;
+            p.square[slot] = place(men.square[i]);
+            break;
+        }
+    }
+    std::uint64_t index = index_of(*eg, p);
+    if (index == UINT64_MAX) return false;
+    out.endgame = eg;
+    out.side = flip ? men.side ^ 1 : men.side;
+    out.index = index;
+    return true;
+}
+
+}  // namespace bitbases

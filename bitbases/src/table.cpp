@@ -1,0 +1,130 @@
+// Bitbase files: checksum, header, reading with every check, writing under a temporary name.
+#include "bitbases/table.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace bitbases {
+namespace {
+
+constexpr std::uint64_t PRIME = 0x9E3779B97F4A7C15ull;
+constexpr std::uint64_t LANE_SEED[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull,
+                                        0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t w) {
+    h ^= w;
+    h *= PRIME;
+    return h ^ (h >> 29);
+}
+
+std::uint64_t load_word(const std::uint8_t* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+}  // namespace
+
+std::uint64_t checksum(const std::uint8_t* data, std::size_t size) {
+    std::uint64_t lane[4] = {LANE_SEED[0], LANE_SEED[1], LANE_SEED[2], LANE_SEED[3]};
+    std::size_t i = 0;
+    for (; i + 32 <= size; i += 32)
+        for (int k = 0; k < 4; ++k) lane[k] = mix(lane[k], load_word(data + i + 8 * k));
+    std::uint64_t h = mix(mix(mix(mix(size, lane[0]), lane[1]), lane[2]), lane[3]);
+    for (; i < size; ++i) h = mix(h, data[i]);
+    return h;
+}
+
+std::string file_name(const Endgame& eg) { return eg.name + FILE_SUFFIX; }
+
+Header make_header(const Endgame& eg, const std::uint8_t* values, std::uint32_t longest_mate,
+                   const std::uint64_t counts[2][3]) {
+    Header h{};
+    std::memcpy(h.magic, FILE_MAGIC, sizeof h.magic);
+    h.version = FORMAT_VERSION;
+    h.header_bytes = sizeof(Header);
+    std::memcpy(h.endgame, eg.name.data(), eg.name.size());
+    h.men = static_cast<std::uint32_t>(eg.men());
+    h.encoding = ENCODING_DTM;
+    h.positions = eg.positions;
+    h.sides = 2;
+    h.longest_mate = longest_mate;
+    std::memcpy(h.counts, counts, sizeof h.counts);
+    h.data_checksum = checksum(values, 2 * eg.positions);
+    h.header_checksum = checksum(reinterpret_cast<const std::uint8_t*>(&h), offsetof(Header, header_checksum));
+    return h;
+}
+
+std::string check_header(const Header& h, const Endgame& eg, std::uint64_t file_size) {
+    if (std::memcmp(h.magic, FILE_MAGIC, sizeof h.magic) != 0) return "not a bitbase file";
+    if (h.header_checksum !=
+        checksum(reinterpret_cast<const std::uint8_t*>(&h), offsetof(Header, header_checksum)))
+        return "header checksum mismatch";
+    if (h.version != FORMAT_VERSION) return "format version " + std::to_string(h.version) + ", expected " +
+                                            std::to_string(FORMAT_VERSION);
+    if (h.header_bytes != sizeof(Header)) return "header size mismatch";
+    char name[sizeof h.endgame + 1] = {};
+    std::memcpy(name, h.endgame, sizeof h.endgame);
+    if (eg.name != name) return std::string("holds endgame ") + name + ", expected " + eg.name;
+    if (h.men != static_cast<std::uint32_t>(eg.men()) || h.encoding != ENCODING_DTM || h.sides != 2 ||
+        h.positions != eg.positions)
+        return "sizes do not match the endgame";
+    if (file_size != sizeof(Header) + 2 * h.positions)
+        return "file is " + std::to_string(file_size) + " bytes, expected " +
+               std::to_string(sizeof(Header) + 2 * h.positions);
+    return "";
+}
+
+bool Table::load(const std::string& path, const Endgame& eg) {
+    values_.clear();
+    values_.shrink_to_fit();
+    error_.clear();
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        error_ = path + ": cannot be opened";
+        return false;
+    }
+    auto size = static_cast<std::uint64_t>(in.tellg());
+    in.seekg(0);
+    if (size < sizeof(Header) || !in.read(reinterpret_cast<char*>(&header_), sizeof(Header))) {
+        error_ = path + ": shorter than its header";
+        return false;
+    }
+    std::string why = check_header(header_, eg, size);
+    if (!why.empty()) {
+        error_ = path + ": " + why;
+        return false;
+    }
+    std::vector<std::uint8_t> data(2 * header_.positions);
+    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) {
+        error_ = path + ": read failed";
+        return false;
+    }
+    if (checksum(data.data(), data.size()) != header_.data_checksum) {
+        error_ = path + ": data checksum mismatch";
+        return false;
+    }
+    values_ = std::move(data);
+    return true;
+}
+
+bool write_table(const std::string& path, const Header& h, const std::uint8_t* values) {
+    std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        out.write(reinterpret_cast<const char*>(values), static_cast<std::streamsize>(2 * h.positions));
+        out.flush();
+        if (!out) {
+            out.close();
+            std::remove(temp.c_str());
+            return false;
+        }
+    }
+    return std::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace bitbases

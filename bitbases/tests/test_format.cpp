@@ -1,0 +1,161 @@
+// The index map and the file checks.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+
+#include "bitbases/endgame.h"
+#include "bitbases/table.h"
+
+using namespace bitbases;
+
+namespace {
+
+int sq(const char* s) { return (s[1] - '1') * 8 + (s[0] - 'a'); }
+
+}  // namespace
+
+TEST(Catalogue, HoldsEveryEndgameOfThreeToFiveMenInDependencyOrder) {
+    const auto& all = all_endgames();
+    int by_men[6] = {};
+    for (const auto& eg : all) ++by_men[eg.men()];
+    EXPECT_EQ(by_men[3], 5);
+    EXPECT_EQ(by_men[4], 30);
+    EXPECT_EQ(by_men[5], 110);
+    for (const char* name : {"kqk", "kpk", "kbnk", "kqkr", "kpkp", "krpkr", "kqpkq", "kbbkn", "kpppk"})
+        EXPECT_NE(find_endgame(name), nullptr) << name;
+    EXPECT_EQ(find_endgame("krkq"), nullptr);  // kept as kqkr
+    EXPECT_EQ(find_endgame("kqk")->positions, 462u * 64);
+    EXPECT_EQ(find_endgame("kpk")->positions, 2048u * 48);
+    EXPECT_EQ(find_endgame("krpkr")->positions, 2048u * 64 * 48 * 64);
+    // A promotion or a capture leads to an endgame listed earlier.
+    for (std::size_t i = 0; i < all.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j) {
+            bool fewer = all[j].pieces < all[i].pieces ||
+                         (all[j].pieces == all[i].pieces && all[j].pawn_count() <= all[i].pawn_count());
+            EXPECT_TRUE(fewer) << all[j].name << " before " << all[i].name;
+        }
+}
+
+// Every index that holds a position reads back to itself; the eight symmetric images of a
+// pawnless position (two for pawns) share its index.
+TEST(Index, RoundTripsAndMapsSymmetricImagesToOneEntry) {
+    std::mt19937_64 rng(7);
+    for (const char* name : {"kqk", "kpk", "kbnk", "kpkp", "krpkr", "kqrkb"}) {
+        const Endgame& eg = *find_endgame(name);
+        int held = 0;
+        for (int n = 0; n < 20000; ++n) {
+            std::uint64_t i = rng() % eg.positions;
+            Placement p;
+            if (!placement_of(eg, i, p)) continue;
+            ++held;
+            ASSERT_EQ(index_of(eg, p), i);
+            auto image = [&](int (*f)(int)) {
+                Placement q = p;
+                q.king[0] = f(q.king[0]);
+                q.king[1] = f(q.king[1]);
+                for (int k = 0; k < eg.pieces; ++k) q.square[k] = f(q.square[k]);
+                return index_of(eg, q);
+            };
+            EXPECT_EQ(image([](int s) { return s ^ 7; }), i) << name;
+            if (!eg.pawns) {
+                EXPECT_EQ(image([](int s) { return s ^ 56; }), i) << name;
+                EXPECT_EQ(image([](int s) { return (s & 7) << 3 | s >> 3; }), i) << name;
+                EXPECT_EQ(image([](int s) { return (7 - (s & 7)) << 3 | (7 - (s >> 3)); }), i) << name;
+            }
+        }
+        EXPECT_GT(held, 5000) << name;
+    }
+}
+
+TEST(Index, RefusesPlacementsThatAreNoPosition) {
+    const Endgame& krk = *find_endgame("krk");
+    Placement p;
+    p.king[0] = sq("e1");
+    p.king[1] = sq("e2");  // kings side by side
+    p.square[0] = sq("a1");
+    EXPECT_EQ(index_of(krk, p), UINT64_MAX);
+    p.king[1] = sq("e8");
+    p.square[0] = sq("e8");  // shared square
+    EXPECT_EQ(index_of(krk, p), UINT64_MAX);
+    const Endgame& kpk = *find_endgame("kpk");
+    p.square[0] = sq("a8");  // pawn on the last rank
+    EXPECT_EQ(index_of(kpk, p), UINT64_MAX);
+}
+
+// The probe's men are put in the file's slots; Black as the stronger side is read colour-flipped.
+TEST(Locate, FindsTheFileSideAndIndex) {
+    ProbeMen men;
+    men.side = BLACK;
+    men.king[WHITE] = sq("e1");
+    men.king[BLACK] = sq("e8");
+    men.count = 2;
+    men.colour[0] = WHITE, men.type[0] = ROOK, men.square[0] = sq("a1");
+    men.colour[1] = BLACK, men.type[1] = QUEEN, men.square[1] = sq("d8");
+    Location at;
+    ASSERT_TRUE(locate(men, at));
+    EXPECT_EQ(at.endgame->name, "kqkr");
+    EXPECT_EQ(at.side, WHITE);
+    Placement p;
+    p.king[0] = sq("e1");  // Black's king, ranks mirrored
+    p.king[1] = sq("e8");
+    p.square[0] = sq("d1");
+    p.square[1] = sq("a8");
+    EXPECT_EQ(at.index, index_of(*at.endgame, p));
+
+    men.count = 0;
+    EXPECT_FALSE(locate(men, at));  // two kings alone
+    int colour, type;
+    EXPECT_TRUE(piece_of_code(12, colour, type));
+    EXPECT_EQ(colour, BLACK);
+    EXPECT_EQ(type, PAWN);
+    EXPECT_FALSE(piece_of_code(7, colour, type));
+    EXPECT_FALSE(piece_of_code(1, colour, type));
+}
+
+// A file is read only when everything in it matches.
+TEST(Table, RefusesEveryDamagedFile) {
+    const Endgame& kqk = *find_endgame("kqk");
+    std::vector<std::uint8_t> values(2 * kqk.positions);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::uint8_t>(i * 31);
+    std::uint64_t counts[2][3] = {};
+    Header h = make_header(kqk, values.data(), 10, counts);
+    std::string path = ::testing::TempDir() + "kqk.bvk";
+    ASSERT_TRUE(write_table(path, h, values.data()));
+    Table t;
+    ASSERT_TRUE(t.load(path, kqk)) << t.error();
+    EXPECT_EQ(t.value(BLACK, 5), values[kqk.positions + 5]);
+    EXPECT_FALSE(t.load(path, *find_endgame("krk")));
+    EXPECT_NE(t.error().find("holds endgame kqk"), std::string::npos) << t.error();
+
+    auto damaged = [&](std::size_t at, bool truncate) {
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        if (truncate) bytes.resize(at);
+        else bytes[at] = static_cast<char>(bytes[at] ^ 1);
+        std::string bad = path + ".bad";
+        std::ofstream(bad, std::ios::binary) << bytes;
+        Table u;
+        bool ok = u.load(bad, kqk);
+        std::remove(bad.c_str());
+        return ok ? std::string() : u.error();
+    };
+    EXPECT_NE(damaged(200, false).find("data checksum"), std::string::npos);
+    EXPECT_NE(damaged(20, false).find("header checksum"), std::string::npos);
+    EXPECT_NE(damaged(1000, true).find("expected"), std::string::npos);
+    EXPECT_NE(damaged(60, true).find("shorter than its header"), std::string::npos);
+    Table none;
+    EXPECT_FALSE(none.load(path + ".missing", kqk));
+    EXPECT_FALSE(none.loaded());
+    std::remove(path.c_str());
+}
+
+TEST(Values, CodesReadAsMovesAndPlies) {
+    EXPECT_EQ(plies_to_mate(win_in(1)), 1);
+    EXPECT_EQ(plies_to_mate(loss_in(0)), 0);
+    EXPECT_EQ(plies_to_mate(loss_in(3)), 6);
+    EXPECT_EQ(moves_to_mate(win_in(MAX_WIN_MOVES)), 127);
+    EXPECT_TRUE(is_loss(loss_in(127)));
+    EXPECT_FALSE(is_win(DRAW) || is_loss(DRAW));
+}
