@@ -10,29 +10,13 @@
 // and bishop-ending rules read it.
 inline int lone_bishop_color(int c) { return square_color(first_square(pos.piece_bb[c][BISHOP])); }
 
-// Empty squares a piece on s reaches (rays stop at the first piece, which is not counted).
-int knight_mobility(int s);
-int bishop_mobility(int s);
-int rook_mobility(int s);
-int queen_mobility(int s);
-
-// Per-piece terms besides the piece-square table, for the colour of the piece on s; they read
-// the pawn ranks of the last build_pawn_ranks.
-int knight_mg(int s);
-int bishop_mg(int s);
-int rook_mg(int s);
-int rook_eg(int s);
-int queen_mg(int s);
-
-// Knight outpost part of knight_mg: 0, v or 2v.
-int knight_outpost(int s);
-
 // Whole-board terms; they add to out[colour].
 void bad_bishops(int out[2]);
 void trapped_bishops(int out[2]);
 
 // One phase's sums over the knights, bishops, rooks, queens and kings of each colour: their
-// piece-square values, their terms above, and (middlegame) the kings' corner bonus and shelter.
+// piece-square values, their terms (eval/piece_rules.h), and (middlegame) the kings' corner
+// bonus and shelter.
 struct PieceSums {
     int pst[2];
     int pieces[2];

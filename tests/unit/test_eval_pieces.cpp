@@ -1,7 +1,45 @@
 // Piece mobility and activity: mobility counts, outposts, rooks, queens, bad and trapped bishops.
 #include "eval/pieces.h"
 
+#include "eval/piece_rules.h"
 #include "test_eval_support.h"
+
+namespace {
+
+using namespace piece_rules;
+
+// Calls f.template operator()<C>() for the colour C of the piece on s.
+template <typename F>
+int for_colour_of(int s, F f) {
+    return pos.color[s] == WHITE ? f.template operator()<WHITE>() : f.template operator()<BLACK>();
+}
+
+// One piece's reach and terms, as the piece loop finds them, with the pawn ranks eval_setup built.
+int knight_mobility(int s) { return mobility(geometry.knight_targets[s]); }
+int bishop_mobility(int s) { return mobility(diagonal_attacks(s, pos.occupied)); }
+int rook_mobility(int s) { return mobility(straight_attacks(s, pos.occupied)); }
+int queen_mobility(int s) { return mobility(queen_reach(s)); }
+
+int knight_outpost(int s) {
+    return for_colour_of(s, [s]<int C>() { return outpost<C>(s, pawn_rank); });
+}
+int knight_mg(int s) {
+    return for_colour_of(s, [s]<int C>() { return knight_mg_at<C>(s, knight_mobility(s), pawn_rank); });
+}
+int bishop_mg(int s) {
+    return for_colour_of(s, [s]<int C>() { return bishop_mg_at<C>(s, bishop_mobility(s)); });
+}
+int rook_mg(int s) {
+    return for_colour_of(s, [s]<int C>() { return rook_mg_at<C>(s, rook_mobility(s), pawn_rank); });
+}
+int rook_eg(int s) {
+    return for_colour_of(s, [s]<int C>() { return rook_eg_at<C>(s, rook_mobility(s), pawn_rank); });
+}
+int queen_mg(int s) {
+    return for_colour_of(s, [s]<int C>() { return queen_mg_at<C>(s, queen_mobility(s)); });
+}
+
+}  // namespace
 
 TEST(EvalPieces, MobilityCounts) {
     struct Case {

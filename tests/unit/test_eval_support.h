@@ -17,7 +17,7 @@
 #include "test_start.h"
 
 // Sets up an ordinary FEN (move numbers optional) with lazy evaluation off and no root material,
-// as before any search. Also fills the piece list and pawn ranks for the term functions.
+// as before any search. Also fills the pawn ranks for the term functions.
 inline void eval_setup(const char* fen) {
     static bool ready = false;
     if (!ready) {
