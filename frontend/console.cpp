@@ -224,16 +224,7 @@ int cmd_test(const char*) {
     return KEEP_GOING;
 }
 
-int cmd_help(const char*) {
-    std::printf("\n");
-    std::printf("perft number - Total nodes account for a given depth from the position Start\n");
-    std::printf("test - Test 25 positions 20 s, used to build a profile guided optimization\n");
-    std::printf("bench - Run the built-in benchmark\n");
-    std::printf("quit - Exit the program\n");
-    std::printf("xboard - Switch to XBoard mode\n");
-    std::printf("\n");
-    return KEEP_GOING;
-}
+int cmd_help(const char*);
 
 int cmd_quit(const char*) {
     shutdown_engine();
@@ -256,19 +247,29 @@ struct ConsoleCommand {
     const char* word;
     int (*run)(const char* line);
     bool blank_line_after;
+    const char* help;  // what "help" says of it
 };
 
 const ConsoleCommand commands[] = {
-    {"quit", cmd_quit, false},
-    {"perft", cmd_perft, true},
-    {"bench", cmd_bench, true},
-    {"test", cmd_test, true},
-    {"xboard", cmd_xboard, false},
-    {"uci", cmd_uci, false},
-    {"help", cmd_help, false},
-    {"eval", cmd_eval, true},
-    {"book", cmd_book, true},
+    {"quit", cmd_quit, false, "quit - Exit the program"},
+    {"perft", cmd_perft, true, "perft [N] [fen] - Leaf counts for depths 0..N (5 when left out) from the start position or the FEN"},
+    {"bench", cmd_bench, true, "bench - Run the built-in benchmark and print the node signature"},
+    {"test", cmd_test, true, "test - Search the 25 test positions"},
+    {"xboard", cmd_xboard, false, "xboard - Switch to the xboard protocol"},
+    {"uci", cmd_uci, false, "uci - Switch to the UCI protocol"},
+    {"help", cmd_help, false, "help - List the commands"},
+    {"eval", cmd_eval, true, "eval [fen] - Evaluation report of the FEN or the current position"},
+    {"book", cmd_book, true, "book [fen] - The moves of every loaded book for the FEN or the current position"},
 };
+
+// Every command of the table, so that none is left out.
+int cmd_help(const char*) {
+    std::printf("\n");
+    for (const ConsoleCommand& c : commands) std::printf("%s\n", c.help);
+    std::printf("An empty line repeats the previous command.\n");
+    std::printf("\n");
+    return KEEP_GOING;
+}
 
 }  // namespace
 

@@ -73,8 +73,11 @@ SearchLimits allot_time(const ClockState& c) {
     if (c.infinite) {
         set_times(l, NO_TIME_LIMIT, NO_TIME_LIMIT, NO_TIME_LIMIT);
     } else if (c.move_time_ms >= 0) {
-        long long t = c.move_time_ms;
-        if (clock_given) t = std::min(t, usable_clock(c.own_ms));
+        // The move time less what the last poll and the pipe may add. A clock of at least the
+        // move time (a GUI giving "st" sends the move time as the clock) does not bind; a
+        // shorter one caps it as any clock does.
+        long long t = std::max(0, c.move_time_ms - FIXED_TIME_MARGIN_MS);
+        if (clock_given && c.own_ms < c.move_time_ms) t = std::min(t, usable_clock(c.own_ms));
         set_times(l, t, t, t);
     } else if (clock_given) {
         clock_rule(c, l);

@@ -22,6 +22,9 @@ struct ClockState {
 
 // Reserve kept back from the engine's clock; no limit exceeds the clock minus the reserve.
 constexpr int TIME_RESERVE_MS = 300;
+// Kept back from a fixed time per move: the time between two polls of the search at the fast
+// poll rate and the latency of the pipe, measured (tools/movetime_margin.py) well below it.
+constexpr int FIXED_TIME_MARGIN_MS = 20;
 // With less than the reserve left, a move may spend this fraction of what is left (1/N).
 constexpr int LOW_CLOCK_SHARE = 10;
 // Below this much time after the reserve the search depth is capped lower.
@@ -48,8 +51,8 @@ constexpr int STARTUP_EXTEND_MS = 3000;
 constexpr int STARTUP_HARD_MS = 5000;
 
 // The limits for the coming move, mode MODE_THINK (the caller sets another mode). In order:
-// infinite gives no time limit; a fixed move time is used as it is, capped by the clock minus
-// the reserve when a clock is given; with a clock, the increment rule when the increment is
+// infinite gives no time limit; a fixed move time is used less FIXED_TIME_MARGIN_MS, capped by
+// the clock minus the reserve when a clock below the move time is given; with a clock, the increment rule when the increment is
 // above 0, else the moves-to-go rule; with no clock, no time limit when a depth or node cap is
 // given, else the start-up limits. The depth and node caps apply in every case.
 SearchLimits allot_time(const ClockState& clock);

@@ -13,6 +13,7 @@
 #include "board/fen.h"
 #include "board/legality.h"
 #include "board/makemove.h"
+#include "board/moveline.h"
 #include "board/movegen.h"
 #include "book/bitbases.h"
 #include "book/book.h"
@@ -37,8 +38,6 @@ using Words = std::vector<std::string>;
 
 // Longest line kept; the rest of a longer one is read and dropped.
 constexpr std::size_t MAX_LINE = 1 << 20;
-// Kept back from a fixed move time, for the pipe and the last poll.
-constexpr int MOVETIME_MARGIN_MS = 30;
 // Marks a think that answered from the book: the search itself starts its count at 0.
 constexpr long long BOOK_ANSWER = -1;
 
@@ -143,10 +142,10 @@ void write_pv() {
     const int c960 = chess960_now();
     // A root move scored straight from the bitbases or the table leaves no length behind: the
     // move itself is the line.
-    const int length = pv_length[0] > 0 ? pv_length[0] : 1;
-    for (int j = 0; j < length && j < MAX_PLY; j++) {
+    const int stored = pv_length[0] > 0 ? pv_length[0] : 1;
+    const int length = legal_line_length(pv[0], stored < MAX_PLY ? stored : MAX_PLY);
+    for (int j = 0; j < length; j++) {
         const Move& m = pv[0][j];
-        if (is_empty_move(m)) break;
         char text[8];
         uci_move_text(m, c960, text);
         std::printf(" %s", text);
@@ -356,9 +355,9 @@ void cmd_position(const Words& w) {
     }
     for (std::size_t i = first_new; i < moves.size(); ++i) {
         if (!make_uci_move(moves[i])) {
+            // The position stays the one before the refused move; the next command with the
+            // same list extends the moves made and stops at the same place again.
             info_string("illegal move, the list stops before it: ", moves[i]);
-            // The next command with the same list must stop at the same place again.
-            game_base.clear();
             break;
         }
         game_moves.push_back(moves[i]);
@@ -666,12 +665,15 @@ void cmd_go(const Words& w) {
         chosen = think();
         root_move_allowed = nullptr;
         if (!allowed_root_moves.empty() && !root_move_in_list(chosen)) chosen = legal;
+        // Whatever the search or the book gave, the answer is a legal move of this position,
+        // and the ponder move a legal reply to it.
+        if (!move_is_legal_here(chosen)) chosen = legal;
         if (nodes == BOOK_ANSWER) {
             info_string("book move", "");
-        } else if (pv_length[0] > 1 && pv[0][0].from == chosen.from && pv[0][0].to == chosen.to) {
+        } else if (pv_length[0] > 1 && pv[0][0].from == chosen.from && pv[0][0].to == chosen.to &&
+                   pv[0][0].type == chosen.type && legal_line_length(pv[0], 2) == 2) {
             reply = pv[0][1];
         }
-        if (is_empty_move(chosen)) chosen = legal;
     } else if (has_move) {
         chosen = legal;  // no room left for a search
     }

@@ -9,6 +9,7 @@
 #include "board/fen.h"
 #include "board/legality.h"
 #include "board/makemove.h"
+#include "board/moveline.h"
 #include "board/movegen.h"
 #include "board/position.h"
 #include "board/zobrist.h"
@@ -156,7 +157,7 @@ void engine_move() {
     print_limits();
     Move m = think();
     if (stopped_by_input || computer_side == EMPTY) side_left_for_input = side_before;
-    if (is_empty_move(m)) m = fallback;
+    if (!move_is_legal_here(m)) m = fallback;
     if (!make_move(m.from, m.to, m.type, m.score)) {
         engine_idle = 1;
         return;
@@ -427,7 +428,8 @@ int cmd_hint(const char*) {
     think();
     const Move m = pv[0][0];
     computer_side = side_before;
-    if (m.from != 0 || m.to != 0) {
+    // A book answer leaves the previous search's line, perhaps of another position.
+    if (move_is_legal_here(m)) {
         char text[MOVE_TEXT_SIZE];
         move_text(m, text);
         std::printf("Hint: %s\n", text);

@@ -5,6 +5,7 @@
 
 #include "board/attack.h"
 #include "board/makemove.h"
+#include "board/moveline.h"
 #include "board/movegen.h"
 #include "book/book.h"
 #include "eval/evaluate.h"
@@ -74,11 +75,9 @@ void print_thinking_line(int score) {
     if (pv_length[0] <= 0) return;
     const int shown = search_limits.mode == MODE_PONDER ? -score : score;
     std::printf("%d %d %d %lld ", iteration_depth, shown, clock_elapsed(start_time) / 10, nodes);
-    for (int j = 0; j < pv_length[0] && j < MAX_PLY; j++) {
-        const Move& m = pv[0][j];
-        if (is_empty_move(m)) break;
-        print_move(m);
-    }
+    // The line as far as it can be played: a stale tail is not shown (the row itself stays).
+    const int length = legal_line_length(pv[0], pv_length[0] < MAX_PLY ? pv_length[0] : MAX_PLY);
+    for (int j = 0; j < length; j++) print_move(pv[0][j]);
     std::printf("\n");
     end_if_output_failed();
 }

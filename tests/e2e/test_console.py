@@ -9,13 +9,20 @@ import unittest
 
 from harness import BIN, PROMPT, console_session
 
+# Every console command, each on a line of help of its own.
+COMMANDS = ["quit", "perft", "bench", "test", "xboard", "uci", "help", "eval", "book"]
 HELP = (
     "\n"
-    "perft number - Total nodes account for a given depth from the position Start\n"
-    "test - Test 25 positions 20 s, used to build a profile guided optimization\n"
-    "bench - Run the built-in benchmark\n"
     "quit - Exit the program\n"
-    "xboard - Switch to XBoard mode\n"
+    "perft [N] [fen] - Leaf counts for depths 0..N (5 when left out) from the start position or the FEN\n"
+    "bench - Run the built-in benchmark and print the node signature\n"
+    "test - Search the 25 test positions\n"
+    "xboard - Switch to the xboard protocol\n"
+    "uci - Switch to the UCI protocol\n"
+    "help - List the commands\n"
+    "eval [fen] - Evaluation report of the FEN or the current position\n"
+    "book [fen] - The moves of every loaded book for the FEN or the current position\n"
+    "An empty line repeats the previous command.\n"
     "\n"
 )
 
@@ -53,6 +60,9 @@ class ConsoleTest(unittest.TestCase):
                 code, _, prompts = console_session(lines)
                 self.assertEqual(code, 0)
                 self.assertEqual(prompts, outputs + [""])
+        # help names every command there is: each word above does something at the prompt.
+        listed = [line.split(" ")[0] for line in HELP.strip("\n").split("\n")[:-1]]
+        self.assertEqual(sorted(listed), sorted(COMMANDS))
 
     def test_prompt_reaches_a_pipe_before_input(self):
         # A person (or a script) waits for the prompt before typing; it must not sit in a buffer.

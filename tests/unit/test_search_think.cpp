@@ -105,21 +105,28 @@ TEST_F(SearchThink, PonderLinesShowTheScoreReversed) {
 }
 
 TEST_F(SearchThink, ThinkingLineWritesMovesByKindAndVariant) {
+    // Each line is played from its position: the text shows the legal start of it only.
+    const char* castles = "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2RwKQkq-";
     struct Case {
         const char* variant;
+        const char* position;
         Move moves[3];
         int length;
         const char* text;
     } cases[] = {
-        {"normal", {{60, 62, MOVE_CASTLE, 0}, {12, 28, MOVE_DOUBLE, 0}}, 2, "e1g1 e7e5 "},
-        {"fischerandom", {{60, 62, MOVE_CASTLE, 0}, {4, 2, MOVE_CASTLE, 0}}, 2, "O-O O-O-O "},
-        {"fischerandom", {{57, 59, MOVE_CASTLE, 0}, {8, 0, MOVE_PROMO_N, 0}}, 2, "a7a8=n "},
-        {"normal", {{12, 4, MOVE_PROMO_Q, 0}, {1, 18, MOVE_NORMAL, 0}, {51, 59, MOVE_PROMO_R, 0}}, 3,
-         "e7e8=q b8c6 d2d1=r "},
-        {"normal", {{12, 28, MOVE_DOUBLE, 0}, {0, 0, 0, 0}, {1, 18, MOVE_NORMAL, 0}}, 3, "e7e5 "},
+        {"normal", castles, {{60, 62, MOVE_CASTLE, 0}, {12, 28, MOVE_DOUBLE, 0}}, 2, "e1g1 e7e5 "},
+        {"fischerandom", castles, {{60, 62, MOVE_CASTLE, 0}, {4, 2, MOVE_CASTLE, 0}}, 2, "O-O O-O-O "},
+        {"fischerandom", "4k3/P7/8/8/8/8/8/4K3w--", {{8, 0, MOVE_PROMO_N, 0}}, 1, "a7a8=n "},
+        {"normal", "8/4P3/k7/8/8/8/3p4/7Kw--", {{12, 4, MOVE_PROMO_Q, 0}, {51, 59, MOVE_PROMO_R, 0}}, 2,
+         "e7e8=q d2d1=r "},
+        // The line ends at an empty move, and before a move that is not legal where it stands.
+        {"normal", START_POSITION, {{52, 36, MOVE_DOUBLE, 0}, {0, 0, 0, 0}, {1, 18, MOVE_NORMAL, 0}}, 3, "e2e4 "},
+        {"normal", START_POSITION, {{52, 36, MOVE_DOUBLE, 0}, {52, 36, MOVE_DOUBLE, 0}, {1, 18, MOVE_NORMAL, 0}}, 3,
+         "e2e4 "},
     };
     for (const Case& c : cases) {
         std::snprintf(pos.variant, sizeof pos.variant, "%s", c.variant);
+        setup_position(c.position);
         clear_ordering_tables();
         for (int j = 0; j < c.length; j++) pv[0][j] = c.moves[j];
         pv_length[0] = c.length;
@@ -134,12 +141,8 @@ TEST_F(SearchThink, ThinkingLineWritesMovesByKindAndVariant) {
         EXPECT_EQ(line.score, -42);
         EXPECT_EQ(line.nodes, 123456789012LL);
         EXPECT_EQ(line.moves, std::string(c.text) + "\n") << c.variant;
+        EXPECT_EQ(pos.hply, 0);
     }
-    std::snprintf(pos.variant, sizeof pos.variant, "normal");
-    pv_length[0] = 0;
-    testing::internal::CaptureStdout();
-    print_thinking_line(5);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 // Plain minimax over all legal moves: the side to move mates within n moves.

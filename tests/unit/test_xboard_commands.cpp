@@ -63,11 +63,12 @@ TEST_F(XboardCommands, ClockCommandsGiveTheseLimits) {
         {"hard limit capped by the clock", {"level 0 1 2", "time 700"}, 99, 1111, 3334, 6700},
         {"short clock lives on the increment", {"level 0 1 2", "time 500"}, 99, 750, 1500, 1500},
         {"clock below the reserve", {"time 20"}, 49, 0, 0, 4},
-        {"st alone", {"st 10"}, 99, 10000, 10000, 10000},
-        {"st in decimal seconds", {"st 1.5"}, 99, 1500, 1500, 1500},
+        {"st alone: less the margin", {"st 10"}, 99, 9980, 9980, 9980},
+        {"st in decimal seconds", {"st 1.5"}, 99, 1480, 1480, 1480},
         {"st 0 moves at once", {"st 0"}, 99, 0, 0, 0},
-        {"st stays, time caps it", {"st 1", "time 100"}, 99, 700, 700, 700},
-        {"st stays over a later, larger clock", {"st 1", "time 100", "time 5000"}, 99, 1000, 1000, 1000},
+        {"st with its own time as the clock", {"st 1", "time 100"}, 99, 980, 980, 980},
+        {"st stays, a shorter clock caps it", {"st 1", "time 50"}, 99, 200, 200, 200},
+        {"st stays over a later, larger clock", {"st 1", "time 100", "time 5000"}, 99, 980, 980, 980},
         {"level ends st", {"st 1", "level 40 5 0"}, 99, 3746, 11238, 61163},
         {"new ends st", {"st 1", "new"}, 99, 2000, 3000, 5000},
         {"sd alone: no time limit", {"sd 5"}, 5, NO, NO, NO},
@@ -92,7 +93,7 @@ TEST_F(XboardCommands, MissingNumbersChangeNothing) {
     for (const char* line : {"level", "st", "sd", "time", "st x", "level 40", "level 40 x 3", "time x"}) {
         SCOPED_TRACE(line);
         run(line);
-        expect_limits(99, 3000, 3000, 3000);
+        expect_limits(99, 3000 - FIXED_TIME_MARGIN_MS, 3000 - FIXED_TIME_MARGIN_MS, 3000 - FIXED_TIME_MARGIN_MS);
     }
     EXPECT_EQ(run("ping 7"), "pong 7\n");
     EXPECT_EQ(run("ping"), "pong 7\n");
@@ -102,7 +103,7 @@ TEST_F(XboardCommands, HugeNumbersSaturate) {
     run("time 2147483647");
     EXPECT_GT(xboard_move_limits().hard, 0);
     run("st 2147483647");
-    EXPECT_EQ(xboard_move_limits().hard, INT_MAX - TIME_RESERVE_MS);
+    EXPECT_EQ(xboard_move_limits().hard, INT_MAX - FIXED_TIME_MARGIN_MS);
     run("level 0 1 2147483647");
     EXPECT_EQ(xboard_move_limits().hard, 60000 - TIME_RESERVE_MS);
     run("level 0 99999999999 0");

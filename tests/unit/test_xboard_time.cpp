@@ -64,9 +64,12 @@ const AllotCase allot_cases[] = {
     {"increment_capped", clock_of(7000, 2000, 0, 0, 20, WHITE), 99, 1111, 3334, 6700, 0, 40},
     // With few moves to go the increment rule shares the clock over them.
     {"increment_few_to_go", clock_of(10300, 1000, 0, 4, 0, WHITE), 99, 1750, 5250, 10000, 0, 4},
-    // A fixed move time stands alone, or capped by the clock when one is given.
-    {"move_time", with(NONE, 1500, 0, 0, false), 99, 1500, 1500, 1500, 0, 40},
-    {"move_time_capped", with(clock_of(1000, 0, 0, 0, 0, WHITE), 1000, 0, 0, false), 99, 700, 700, 700, 0, 40},
+    // A fixed move time less the margin, alone or beside a clock that holds it (as cutechess
+    // sends with "st"); a clock below it caps it as any clock does.
+    {"move_time", with(NONE, 1500, 0, 0, false), 99, 1480, 1480, 1480, 0, 40},
+    {"move_time_clock_equal", with(clock_of(1000, 0, 0, 0, 0, WHITE), 1000, 0, 0, false), 99, 980, 980, 980, 0, 40},
+    {"move_time_capped", with(clock_of(800, 0, 0, 0, 0, WHITE), 1000, 0, 0, false), 99, 500, 500, 500, 0, 40},
+    {"move_time_below_margin", with(NONE, 10, 0, 0, false), 99, 0, 0, 0, 0, 40},
     // Depth and node caps: alone without a time limit, with a clock under it too.
     {"depth_only", with(NONE, -1, 5, 0, false), 5, NO, NO, NO, 0, 40},
     {"depth_above_deepest", with(NONE, -1, 500, 0, false), 99, NO, NO, NO, 0, 40},
@@ -89,7 +92,7 @@ TEST(XboardTimeAllotment, CasesTable) {
         EXPECT_EQ(l.nodes, c.nodes);
         EXPECT_EQ(assumed_moves_to_go(c.clock), c.moves_to_go);
         // No limit passes what the clock holds, less the reserve.
-        if (c.clock.own_ms >= TIME_RESERVE_MS && !c.clock.infinite) {
+        if (c.clock.own_ms >= TIME_RESERVE_MS && !c.clock.infinite && c.clock.move_time_ms < 0) {
             EXPECT_LE(l.soft, l.extend);
             EXPECT_LE(l.extend, l.hard);
             EXPECT_LE(l.hard, c.clock.own_ms - TIME_RESERVE_MS);
