@@ -62,8 +62,6 @@ HOSTILE_UCI = [
 
 
 class HostileUciSessions(test_uci.UciSessions):
-    test_end_of_input_while_thinking = None  # runs with the UCI sessions themselves
-
     def test_sessions(self):
         for name, script in HOSTILE_UCI:
             with self.subTest(name):

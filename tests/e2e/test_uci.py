@@ -189,6 +189,8 @@ class UciSessions(unittest.TestCase):
             with self.subTest(name):
                 self.run_script(name, script, *setup)
 
+
+class UciEndOfInput(unittest.TestCase):
     def test_end_of_input_while_thinking(self):
         engine = Engine()
         engine.send("uci")

@@ -120,44 +120,42 @@ TEST_F(SearchOrdering, EvasionsStayWholeOnEqualAnswerScoresOnly) {
     }
 }
 
-TEST_F(SearchOrdering, BonusesAnswerTheIndexTheyWentTo) {
-    Move list[] = {{10, 20, 1, 100}, {11, 21, 1, 200}, {12, 22, 1, 300}};
-    pv[0][pos.ply] = Move{11, 21, 1, 0};
-    EXPECT_EQ(add_hash_move_bonus(3, list, Move{12, 22, 1, 0}), 2);
-    EXPECT_EQ(add_hash_move_bonus(3, list, Move{13, 23, 1, 0}), -1);
-    EXPECT_EQ(add_hash_move_bonus(3, list, NO_MOVE), -1);
-    EXPECT_EQ(sort_pv(3, list), 1);
-    pv[0][pos.ply] = Move{13, 23, 1, 0};
-    EXPECT_EQ(sort_pv(3, list), -1);
-}
-
-TEST_F(SearchOrdering, HashAndPvBonusesAdd) {
-    Move list[] = {{10, 20, 1, 100}, {11, 21, 1, 200}, {10, 20, 1, 300}};
-    pv[0][pos.ply] = Move{10, 20, 1, 0};
-    add_hash_move_bonus(3, list, Move{10, 20, 1, 0});
-    follow_pv = 1;
-    sort_pv(3, list);
-    EXPECT_EQ(list[0].score, 100 + HASH_MOVE_BONUS + PV_MOVE_BONUS);
-    EXPECT_EQ(list[1].score, 200);
-    EXPECT_EQ(list[2].score, 300);  // only the first match
-    EXPECT_EQ(follow_pv, 1);
-}
-
-TEST_F(SearchOrdering, EmptyHashMoveMatchesNothing) {
-    Move list[] = {{0, 0, 1, 5}, {0, 8, 1, 6}};
-    add_hash_move_bonus(2, list, Move{0, 0, 0, 0});
-    EXPECT_EQ(list[0].score, 5);
-    EXPECT_EQ(list[1].score, 6);
-}
-
-TEST_F(SearchOrdering, MissingPvMoveStopsFollowing) {
-    Move list[] = {{10, 20, 1, 100}, {11, 21, 1, 200}};
-    pv[0][pos.ply] = Move{12, 22, 1, 0};
-    follow_pv = 1;
-    sort_pv(2, list);
-    EXPECT_EQ(follow_pv, 0);
-    EXPECT_EQ(list[0].score, 100);
-    EXPECT_EQ(list[1].score, 200);
+TEST_F(SearchOrdering, HashAndPvBonuses) {
+    // A list of up to three moves gets the hash move's bonus, then the previous main line's (with
+    // follow_pv set before): each lands on the first move of the same squares, answers its index
+    // (-1 for none), and a missing main-line move stops the following.
+    const Move none = NO_MOVE;
+    struct Case {
+        const char* what;
+        int count;
+        Move list[3];
+        Move hash, pv;
+        int hash_index, pv_index;
+        int scores[3];
+        int follows;
+    } const cases[] = {
+        {"each on its own move", 3, {{10, 20, 1, 100}, {11, 21, 1, 200}, {12, 22, 1, 300}}, {12, 22, 1, 0},
+         {11, 21, 1, 0}, 2, 1, {100, 200 + PV_MOVE_BONUS, 300 + HASH_MOVE_BONUS}, 1},
+        {"both on one move, only the first match", 3, {{10, 20, 1, 100}, {11, 21, 1, 200}, {10, 20, 1, 300}},
+         {10, 20, 1, 0}, {10, 20, 1, 0}, 0, 0, {100 + HASH_MOVE_BONUS + PV_MOVE_BONUS, 200, 300}, 1},
+        {"neither move in the list", 3, {{10, 20, 1, 100}, {11, 21, 1, 200}, {12, 22, 1, 300}}, {13, 23, 1, 0},
+         {13, 23, 1, 0}, -1, -1, {100, 200, 300}, 0},
+        {"no hash move, missing main-line move", 2, {{10, 20, 1, 100}, {11, 21, 1, 200}, none}, none,
+         {12, 22, 1, 0}, -1, -1, {100, 200, 0}, 0},
+        // The empty move a8-a8 is no hash move, even beside a generated move of a8.
+        {"empty hash move matches nothing", 2, {{0, 0, 1, 5}, {0, 8, 1, 6}, none}, Move{0, 0, 0, 0},
+         {12, 22, 1, 0}, -1, -1, {5, 6, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        Move list[3];
+        for (int i = 0; i < 3; i++) list[i] = c.list[i];
+        pv[0][pos.ply] = c.pv;
+        EXPECT_EQ(add_hash_move_bonus(c.count, list, c.hash), c.hash_index) << c.what;
+        follow_pv = 1;
+        EXPECT_EQ(sort_pv(c.count, list), c.pv_index) << c.what;
+        for (int i = 0; i < c.count; i++) EXPECT_EQ(list[i].score, c.scores[i]) << c.what << ", move " << i;
+        EXPECT_EQ(follow_pv, c.follows) << c.what;
+    }
 }
 
 TEST_F(SearchOrdering, CutoffUpdatesOnlyQuietMovesAsKillers) {

@@ -1,5 +1,5 @@
-// think: iteration limits, single replies, the thinking line, tactics, determinism and the
-// node signature of the fixed positions.
+// think: iteration limits, single replies, the thinking line, tactics and determinism. The nodes
+// of the fixed positions are recorded once, in the golden table (test_golden.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -236,19 +236,6 @@ TEST_F(SearchThink, SearchStaysInsideTheGameHistory) {
         EXPECT_EQ(m.from != 0 || m.to != 0, c.has_move == 1) << c.hply;
     }
     search_ply_limit = DEEPEST_PLY;
-}
-
-// Fixed-depth searches of the 25 test positions, each after its own set-up. A change that alters
-// the tree on purpose records the new total here in the same commit.
-TEST_F(SearchThink, NodeSignatureOfTheTestPositions) {
-    constexpr int SIGNATURE_DEPTH = 6;  // iterations 1 to 6
-    constexpr long long SIGNATURE_NODES = 476209;
-    long long total = 0;
-    for (const char* position : TEST_POSITIONS) {
-        think_to(position, SIGNATURE_DEPTH);
-        total += nodes;
-    }
-    EXPECT_EQ(total, SIGNATURE_NODES);
 }
 
 struct RootSearch {

@@ -87,15 +87,32 @@ protected:
     }
 };
 
-TEST_F(SearchTime, ThinkModeStopsByInputFromTheFirstPoll) {
-    search_limits.mode = MODE_THINK;
-    computer_side = WHITE;
-    waiting = 1;
-    elapsed(0);
-    check_time(0);  // no iteration has finished yet
-    EXPECT_EQ(stop_flag, 1);
-    EXPECT_EQ(computer_side, EMPTY);
-    EXPECT_EQ(stopped_by_input, 1);
+TEST_F(SearchTime, WaitingInputStopsThinkAndPonderAtTheNextPollAndOnlyThinkByTime) {
+    // Thinking gives the move up (computer_side cleared) and stops at once, before any iteration
+    // has finished; pondering keeps its side and never stops by time.
+    struct Case { const char* what; int mode, side, side_after, time_stops; } cases[] = {
+        {"think", MODE_THINK, WHITE, EMPTY, 1},
+        {"ponder", MODE_PONDER, BLACK, BLACK, 0},
+    };
+    for (const Case& c : cases) {
+        search_limits.mode = c.mode;
+        computer_side = c.side;
+        stop_flag = stopped_by_input = 0;
+        waiting = 0;
+        search_limits.hard = search_limits.extend = 1;
+        elapsed(100000);
+        check_time(-1000);
+        EXPECT_EQ(stop_flag, c.time_stops) << c.what << ": far past the time limits";
+        EXPECT_EQ(stopped_by_input, 0) << c.what;
+        stop_flag = 0;
+        search_limits.hard = search_limits.extend = NO_TIME_LIMIT;
+        waiting = 1;
+        elapsed(0);
+        check_time(0);
+        EXPECT_EQ(stop_flag, 1) << c.what << ": input waiting";
+        EXPECT_EQ(stopped_by_input, 1) << c.what;
+        EXPECT_EQ(computer_side, c.side_after) << c.what;
+    }
 }
 
 TEST_F(SearchTime, ThinkModeLimits) {
@@ -121,19 +138,6 @@ TEST_F(SearchTime, ThinkModeLimits) {
         EXPECT_EQ(stop_flag, c.stops) << c.what;
         EXPECT_EQ(stopped_by_input, 0) << c.what;
     }
-}
-
-TEST_F(SearchTime, PonderStopsByInputAndNeverByTime) {
-    search_limits.mode = MODE_PONDER;
-    computer_side = BLACK;
-    search_limits.hard = search_limits.extend = 1;
-    elapsed(100000);
-    check_time(-1000);
-    EXPECT_EQ(stop_flag, 0);
-    waiting = 1;
-    check_time(0);
-    EXPECT_EQ(stop_flag, 1);
-    EXPECT_EQ(computer_side, BLACK);
 }
 
 TEST_F(SearchTime, AnalysisGoesOnOverDotsAndBlanksAndHandsOverAnyOtherLine) {
@@ -190,23 +194,6 @@ TEST_F(SearchTime, OtherModesDoNothing) {
     EXPECT_EQ(stop_flag, 0);
 }
 
-TEST_F(SearchTime, WaitingInputStopsThinkAtTheFirstPoll) {
-    waiting = 1;
-    search_limits.mode = MODE_THINK;
-    setup_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-");
-    computer_side = WHITE;
-    testing::internal::CaptureStdout();
-    const Move m = think();
-    testing::internal::GetCapturedStdout();
-    // Iterations 1 and 2 take far fewer than 16384 nodes; the first poll ends the search.
-    EXPECT_EQ(poll_interval, 16384);
-    EXPECT_EQ(nodes, 16384);
-    EXPECT_EQ(waiting_calls, 1);
-    EXPECT_EQ(stopped_by_input, 1);
-    EXPECT_EQ(computer_side, EMPTY);
-    EXPECT_NE(m.from + m.to, 0);  // the move of the finished iterations
-}
-
 TEST_F(SearchTime, ExtendRuleStartsAfterTheSecondIterationOfThink) {
     struct Case { int mode, deepest, enabled; } cases[] = {
         {MODE_THINK, 1, 0}, {MODE_THINK, 2, 1}, {MODE_PONDER, 2, 0}, {MODE_ANALYZE, 2, 0},
@@ -217,13 +204,6 @@ TEST_F(SearchTime, ExtendRuleStartsAfterTheSecondIterationOfThink) {
         EXPECT_EQ(time_checks_enabled, c.enabled) << c.mode << " " << c.deepest;
     }
     EXPECT_EQ(poll_interval, 1024);  // endgame material polls more often
-}
-
-TEST_F(SearchTime, PonderStopsAtTheFirstPoll) {
-    waiting = 1;
-    think_quietly("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-", MODE_PONDER);
-    EXPECT_EQ(nodes, 1024);  // a ponder search polls often, so the opponent's move is read at once
-    EXPECT_EQ(stopped_by_input, 1);
 }
 
 TEST_F(SearchTime, PollIntervalByModeLimitsAndMaterial) {
@@ -249,16 +229,48 @@ TEST_F(SearchTime, PollIntervalByModeLimitsAndMaterial) {
     }
 }
 
-TEST_F(SearchTime, AnalysisStopsAtTheFirstLineThatIsNotADot) {
-    waiting = 1;
-    script = {".\n", "\n", "e2e4\n", "never read\n"};
-    computer_side = BLACK;
-    think_quietly("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-", MODE_ANALYZE);
-    // The third poll stops it (a node or so may follow while the search unwinds).
-    EXPECT_GE(nodes, 3 * 16384);
-    EXPECT_LT(nodes, 4 * 16384);
-    EXPECT_EQ(script_next, 3u);
-    EXPECT_STREQ(analysis_line, "e2e4\n");
+TEST_F(SearchTime, InputEndsTheSearchAtItsFirstPollThatReadsALine) {
+    // Iterations 1 and 2 take far fewer nodes than one poll interval, so the poll that sees the
+    // input ends the search: a ponder search polls often, so the opponent's move is read at once;
+    // analysis goes on over dots and blank lines (a node or so may follow while it unwinds).
+    const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-";
+    struct Case {
+        const char* what;
+        int mode;
+        std::vector<std::string> lines;
+        long long min_nodes, max_nodes;
+        int interval, side_after, input_tests;
+        std::size_t lines_read;
+        const char* handed_over;
+    } cases[] = {
+        {"think", MODE_THINK, {}, 16384, 16384, 16384, EMPTY, 1, 0, ""},
+        {"ponder", MODE_PONDER, {}, 1024, 1024, 1024, WHITE, 1, 0, ""},
+        {"analysis", MODE_ANALYZE, {".\n", "\n", "e2e4\n", "never read\n"}, 3 * 16384, 4 * 16384 - 1, 16384, WHITE,
+         3, 3, "e2e4\n"},
+    };
+    for (const Case& c : cases) {
+        waiting = 1;
+        waiting_calls = 0;
+        script = c.lines;
+        script_next = 0;
+        stop_flag = stopped_by_input = 0;
+        analysis_line[0] = '\0';
+        setup_position(start);
+        computer_side = WHITE;
+        search_limits.mode = c.mode;
+        testing::internal::CaptureStdout();
+        const Move m = think();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(poll_interval, c.interval) << c.what;
+        EXPECT_GE(nodes, c.min_nodes) << c.what;
+        EXPECT_LE(nodes, c.max_nodes) << c.what;
+        EXPECT_EQ(stopped_by_input, 1) << c.what;
+        EXPECT_EQ(computer_side, c.side_after) << c.what;
+        EXPECT_EQ(waiting_calls, c.input_tests) << c.what << ": one test of the input per poll";
+        EXPECT_EQ(script_next, c.lines_read) << c.what;
+        EXPECT_STREQ(analysis_line, c.handed_over) << c.what;
+        EXPECT_TRUE(is_legal(m)) << c.what << ": the move of the finished iterations";
+    }
 }
 
 // Stopped before its first root move is searched to the end, think still answers a legal move.
