@@ -225,34 +225,45 @@ bool piece_of_code(int code, int& colour, int& type) {
     return false;
 }
 
-bool locate(const ProbeMen& men, Location& out) {
-    if (men.count < 1 || men.count > MAX_PIECES || (men.side != WHITE && men.side != BLACK)) return false;
+bool resolve_men(int count, const int colour[], const int type[], const Endgame*& eg, bool& flip,
+                 int slot_of[]) {
+    if (count < 1 || count > MAX_PIECES) return false;
     std::vector<int> sides[2];
-    for (int i = 0; i < men.count; ++i) {
-        if (men.colour[i] != WHITE && men.colour[i] != BLACK) return false;
-        if (men.type[i] < QUEEN || men.type[i] > PAWN) return false;
-        sides[men.colour[i]].push_back(men.type[i]);
+    for (int i = 0; i < count; ++i) {
+        if (colour[i] != WHITE && colour[i] != BLACK) return false;
+        if (type[i] < QUEEN || type[i] > PAWN) return false;
+        sides[colour[i]].push_back(type[i]);
     }
     std::sort(sides[0].begin(), sides[0].end());
     std::sort(sides[1].begin(), sides[1].end());
-    bool flip = stronger(sides[1], sides[0]);
+    flip = stronger(sides[1], sides[0]);
     int first = flip ? BLACK : WHITE;
-    const Endgame* eg = find_endgame(side_name(sides[first]) + side_name(sides[first ^ 1]));
+    eg = find_endgame(side_name(sides[first]) + side_name(sides[first ^ 1]));
     if (eg == nullptr) return false;
-    auto place = [flip](int sq) { return flip && sq >= 0 && sq < 64 ? mirror_ranks(sq) : sq; };
-    Placement p;
-    p.king[0] = place(men.king[first]);
-    p.king[1] = place(men.king[first ^ 1]);
     bool used[MAX_PIECES] = {};
     for (int slot = 0; slot < eg->pieces; ++slot) {
-        int colour = eg->colour[slot] == WHITE ? first : first ^ 1;
-        for (int i = 0; i < men.count; ++i) {
-            if (used[i] || men.colour[i] != colour || men.type[i] != eg->type[slot]) continue;
+        int c = eg->colour[slot] == WHITE ? first : first ^ 1;
+        for (int i = 0; i < count; ++i) {
+            if (used[i] || colour[i] != c || type[i] != eg->type[slot]) continue;
             used[i] = true;
-            p.square[slot] = place(men.square[i]);
+            slot_of[i] = slot;
             break;
         }
     }
+    return true;
+}
+
+bool locate(const ProbeMen& men, Location& out) {
+    if (men.side != WHITE && men.side != BLACK) return false;
+    const Endgame* eg;
+    bool flip;
+    int slot_of[MAX_PIECES];
+    if (!resolve_men(men.count, men.colour, men.type, eg, flip, slot_of)) return false;
+    auto place = [flip](int sq) { return flip && sq >= 0 && sq < 64 ? mirror_ranks(sq) : sq; };
+    Placement p;
+    p.king[0] = place(men.king[flip ? BLACK : WHITE]);
+    p.king[1] = place(men.king[flip ? WHITE : BLACK]);
+    for (int i = 0; i < men.count; ++i) p.square[slot_of[i]] = place(men.square[i]);
     std::uint64_t index = index_of(*eg, p);
     if (index == UINT64_MAX) return false;
     out.endgame = eg;

@@ -74,6 +74,11 @@ struct Location {
     std::uint64_t index = 0;
 };
 
+// The file of a set of men (each a colour and a type, kings not listed): the endgame, whether it
+// is read colour-flipped, and the slot of each man in it; false for no men or more than three.
+bool resolve_men(int count, const int colour[], const int type[], const Endgame*& eg, bool& flip,
+                 int slot_of[]);
+
 // Finds the file, side and index of a position (colour flipped when Black is the stronger side);
 // false when it is not a position of up to five men we keep (bad square, two kings side by side,
 // pawn on the first or last rank, shared square, only the two kings).

@@ -1,0 +1,176 @@
+// bbgen: makes the bitbase files of every endgame up to a number of men (or the ones named),
+// skipping the files already made. Progress on a terminal; quiet otherwise.
+//
+//   bbgen [-j THREADS] [-o DIR] [--men 3|4|5] [ENDGAME ...]
+//   bbgen --counts [-o DIR]       counts of wins, draws and losses from the files' headers
+//   bbgen --estimate [...]        the time and disk space it would take, nothing made
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bitbases/table.h"
+#include "generate.h"
+
+using namespace bitbases;
+
+namespace {
+
+// Measured on this machine's cores: positions (both sides to move) a thread makes a second,
+// over all 4-men files (see the notes); used for the estimate printed before a run.
+constexpr double POSITIONS_PER_THREAD_SECOND = 1.0e6;
+
+struct Options {
+    int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::string dir = ".";
+    int men = 4;
+    bool counts = false;
+    bool estimate_only = false;
+    std::vector<std::string> names;
+};
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "bbgen: %s needs %s\n", a.c_str(), what);
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (a == "-j") {
+            const char* v = value("a thread count");
+            if (!v || (o.threads = std::atoi(v)) < 1) return false;
+        } else if (a == "-o") {
+            const char* v = value("a folder");
+            if (!v) return false;
+            o.dir = v;
+        } else if (a == "--men") {
+            const char* v = value("3, 4 or 5");
+            if (!v || (o.men = std::atoi(v)) < 3 || o.men > 5) return false;
+        } else if (a == "--counts") {
+            o.counts = true;
+        } else if (a == "--estimate") {
+            o.estimate_only = true;
+        } else if (a.size() > 1 && a[0] != '-' && find_endgame(a) != nullptr) {
+            o.names.push_back(a);
+        } else {
+            std::fprintf(stderr, "bbgen: unknown argument or endgame '%s'\n", a.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether a finished file of the endgame is there (a file under its final name is complete).
+bool made(const Endgame& eg, const std::string& dir, Header* out = nullptr) {
+    std::ifstream in(dir + "/" + file_name(eg), std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    auto size = static_cast<std::uint64_t>(in.tellg());
+    Header h{};
+    in.seekg(0);
+    if (size < sizeof h || !in.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
+    if (!check_header(h, eg, size).empty()) return false;
+    if (out) *out = h;
+    return true;
+}
+
+std::string clock_text(double seconds) {
+    auto s = static_cast<long>(seconds + 0.5);
+    char buf[32];
+    if (s >= 3600) std::snprintf(buf, sizeof buf, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    else std::snprintf(buf, sizeof buf, "%ld:%02ld", s / 60, s % 60);
+    return buf;
+}
+
+int print_counts(const Options& o) {
+    std::printf("%-8s %-5s %12s %12s %12s %8s\n", "endgame", "move", "wins", "draws", "losses", "longest");
+    for (const Endgame& eg : all_endgames()) {
+        Header h;
+        if (eg.men() > o.men || !made(eg, o.dir, &h)) continue;
+        for (int side = 0; side < 2; ++side)
+            std::printf("%-8s %-5s %12llu %12llu %12llu %8u\n", eg.name.c_str(), side == WHITE ? "white" : "black",
+                        static_cast<unsigned long long>(h.counts[side][0]),
+                        static_cast<unsigned long long>(h.counts[side][1]),
+                        static_cast<unsigned long long>(h.counts[side][2]), h.longest_mate);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!parse(argc, argv, o)) {
+        std::fprintf(stderr, "usage: bbgen [-j THREADS] [-o DIR] [--men 3|4|5] [--counts] [--estimate] [ENDGAME ...]\n");
+        return 2;
+    }
+    if (o.counts) return print_counts(o);
+
+    std::vector<const Endgame*> todo;
+    for (const Endgame& eg : all_endgames()) {
+        bool wanted = o.names.empty() ? eg.men() <= o.men
+                                      : std::find(o.names.begin(), o.names.end(), eg.name) != o.names.end();
+        if (wanted && !made(eg, o.dir)) todo.push_back(&eg);
+    }
+    std::uint64_t total = 0;
+    for (const Endgame* eg : todo) total += 2 * eg->positions;
+    double expected = static_cast<double>(total) / (POSITIONS_PER_THREAD_SECOND * o.threads);
+    bool terminal = isatty(STDOUT_FILENO);
+    if (terminal || o.estimate_only)
+        std::printf("%zu files to make, %.2f GB on disk, about %s on %d threads\n", todo.size(),
+                    static_cast<double>(total + 128 * todo.size()) / 1e9, clock_text(expected).c_str(), o.threads);
+    if (o.estimate_only) return 0;
+    std::fflush(stdout);
+
+    auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    std::uint64_t finished = 0;  // positions of the files made in this run
+    for (const Endgame* eg : todo) {
+        Progress progress;
+        Outcome out;
+        std::string error;
+        bool ok = false, running = true;
+        std::thread worker([&] {
+            ok = generate(*eg, o.dir, o.threads, progress, out, error);
+            running = false;
+        });
+        while (terminal && running) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            if (!running) break;
+            // The set-up pass is about half of an endgame's work; the rounds share the rest.
+            double part = 2.0 * static_cast<double>(eg->positions);
+            double share = progress.ply == 0 ? 0.5 * static_cast<double>(progress.done) / part
+                                             : 0.5 + 0.5 * std::min(0.95, progress.ply / 60.0);
+            double done = static_cast<double>(finished) + share * part;
+            double rate = done / std::max(elapsed(), 1e-3);
+            std::printf("\r%-8s ply %3d %6.1f%% %8.2f M pos/s  left %s   ", eg->name.c_str(), progress.ply.load(),
+                        100.0 * done / static_cast<double>(total), rate / 1e6,
+                        clock_text((static_cast<double>(total) - done) / std::max(rate, 1.0)).c_str());
+            std::fflush(stdout);
+        }
+        worker.join();
+        if (!ok) {
+            if (terminal) std::printf("\n");
+            std::fprintf(stderr, "bbgen: %s\n", error.c_str());
+            return 1;
+        }
+        finished += 2 * eg->positions;
+        if (terminal)
+            std::printf("\r%-8s %7.1f s %9.1f MB  white %llu/%llu/%llu  black %llu/%llu/%llu  longest %d\n",
+                        eg->name.c_str(), out.seconds, static_cast<double>(2 * eg->positions + 128) / 1e6,
+                        static_cast<unsigned long long>(out.counts[0][0]), static_cast<unsigned long long>(out.counts[0][1]),
+                        static_cast<unsigned long long>(out.counts[0][2]), static_cast<unsigned long long>(out.counts[1][0]),
+                        static_cast<unsigned long long>(out.counts[1][1]), static_cast<unsigned long long>(out.counts[1][2]),
+                        out.longest_mate);
+    }
+    if (terminal) std::printf("%zu files made in %s\n", todo.size(), clock_text(elapsed()).c_str());
+    return 0;
+}

@@ -1,0 +1,129 @@
+// The generator's board: the men of one endgame position (two kings and up to three pieces),
+// attack tests and the moves forward and backward.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "bitbases/endgame.h"
+
+namespace bitbases {
+
+constexpr int MAX_MEN = 2 + MAX_PIECES;
+constexpr int NO_MAN = -1;
+
+struct Men {
+    int n = 2;                                    // men on the board: kings 0 and 1, then the slots
+    int square[MAX_MEN] = {};
+    int type[MAX_MEN] = {KING, KING, 0, 0, 0};
+    int colour[MAX_MEN] = {WHITE, BLACK, 0, 0, 0};
+    std::uint64_t occupied = 0;
+
+    void rebuild() {
+        occupied = 0;
+        for (int i = 0; i < n; ++i) occupied |= 1ull << square[i];
+    }
+    int man_on(int sq) const {
+        for (int i = 0; i < n; ++i)
+            if (square[i] == sq) return i;
+        return NO_MAN;
+    }
+};
+
+// The men of an endgame placed as a placement says.
+Men men_of(const Endgame& eg, const Placement& p);
+// The placement of an endgame's men (in-table positions only).
+Placement placement_of_men(const Men& m);
+
+// Whether a man of `by` attacks the square; `ignore` is a man left out (a captured one).
+bool attacked(const Men& m, int sq, int by, int ignore = NO_MAN);
+bool in_check(const Men& m, int side);
+// All men on one long diagonal: the position equals its own mirror image there.
+bool self_symmetric(const Men& m);
+
+// A move: the man, its target, the man it captures, the piece a pawn becomes.
+struct Move {
+    int man;
+    int to;
+    int captured = NO_MAN;
+    int promotion = NO_MAN;
+    bool double_step = false;
+};
+
+// Legal moves of `side` (no en passant: stored positions have no en-passant right).
+int legal_moves(const Men& m, int side, Move* out);
+// The position after a move (captured man removed from the list, promotion applied); `slot_of`
+// gets, for each man of the new position, its index in the old one.
+Men after(const Men& m, const Move& mv, int slot_of[MAX_MEN]);
+
+// Men of `mover` that could have made their last move from `from` to their square without
+// capturing or promoting: calls back(man, from) for each backward step.
+template <class F>
+void unmoves(const Men& m, int mover, F&& back);
+
+// Precomputed steps and lines.
+struct Geometry {
+    std::array<std::uint64_t, 64> king{}, knight{};
+    std::array<std::array<std::uint64_t, 64>, 2> pawn_attack{};
+    std::array<std::array<std::uint64_t, 64>, 64> between{};
+    std::array<std::array<std::uint8_t, 64>, 64> line{};  // 1 rank or file, 2 diagonal, 0 none
+    Geometry();
+};
+const Geometry& geometry();
+
+constexpr int DIRECTIONS[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+
+// Each square a slider of this type reaches from `from` over empty squares (stops before a man;
+// calls stop(sq) for the man it meets).
+template <class F, class G>
+void slide(int type, int from, std::uint64_t occupied, F&& empty, G&& stop) {
+    int first = type == BISHOP ? 4 : 0, last = type == ROOK ? 4 : 8;
+    for (int d = first; d < last; ++d) {
+        int f = file_of(from), r = rank_of(from);
+        for (;;) {
+            f += DIRECTIONS[d][0];
+            r += DIRECTIONS[d][1];
+            if (f < 0 || f > 7 || r < 0 || r > 7) break;
+            int sq = r * 8 + f;
+            if (occupied >> sq & 1) {
+                stop(sq);
+                break;
+            }
+            empty(sq);
+        }
+    }
+}
+
+template <class F>
+void unmoves(const Men& m, int mover, F&& back) {
+    const Geometry& g = geometry();
+    for (int i = 0; i < m.n; ++i) {
+        if (m.colour[i] != mover) continue;
+        int sq = m.square[i];
+        switch (m.type[i]) {
+            case KING:
+            case KNIGHT: {
+                std::uint64_t steps = (m.type[i] == KING ? g.king[sq] : g.knight[sq]) & ~m.occupied;
+                while (steps) {
+                    back(i, __builtin_ctzll(steps));
+                    steps &= steps - 1;
+                }
+                break;
+            }
+            case PAWN: {
+                int dir = mover == WHITE ? -8 : 8;
+                int start = mover == WHITE ? 1 : 6;
+                int one = sq + dir;
+                if (rank_of(one) == 0 || rank_of(one) == 7 || (m.occupied >> one & 1)) break;
+                back(i, one);
+                int two = one + dir;
+                if (rank_of(two) == start && !(m.occupied >> two & 1)) back(i, two);
+                break;
+            }
+            default:
+                slide(m.type[i], sq, m.occupied, [&](int to) { back(i, to); }, [](int) {});
+        }
+    }
+}
+
+}  // namespace bitbases
