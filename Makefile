@@ -1,10 +1,12 @@
-# Builds the Release program through CMake and copies it to $(EXE), as engine-testing farms
-# expect: `make EXE=out/brenvik`.
+# Builds the program that scripts/run.sh builds and ships (profile-guided and link-time optimised;
+# a plain Release build should the profiling run fail) and copies it to $(EXE), as engine-testing
+# farms expect: `make EXE=out/brenvik`.
 EXE ?= brenvik
 BUILD_DIR ?= build-release
 
-CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=Release -DBRENVIK_LTO=ON -DBRENVIK_TESTS=OFF -DBRENVIK_TOOLS=OFF
-# A compiler given to make (CXX=clang++) is the one CMake uses.
+CMAKE_FLAGS := -DBRENVIK_TESTS=OFF
+# A compiler given to make (CXX=clang++) is the one CMake uses; the profile needs GCC, so another
+# compiler gets the plain build.
 ifneq ($(origin CXX),default)
 CMAKE_FLAGS += -DCMAKE_CXX_COMPILER=$(CXX)
 endif
@@ -12,8 +14,7 @@ endif
 .PHONY: all clean
 
 all:
-	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
-	cmake --build $(BUILD_DIR) --target brenvik --parallel
+	bash scripts/build-release.sh --target brenvik $(BUILD_DIR) -- $(CMAKE_FLAGS)
 	@mkdir -p "$(dir $(EXE))"
 	cp $(BUILD_DIR)/brenvik "$(EXE)"
 

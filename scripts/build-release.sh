@@ -9,9 +9,9 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${BRENVIK_JOBS:-$(nproc 2>/dev/null || echo 2)}"
-# The profile workload: searchbench's bench and test position depths. A perft run beside it taught
-# the move generator and make/take-back perft's habits, not the search's: the search ran slower
-# and perft no faster.
+# The profile workload: searchbench at the bench and test position depths, the work of a game.
+# The counts teach the compiler the search's branches, so nothing else runs beside it (perft's
+# habits are not the search's).
 profile_depths=(10 7)
 
 plain=0
@@ -36,8 +36,15 @@ extra=("$@")
 profile_dir="$build/pgo-profile"
 stamp="$build/pgo-profile.stamp"
 
+# Ninja where it is installed (scripts/run.sh installs it); otherwise CMake's default, and a
+# folder keeps the generator it was first configured with.
+generator=()
+if [[ ! -f "$build/CMakeCache.txt" ]] && command -v ninja >/dev/null 2>&1; then
+    generator=(-G Ninja)
+fi
+
 configure() {
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRENVIK_LTO=ON \
+    cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DBRENVIK_LTO=ON \
         -DBRENVIK_PGO_DIR="$profile_dir" "${extra[@]}" "$@" >/dev/null
 }
 

@@ -4,9 +4,11 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$root/scripts/install-deps.sh"
-# Profile-guided and link-time optimised; a plain Release build if the profiling run fails.
-bash "$root/scripts/build-release.sh" --target brenvik --target egbb_standin "$root/build"
+# Only what building and running need; the tests' packages are scripts/test.sh's.
+bash "$root/scripts/install-deps.sh" packages-run.txt
+# Profile-guided and link-time optimised; a plain Release build if the profiling run fails. The
+# tests are not configured: their packages are not installed here.
+bash "$root/scripts/build-release.sh" --target brenvik --target egbb_standin "$root/build" -- -DBRENVIK_TESTS=OFF
 # Run from the build folder, so the egbb/ folder beside the program is found.
 cd "$root/build"
 exec ./brenvik "$@"

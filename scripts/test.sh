@@ -16,7 +16,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 step() { printf '\n=== %s\n' "$*"; }
 
 step "dependencies"
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh packages-run.txt packages.txt
 
 step "release build (build/, profile-guided)"
 BRENVIK_JOBS="$jobs" bash scripts/build-release.sh build -- -DBRENVIK_TESTS=ON -DBRENVIK_TOOLS=ON
