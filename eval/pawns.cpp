@@ -38,7 +38,6 @@ constexpr int BACKWARD_GAP = 2;
 constexpr int UNMOVED_CENTRE_PAWN = -10;
 constexpr int BLOCKED_CENTRE_PAWN = -20;
 
-inline bool pawn_of(int sq, int colour) { return pos.piece[sq] == PAWN && pos.color[sq] == colour; }
 inline bool any_pawn(int sq) { return pos.piece[sq] == PAWN; }
 inline bool on_board(int sq) { return sq >= 0 && sq < 64; }
 
