@@ -20,20 +20,20 @@ extern int null_depth;
 // node is untouched.
 extern int (*root_move_allowed)(const Move& move);
 
-// Counts a node: ++nodes, and whether the count is now a multiple of poll_interval (time to poll),
-// without a division per node.
+// Counts a node: ++nodes, and whether it is time to poll: the count is a multiple of
+// poll_interval, or the clock says so. No division and no clock reading per node.
 inline bool count_node_and_poll_due() {
-    // The next multiple of the interval last seen; a count outside (due - interval, due) or a new
-    // interval (a new search, a reset count) takes the division once.
+    // The next multiple of the step last seen; a count outside (due - step, due) or a new step
+    // (a new search, a reset count) takes the division once.
     static long long due = 0;
     static int interval = 0;
     const long long n = ++nodes;
-    if (interval == poll_interval && n < due && n > due - interval) [[likely]]
+    if (interval == poll_step && n < due && n > due - interval) [[likely]]
         return false;
-    interval = poll_interval;
+    interval = poll_step;
     const long long rest = interval > 0 ? n % interval : 1;
     due = n - rest + interval;
-    return rest == 0;
+    return rest == 0 && clock_poll_due(n);
 }
 
 // Fail-soft score of the current position from the side to move's view. null_ok: a null move

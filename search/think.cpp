@@ -99,6 +99,7 @@ Move think() {
     if (search_limits.mode == MODE_PONDER || search_limits.hard < FAST_POLL_HARD_MS) poll_interval = POLL_NODES_ENDGAME;
     // A node cap below the interval is met exactly: the first poll falls on it.
     if (search_limits.nodes > 0 && search_limits.nodes < poll_interval) poll_interval = static_cast<int>(search_limits.nodes);
+    start_poll_clock();
     clear_ordering_tables();
     pos.ply = 0;
     nodes = 0;

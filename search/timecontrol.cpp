@@ -11,6 +11,7 @@ SearchLimits search_limits;
 int start_time;
 long long nodes;
 int poll_interval = POLL_NODES;
+int poll_step = POLL_NODES;
 int stop_flag;
 int time_checks_enabled;
 int computer_side = EMPTY;
@@ -20,6 +21,44 @@ int analysis_input_ended;
 
 int (*poll_input_waiting)() = input_available;
 int (*poll_read_line)(char* buf, int size) = read_input_line;
+
+namespace {
+
+int last_poll_time;     // clock reading at the last poll
+int last_clock_reading;  // and at the last step
+
+// The step doubled or halved by the time since the last reading, within 1 .. poll_interval / 2
+// and always a divisor of poll_interval.
+void adapt_poll_step(int since_reading) {
+    if (since_reading < CLOCK_READ_MS) {
+        const int longer = poll_step * 2;
+        if (longer < poll_interval && poll_interval % longer == 0) poll_step = longer;
+    } else if (since_reading > 2 * CLOCK_READ_MS && poll_step > 1) {
+        poll_step /= 2;
+    }
+}
+
+}  // namespace
+
+void start_poll_clock() {
+    poll_step = 1;
+    last_poll_time = last_clock_reading = start_time;
+}
+
+bool clock_poll_due(long long n) {
+    // An interval set by hand since the search began: start again from single steps.
+    if (poll_step < 1 || poll_step >= poll_interval || poll_interval % poll_step != 0) poll_step = 1;
+    const int now = read_clock();
+    adapt_poll_step(clock_elapsed(last_clock_reading));
+    last_clock_reading = now;
+    if (poll_interval > 0 && n % poll_interval == 0) {
+        last_poll_time = now;
+        return true;
+    }
+    if (clock_elapsed(last_poll_time) < CLOCK_POLL_MS) return false;
+    last_poll_time = now;
+    return true;
+}
 
 namespace {
 

@@ -45,6 +45,23 @@ extern SearchLimits search_limits;
 extern int start_time;   // clock reading when think prepared the search
 extern long long nodes;  // nodes of the current think; reset by think
 extern int poll_interval;
+
+// Nodes may run slowly, most of all the first ones (a fresh table's pages come in as they are
+// first written, at a few hundred nodes a second), and a poll interval of them would then keep a
+// GUI's "isready" or "ping" waiting for seconds. So the clock is read as well, every poll_step
+// nodes, and a poll is also due once CLOCK_POLL_MS have passed since the last one. poll_step
+// divides poll_interval and stays below it; it doubles while readings come less than
+// CLOCK_READ_MS apart and halves when they come more than twice that apart, so the clock costs
+// a reading a millisecond or so at any speed. Only the moments of the polls move: a search that
+// no time limit or input stops searches the same nodes.
+constexpr int CLOCK_POLL_MS = 250;
+constexpr int CLOCK_READ_MS = 1;
+extern int poll_step;
+// Starts the clock polls of a search; think calls it once poll_interval and start_time are set.
+void start_poll_clock();
+// Whether the count n (a multiple of poll_step) is a poll: a multiple of poll_interval, or the
+// clock says so.
+bool clock_poll_due(long long n);
 extern int stop_flag;            // 1 once the search must unwind; cleared only by think
 extern int time_checks_enabled;  // set by think once a finished iteration allows the extend rule
 

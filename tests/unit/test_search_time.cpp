@@ -273,6 +273,51 @@ TEST_F(SearchTime, InputEndsTheSearchAtItsFirstPollThatReadsALine) {
     }
 }
 
+// Slow nodes also poll by the clock, so a GUI's "isready" or "ping" is not kept waiting for a
+// poll interval of them; the multiples of the interval stay polls (a node cap is met exactly).
+TEST_F(SearchTime, PollsComeByTheClockAsWellAsByTheCount) {
+    const int slow = CLOCK_POLL_MS + 50;  // ms since the last poll: a clock poll is due
+    struct Case { const char* what; int interval, since_start; long long n; bool due; } cases[] = {
+        {"between node polls, soon after the start", 16384, 0, 1, false},
+        {"between node polls, late", 16384, slow, 1, true},
+        {"a node poll, soon after the start", 16384, 0, 16384, true},
+        {"a node cap of 1000", 1000, 0, 1000, true},
+        {"a node cap of 1", 1, 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        poll_interval = c.interval;
+        start_time = read_clock() - c.since_start;
+        start_poll_clock();
+        EXPECT_EQ(poll_step, 1) << c.what;
+        EXPECT_EQ(clock_poll_due(c.n), c.due) << c.what;
+    }
+    // Right after a clock poll the next steps wait for the clock again.
+    poll_interval = 16384;
+    start_time = read_clock() - slow;
+    start_poll_clock();
+    EXPECT_TRUE(clock_poll_due(1));
+    EXPECT_FALSE(clock_poll_due(2));
+}
+
+// The step grows while readings come fast, but stays a divisor below the interval, so the clock
+// is still read and every multiple of the interval is still reached.
+TEST_F(SearchTime, PollStepGrowsWithFastNodesAndStaysBelowTheInterval) {
+    for (int interval : {16384, 1024, 1000, 997}) {
+        poll_interval = interval;
+        start_time = read_clock();
+        start_poll_clock();
+        long long n = 0;
+        for (int i = 0; i < 200; ++i) {
+            n += poll_step;
+            clock_poll_due(n);
+            ASSERT_LT(poll_step, interval == 1 ? 2 : interval) << interval;
+            ASSERT_EQ(interval % poll_step, 0) << interval;
+        }
+        if (interval == 997) EXPECT_EQ(poll_step, 1);
+        else EXPECT_GT(poll_step, 1) << interval;  // two hundred readings within a millisecond or so
+    }
+}
+
 // Stopped before its first root move is searched to the end, think still answers a legal move.
 TEST_F(SearchTime, StopBeforeTheFirstIterationStillGivesALegalMove) {
     // A crowded middle game whose first iteration takes far more than one poll interval.
