@@ -69,6 +69,7 @@ SearchLimits allot_time(const ClockState& c) {
     l.mode = MODE_THINK;
     l.depth = c.depth > 0 ? std::min(c.depth, MAX_SEARCH_DEPTH) : MAX_SEARCH_DEPTH;
     l.nodes = c.nodes > 0 ? c.nodes : 0;
+    l.mate = c.mate > 0 ? c.mate : 0;
     const bool clock_given = c.own_ms >= 0;
     if (c.infinite) {
         set_times(l, NO_TIME_LIMIT, NO_TIME_LIMIT, NO_TIME_LIMIT);
@@ -81,7 +82,7 @@ SearchLimits allot_time(const ClockState& c) {
         set_times(l, t, t, t);
     } else if (clock_given) {
         clock_rule(c, l);
-    } else if (c.depth > 0 || c.nodes > 0) {
+    } else if (c.depth > 0 || c.nodes > 0 || c.mate > 0) {
         set_times(l, NO_TIME_LIMIT, NO_TIME_LIMIT, NO_TIME_LIMIT);
     } else {
         set_times(l, STARTUP_SOFT_MS, STARTUP_EXTEND_MS, STARTUP_HARD_MS);

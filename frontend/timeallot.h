@@ -15,6 +15,7 @@ struct ClockState {
     int move_time_ms = -1;      // fixed time per move ("st", movetime); 0 moves at once
     int depth = 0;              // depth cap in plies ("sd", go depth); 0: none
     long long nodes = 0;        // node cap (go nodes); 0: none
+    int mate = 0;               // stop at a proved mate in at most this many moves (go mate); 0: none
     bool infinite = false;      // no time limit at all (analysis, go infinite, ponder)
     int hply = 0;               // half-moves of the game so far
     int engine_side = EMPTY;    // the colour the engine plays
@@ -52,9 +53,10 @@ constexpr int STARTUP_HARD_MS = 5000;
 
 // The limits for the coming move, mode MODE_THINK (the caller sets another mode). In order:
 // infinite gives no time limit; a fixed move time is used less FIXED_TIME_MARGIN_MS, capped by
-// the clock minus the reserve when a clock below the move time is given; with a clock, the increment rule when the increment is
-// above 0, else the moves-to-go rule; with no clock, no time limit when a depth or node cap is
-// given, else the start-up limits. The depth and node caps apply in every case.
+// the clock minus the reserve when a clock below the move time is given; with a clock, the
+// increment rule when the increment is above 0, else the moves-to-go rule; with no clock, no
+// time limit when a depth, node or mate limit is given, else the start-up limits. The depth,
+// node and mate limits apply in every case.
 SearchLimits allot_time(const ClockState& clock);
 
 // Moves assumed to the next control: moves_to_go when given, else worked out from

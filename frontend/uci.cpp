@@ -138,35 +138,84 @@ void say_uci_book_line(BookLineKind kind, const char* text) {
 
 // ---- Thinking output.
 
-void write_pv() {
+// A search must have run this long before it names each root move it starts.
+constexpr int CURRMOVE_AFTER_MS = 1000;
+
+// What the last info line of this search said besides its counts: a line that would only
+// repeat it with new nodes and times is left out. Cleared by every go.
+std::string last_line_said;
+
+std::string line_text(const Move* line, int length) {
     const int c960 = chess960_now();
+    std::string text;
+    const int legal = legal_line_length(line, length);
+    for (int j = 0; j < legal; j++) {
+        char move[8];
+        uci_move_text(line[j], c960, move);
+        text += ' ';
+        text += move;
+    }
+    return text;
+}
+
+// The main line as far as it can be played from the root.
+std::string main_line_text() {
     // A root move scored straight from the bitbases or the table leaves no length behind: the
     // move itself is the line.
     const int stored = pv_length[0] > 0 ? pv_length[0] : 1;
-    const int length = legal_line_length(pv[0], stored < MAX_PLY ? stored : MAX_PLY);
-    for (int j = 0; j < length; j++) {
-        const Move& m = pv[0][j];
-        char text[8];
-        uci_move_text(m, c960, text);
-        std::printf(" %s", text);
-    }
+    return line_text(pv[0], stored < MAX_PLY ? stored : MAX_PLY);
 }
 
-void write_info(int depth, int score) {
+// bound: "" for an exact score, else " lowerbound" or " upperbound".
+void write_info(int depth, int score, const char* bound, const std::string& line) {
+    const std::string said = std::to_string(depth) + ' ' + uci_score_text(score) + bound + line;
+    if (said == last_line_said) return;
+    last_line_said = said;
     const int elapsed = clock_elapsed(start_time);
     const long long nps = nodes * 1000 / (elapsed > 0 ? elapsed : 1);
-    std::printf("info depth %d score %s nodes %lld nps %lld time %d pv", depth, uci_score_text(score).c_str(),
-                nodes, nps, elapsed);
-    write_pv();
-    std::printf("\n");
+    // A line cut short (a mate found, a tree pruned) may end above its nominal depth.
+    const int deepest = sel_depth > depth ? sel_depth : depth;
+    std::printf("info depth %d seldepth %d score %s%s nodes %lld nps %lld hashfull %d time %d pv%s\n", depth, deepest,
+                uci_score_text(score).c_str(), bound, nodes, nps, hash_permille(), elapsed, line.c_str());
 }
 
-void write_thinking_line(int score) { write_info(iteration_depth, score); }
+void write_thinking_line(int score) { write_info(iteration_depth, score, "", main_line_text()); }
 
-// A finished iteration: its result inside the window.
+// The move the table holds for the root: after a fail high the move that cut off, after a fail
+// low the best of the moves that failed.
+std::string root_entry_text() {
+    int bound = HASH_NONE;
+    int null_ok = 1;
+    Move move = NO_MOVE;
+    probe_hash(INT_MAX, 0, &bound, &move, &null_ok);
+    return line_text(&move, 1);
+}
+
+// A finished root search: a result inside the window is the iteration's line; a failed window
+// gives a bound.
 void observe_root_search(int depth, int alpha, int beta, int score) {
     if (previous_observer) previous_observer(depth, alpha, beta, score);
-    if (!stop_flag && score > alpha && score < beta && !is_empty_move(pv[0][0])) write_info(depth, score);
+    if (stop_flag) return;
+    if (score > alpha && score < beta) {
+        if (!is_empty_move(pv[0][0])) write_info(depth, score, "", main_line_text());
+        return;
+    }
+    const std::string line = root_entry_text();
+    if (!line.empty()) write_info(depth, score, score <= alpha ? " upperbound" : " lowerbound", line);
+}
+
+void report_root_move(const Move& move, int number) {
+    if (clock_elapsed(start_time) < CURRMOVE_AFTER_MS) return;
+    char text[8];
+    uci_move_text(move, chess960_now(), text);
+    std::printf("info depth %d currmove %s currmovenumber %d\n", iteration_depth, text, number);
+}
+
+// The counts of a search that has ended, after its last line.
+void write_search_end() {
+    const int elapsed = clock_elapsed(start_time);
+    const long long nps = nodes * 1000 / (elapsed > 0 ? elapsed : 1);
+    std::printf("info nodes %lld nps %lld hashfull %d time %d\n", nodes, nps, hash_permille(), elapsed);
 }
 
 // ---- Input while the search runs: the poll's view of standard input. Answers 1 when the
@@ -548,6 +597,7 @@ struct GoLimits {
     int wtime = -1, btime = -1, winc = 0, binc = 0, movestogo = 0;
     int depth = 0;
     long long nodes = 0;
+    int mate = 0;
     int movetime = -1;
     bool infinite = false;
     bool ponder = false;
@@ -598,7 +648,7 @@ GoLimits read_go(const Words& w) {
         else if (k == "binc") g.binc = clamp_to_int(number_after(w, i));
         else if (k == "movestogo") g.movestogo = clamp_to_int(number_after(w, i));
         else if (k == "depth") g.depth = clamp_to_int(number_after(w, i));
-        else if (k == "mate") g.depth = clamp_to_int(2 * number_after(w, i));
+        else if (k == "mate") g.mate = clamp_to_int(number_after(w, i));
         else if (k == "nodes") g.nodes = number_after(w, i);
         else if (k == "movetime") g.movetime = clamp_to_int(number_after(w, i));
         else if (k == "infinite") g.infinite = true;
@@ -628,6 +678,7 @@ SearchLimits clock_limits(const GoLimits& g, bool infinite_search) {
     c.move_time_ms = g.movetime < 0 ? -1 : g.movetime;
     c.depth = g.depth > 0 ? g.depth : 0;
     c.nodes = g.nodes > 0 ? g.nodes : 0;
+    c.mate = g.mate > 0 ? g.mate : 0;
     c.infinite = infinite_search;
     c.hply = pos.hply;
     c.engine_side = pos.side;
@@ -662,6 +713,7 @@ void cmd_go(const Words& w) {
             legal = allowed_root_moves.front();
         }
         nodes = BOOK_ANSWER;
+        last_line_said.clear();
         chosen = think();
         root_move_allowed = nullptr;
         if (!allowed_root_moves.empty() && !root_move_in_list(chosen)) chosen = legal;
@@ -670,9 +722,11 @@ void cmd_go(const Words& w) {
         if (!move_is_legal_here(chosen)) chosen = legal;
         if (nodes == BOOK_ANSWER) {
             info_string("book move", "");
-        } else if (pv_length[0] > 1 && pv[0][0].from == chosen.from && pv[0][0].to == chosen.to &&
-                   pv[0][0].type == chosen.type && legal_line_length(pv[0], 2) == 2) {
-            reply = pv[0][1];
+        } else {
+            write_search_end();
+            if (pv_length[0] > 1 && pv[0][0].from == chosen.from && pv[0][0].to == chosen.to &&
+                pv[0][0].type == chosen.type && legal_line_length(pv[0], 2) == 2)
+                reply = pv[0][1];
         }
     } else if (has_move) {
         chosen = legal;  // no room left for a search
@@ -775,8 +829,11 @@ void uci_loop() {
     book_line_writer = say_uci_book_line;
     previous_observer = root_search_observer;
     root_search_observer = observe_root_search;
+    root_move_observer = report_root_move;
     poll_input_waiting = poll_during_search;
     cmd_uci();
+    // The books and the bitbase library before the first command: no search waits for them.
+    apply_pending_loads();
 
     std::string line;
     while (next_line(line)) {
@@ -787,4 +844,5 @@ void uci_loop() {
     thinking_line_writer = nullptr;
     book_line_writer = print_book_line;
     root_search_observer = previous_observer;
+    root_move_observer = nullptr;
 }

@@ -37,6 +37,16 @@ void clear_hash_table() {
     builtin_slot = HashEntry{};
 }
 
+int hash_permille() {
+    // Keys spread evenly over the table: its first thousand slots stand for the whole.
+    constexpr std::uint32_t SAMPLE = 1000;
+    const std::uint32_t n = hash_table_entries < SAMPLE ? hash_table_entries : SAMPLE;
+    std::uint32_t used = 0;
+    // Every store has a draft of at least one ply.
+    for (std::uint32_t i = 0; i < n; ++i) used += hash_table[i].draft != 0;
+    return static_cast<int>(used * 1000 / n);
+}
+
 static inline HashEntry& slot_of_position() { return hash_slot(pos.hash); }
 
 int probe_hash(int draft, int beta, int* bound, Move* hash_move, int* null_ok) {

@@ -64,6 +64,9 @@ inline void prefetch_hash_slot(HashKey key) {
     __builtin_prefetch(slot + sizeof(HashEntry) - 1);
 }
 
+// Per mille of the table's slots in use, from a sample at its start.
+int hash_permille();
+
 // Obtains entries zeroed slots; 0 (and the old table kept) when the memory cannot be had.
 int allocate_hash_table(std::uint32_t entries);
 void free_hash_table();

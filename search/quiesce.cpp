@@ -36,6 +36,7 @@ int quiesce(int alpha, int beta) { return quiesce_knowing_check(alpha, beta, in_
 int quiesce_knowing_check(int alpha, int beta, int check) {
     // Node count: every so many nodes the clock and the input are looked at.
     if (count_node_and_poll_due()) check_time(alpha);
+    if (pos.ply > sel_depth) sel_depth = pos.ply;
     // Stop: the scores of a stopped search mean nothing; the caller throws this 0 away.
     if (stop_flag) return 0;
     // Repetition: a draw.

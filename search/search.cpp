@@ -19,6 +19,8 @@
 int search_ply_limit = DEEPEST_PLY;
 int null_depth;
 int (*root_move_allowed)(const Move& move) = nullptr;
+int sel_depth;
+void (*root_move_observer)(const Move& move, int number) = nullptr;
 
 namespace {
 
@@ -196,6 +198,7 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
     if (depth < ONE_PLY || ply > search_ply_limit) return quiesce_knowing_check(alpha, beta, check);
     // Node count: every so many nodes the clock and the input are looked at.
     if (count_node_and_poll_due()) check_time(alpha);
+    if (ply > sel_depth) sel_depth = ply;
     // Stop: the scores of a stopped search mean nothing; the caller throws this 0 away.
     if (stop_flag) return 0;
     // Mate-distance pruning: no line from here beats a mate already nearer the root. A repetition
@@ -325,6 +328,7 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
         if (child_searches) prefetch_hash_slot(pos.hash);
         prefetch_eval_cache_slot(pos.hash);
         legal++;
+        if (ply == 0 && root_move_observer) root_move_observer(move, legal);
         // Check given: worked out once, for the extension and for the child.
         const int gives_check = in_check(pos.side);
         total_material = material_sum();

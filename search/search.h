@@ -16,6 +16,12 @@ extern int search_ply_limit;
 // Depth handed to the most recent null-move search anywhere in the tree; read by probe_hash.
 extern int null_depth;
 
+// Deepest ply a node of the current think has reached, quiescence included; reset by think.
+extern int sel_depth;
+
+// Called, when set, as the root starts on each legal move, with its number (1 for the first).
+extern void (*root_move_observer)(const Move& move, int number);
+
 // When set, the root searches only the moves it accepts (a GUI's "searchmoves"); every other
 // node is untouched.
 extern int (*root_move_allowed)(const Move& move);

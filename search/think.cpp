@@ -103,6 +103,7 @@ Move think() {
     clear_ordering_tables();
     pos.ply = 0;
     nodes = 0;
+    sel_depth = 0;
     lazy_eval_allowed = 1;
     for (int c = 0; c < 2; c++) {
         root_pawn_material[c] = pos.pawn_material[c];
@@ -135,6 +136,8 @@ Move think() {
             beta = ++fail_high == 1 ? score + ASPIRATION_WIDENING : MATE;
             continue;
         }
+        // A mate within the moves asked for is proved: nothing deeper can better it.
+        if (search_limits.mate > 0 && score >= MATE - (2 * search_limits.mate - 1)) break;
         if (search_limits.mode == MODE_THINK && d > 1) {
             time_checks_enabled = 1;
             if (d > SINGLE_REPLY_DEPTH && legal_root_moves == 1) break;

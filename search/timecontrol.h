@@ -35,6 +35,7 @@ struct SearchLimits {
     int mode = MODE_THINK;
     int depth = MAX_SEARCH_DEPTH;  // deepest iteration, in plies
     long long nodes = 0;           // stop once this many nodes are searched; 0: no cap
+    int mate = 0;                  // stop once a mate in at most this many moves is proved; 0: none
     int soft = NO_TIME_LIMIT;      // no new iteration after this (MODE_THINK)
     int extend = NO_TIME_LIMIT;    // stop past this unless the score has dropped (MODE_THINK)
     int hard = NO_TIME_LIMIT;      // stop at this (MODE_THINK, MODE_ANALYZE)

@@ -23,7 +23,8 @@ from test_book_xboard import make_books
 
 BESTMOVE = r"^bestmove [a-h][1-8][a-h][1-8][qrbn]?( ponder [a-h][1-8][a-h][1-8][qrbn]?)?$"
 UCI_LINE = r"^(id (name|author) |option name |uciok$|readyok$|info |bestmove )"
-INFO = r"^info depth \d+ score (cp -?\d+|mate -?\d+) nodes \d+ nps \d+ time \d+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+$"
+INFO = (r"^info depth \d+ seldepth \d+ score (cp -?\d+|mate -?\d+)( lowerbound| upperbound)? nodes \d+ nps \d+ "
+        r"hashfull \d+ time \d+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+$")
 
 # White's only legal move is castling short: the king stays on g1, the rook goes h1-f1.
 ONLY_CASTLE = "k4r2/8/8/8/8/7p/7P/6KR w %s - 0 1"
@@ -172,7 +173,7 @@ class UciSessions(unittest.TestCase):
                 elif kind == "last_depth":
                     start = len(engine.seen)
                     engine.expect(lambda l: re.search(BESTMOVE, l), timeout=60)
-                    infos = [l for l in engine.seen[start:] if l.startswith("info depth")]
+                    infos = [l for l in engine.seen[start:] if l.startswith("info depth") and " pv " in l]
                     self.assertTrue(infos and all(re.search(INFO, l) for l in infos), name)
                     self.assertEqual(int(infos[-1].split()[2]), step[1], name)
         finally:
@@ -224,7 +225,7 @@ class UciMatchesXboard(unittest.TestCase):
                 xb = session(["xboard", "new", "force"] + moves.split() + ["post", "sd 6", "go"], r"^move ")
                 uci = session(["uci", "position startpos moves " + moves, "go depth 6"], r"^bestmove ")
                 xb_lines = [m.groups() for m in (re.match(r"^(\d+) -?\d+ \d+ (\d+) ", l) for l in xb) if m]
-                uci_lines = [m.groups() for m in (re.match(r"^info depth (\d+) score \S+ -?\d+ nodes (\d+) ", l)
+                uci_lines = [m.groups() for m in (re.match(r"^info depth (\d+) seldepth \d+ score \S+ -?\d+ nodes (\d+) ", l)
                                                   for l in uci) if m]
                 self.assertTrue(xb_lines)
                 self.assertEqual(xb_lines[-1][0], "6")

@@ -5,9 +5,10 @@ A script is a list of steps:
   "line"                  send the line
   ("wait", regex)         read until a line matches
   ("search", base, check) read to the bestmove of the search just started; base is the position
-                          command searched ("startpos moves d2d4"); every printed pv, the
-                          bestmove and its ponder move must be legal there (a second engine plays
-                          them), then check(lines, took) runs on the lines of the search
+                          command searched ("startpos moves d2d4"); every printed pv, currmove,
+                          the bestmove and its ponder move must be legal there (a second engine
+                          plays them), then check(test, lines, took) runs on the lines of the
+                          search; took[i] is the time line i came, in seconds after the go
   ("count", regex, n)     the lines since the script began that match regex number n
 Every session starts with "uci" and "isready".
 """
@@ -18,6 +19,17 @@ import unittest
 from harness import Engine
 
 BESTMOVE = re.compile(r"^bestmove (\S+)( ponder (\S+))?$")
+MOVE = r"[a-h][1-8][a-h][1-8][qrbn]?"
+INFO = re.compile(r"^info depth (\d+) seldepth (\d+) score (cp -?\d+|mate -?\d+)( lowerbound| upperbound)? nodes \d+ "
+                  r"nps \d+ hashfull (\d+) time \d+ pv((?: %s)+)$" % MOVE)
+CURRMOVE = re.compile(r"^info depth (\d+) currmove (%s) currmovenumber (\d+)$" % MOVE)
+END = re.compile(r"^info nodes (\d+) nps \d+ hashfull \d+ time \d+$")
+# With this many nodes between two polls of a search of the opening, a node limit is met within one.
+POLL_NODES = 16384
+# Mate in two: Nf6+ gxf6 Bxf7#.
+MATE_IN_TWO = "fen r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1"
+# White's attack on h6 is found after a fail high of the window.
+FAILS_HIGH = "fen r5k1/pq2pn2/3pN1pp/n2P4/1rp1PQ2/1P3PP1/PN4K1/2R4R w - - 0 1"
 
 # White has only a king and a rook: e1e3 is no move of it.
 ROOK_ENDING = "fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1"
@@ -49,6 +61,67 @@ def pv_of(line):
     return " ".join(words[words.index("pv") + 1:]) if "pv" in words else ""
 
 
+def check_info_lines(test, lines, took):
+    """Every line of the search in its form; none repeats the one before but for its counts."""
+    said = None
+    for line in lines[:-1]:
+        if CURRMOVE.match(line):
+            continue
+        if END.match(line):
+            test.assertEqual(line, lines[-2])
+            continue
+        m = INFO.match(line)
+        test.assertTrue(m, line)
+        depth, seldepth, hashfull = int(m.group(1)), int(m.group(2)), int(m.group(5))
+        test.assertGreaterEqual(seldepth, depth, line)
+        test.assertTrue(0 <= hashfull <= 1000, line)
+        test.assertNotEqual((m.group(1), m.group(3), m.group(4), m.group(6)), said, line)
+        said = (m.group(1), m.group(3), m.group(4), m.group(6))
+    test.assertTrue(END.match(lines[-2]), lines[-2])
+
+
+def check_bound_lines(test, lines, took):
+    check_info_lines(test, lines, took)
+    test.assertTrue([l for l in lines if " lowerbound " in l], lines)
+
+
+def check_currmove(test, lines, took):
+    """A search past one second names each root move it starts, numbered from 1 within its depth."""
+    named = [(took[i], CURRMOVE.match(l)) for i, l in enumerate(lines) if CURRMOVE.match(l)]
+    test.assertTrue(named, lines)
+    last = {}
+    for when, m in named:
+        test.assertGreaterEqual(when, 0.95, m.group(0))
+        depth, number = int(m.group(1)), int(m.group(3))
+        if depth in last:
+            test.assertEqual(number, last[depth] + 1, m.group(0))
+        last[depth] = number
+    # The first depth begun after one second starts from its first move.
+    test.assertIn(1, [int(m.group(3)) for _, m in named])
+
+
+def check_nodes(limit):
+    def check(test, lines, took):
+        searched = int(END.match(lines[-2]).group(1))
+        test.assertTrue(limit <= searched <= limit + POLL_NODES, searched)
+    return check
+
+
+def check_mate(moves, most_seconds):
+    def check(test, lines, took):
+        scores = [INFO.match(l).group(3) for l in lines if INFO.match(l)]
+        test.assertEqual(scores[-1], "mate %d" % moves, lines)
+        test.assertLess(took[-1], most_seconds)
+    return check
+
+
+def check_deeper_than(plies):
+    def check(test, lines, took):
+        depths = [int(INFO.match(l).group(1)) for l in lines if INFO.match(l)]
+        test.assertGreater(depths[-1], plies, lines)
+    return check
+
+
 def answered(lines):
     m = BESTMOVE.match(lines[-1])
     return m.group(1), m.group(3)
@@ -78,9 +151,21 @@ CASES = [
     ("searchmoves_all_refused", [
         "position startpos moves e2e4", "go depth 2 searchmoves e2e4 a1a8", ("search", "startpos moves e2e4", None)]),
     # A fixed move time is used, less a small margin.
+    # The info lines: every field, bounds after a failed window, currmove past a second, one
+    # line at the end with the counts.
+    ("info_lines", ["position startpos moves e2e4", "go depth 9", ("search", "startpos moves e2e4", check_info_lines)]),
+    ("bounds", ["position " + FAILS_HIGH, "go depth 6", ("search", FAILS_HIGH, check_bound_lines)]),
+    ("currmove", ["position startpos moves d2d4", "go movetime 2600",
+                  ("search", "startpos moves d2d4", check_currmove)]),
+    # go nodes stops within one poll of the count; go mate when a mate that short is proved,
+    # and not before: a mate in one is not there, so the search goes on past two plies.
+    ("go_nodes", ["position startpos", "go nodes 30000", ("search", "startpos", check_nodes(30000))]),
+    ("go_mate", ["position " + MATE_IN_TWO, "go mate 2", ("search", MATE_IN_TWO, check_mate(2, 5))]),
+    ("go_mate_not_shorter", [
+        "position " + MATE_IN_TWO, "go mate 1 movetime 700", ("search", MATE_IN_TWO, check_deeper_than(2))]),
     ("movetime_used", [
         "position startpos", "go movetime 1000",
-        ("search", "startpos", lambda test, lines, took: test.assertTrue(0.93 <= took <= 1.04, took))]),
+        ("search", "startpos", lambda test, lines, took: test.assertTrue(0.93 <= took[-1] <= 1.04, took[-1]))]),
 ]
 
 
@@ -112,13 +197,15 @@ class UciAnalysis(unittest.TestCase):
                 elif step[0] == "wait":
                     engine.expect(lambda l: re.search(step[1], l), timeout=60)
                 elif step[0] == "search":
-                    start = len(engine.seen)
-                    engine.expect(lambda l: BESTMOVE.match(l), timeout=60)
-                    took = time.monotonic() - sent
-                    lines = engine.seen[start:]
+                    lines, took = [], []
+                    while not lines or not BESTMOVE.match(lines[-1]):
+                        lines.append(engine.expect(lambda l: True, timeout=60))
+                        took.append(time.monotonic() - sent)
                     for line in lines:
                         if line.startswith("info") and " pv " in line:
                             self.assert_legal(name, step[1], pv_of(line))
+                        if CURRMOVE.match(line):
+                            self.assert_legal(name, step[1], CURRMOVE.match(line).group(2))
                     move, reply = answered(lines)
                     self.assert_legal(name, step[1], move + (" " + reply if reply else ""))
                     if step[2]:
@@ -142,6 +229,31 @@ XBOARD_CASES = [
     ("refused_board", ["new", "force", "d2d4", "setboard 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1"], "startpos moves d2d4",
      r"^tellusererror Illegal position$"),
 ]
+
+
+class HeavySetUp(unittest.TestCase):
+    """The books and the bitbase library load as the UCI loop starts, and not again."""
+
+    def test_loaded_once_before_any_search(self):
+        engine = Engine()
+        try:
+            engine.send("uci")
+            engine.expect(lambda l: l == "uciok")
+            engine.send("isready")
+            engine.expect(lambda l: l == "readyok", timeout=60)
+            loads = [l for l in engine.seen if re.search(r"book|Egbb|bitbase", l, re.I)]
+            self.assertTrue(loads, engine.seen)
+            start = len(engine.seen)
+            for line in ["ucinewgame", "isready", "position startpos", "go depth 3"]:
+                engine.send(line)
+            engine.expect(lambda l: BESTMOVE.match(l), timeout=60)
+            engine.send("ucinewgame")
+            engine.send("isready")
+            engine.expect(lambda l: l == "readyok", timeout=60)
+            self.assertEqual([l for l in engine.seen[start:] if l.startswith("info string")], [])
+        finally:
+            engine.send("quit")
+            engine.close()
 
 
 class XboardRefusedInput(unittest.TestCase):
