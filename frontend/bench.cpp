@@ -7,6 +7,7 @@
 #include "board/fen.h"
 #include "board/position.h"
 #include "frontend/bench_positions.h"
+#include "frontend/operations.h"
 #include "frontend/play.h"
 #include "frontend/timeallot.h"
 #include "search/clock.h"
@@ -76,7 +77,7 @@ long long fixed_depth_nodes(const char* text, int depth) {
 }  // namespace
 
 long long run_command_line_bench() {
-    std::snprintf(pos.variant, sizeof pos.variant, "normal");
+    set_variant("normal");
     // Whatever stands on standard input (a closed pipe reads as waiting input) must not cut a
     // search short, and the thinking lines would drown the report.
     int (*const saved_poll)() = poll_input_waiting;

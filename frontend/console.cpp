@@ -17,6 +17,7 @@
 #include "book/book.h"
 #include "eval/report.h"
 #include "frontend/bench.h"
+#include "frontend/operations.h"
 #include "frontend/startup.h"
 #include "frontend/uci.h"
 #include "frontend/xboard.h"
@@ -47,10 +48,6 @@ void arguments_of(const char* line, char* out) {
     while (n > 0 && std::isspace(static_cast<unsigned char>(p[n - 1]))) --n;
     std::memcpy(out, p, n);
     out[n] = '\0';
-}
-
-void set_variant(const char* name) {
-    std::snprintf(pos.variant, sizeof pos.variant, "%s", name);
 }
 
 // An ordinary FEN into the compact form; Chess960 when its castling field names files.

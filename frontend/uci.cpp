@@ -18,8 +18,8 @@
 #include "book/bitbases.h"
 #include "book/book.h"
 #include "book/message.h"
-#include "eval/cache.h"
 #include "frontend/movetext.h"
+#include "frontend/operations.h"
 #include "frontend/play.h"
 #include "frontend/settings.h"
 #include "frontend/startup.h"
@@ -344,7 +344,7 @@ int set_up_base(const std::string& base, int* chess960) {
         text = compact;
     }
     *chess960 = chess960_option || file_letters;
-    std::snprintf(pos.variant, VARIANT_SIZE, "%s", *chess960 ? "fischerandom" : "normal");
+    set_variant(*chess960 ? "fischerandom" : "normal");
     // The "OO" notation reads both KQkq (outermost rooks) and rook files.
     char saved[SETTING_TEXT_SIZE];
     std::memcpy(saved, settings.castling_notation, sizeof saved);
@@ -445,10 +445,7 @@ void set_hash(int mb, const std::string&) {
     hash_mb = mb;
 }
 
-void set_clear_hash(int, const std::string&) {
-    clear_hash_table();
-    clear_eval_cache();
-}
+void set_clear_hash(int, const std::string&) { clear_tables(); }
 
 void set_ponder(int v, const std::string&) { ponder_option = v; }
 
@@ -586,8 +583,7 @@ void cmd_setoption(const Words& w) {
 }
 
 void cmd_ucinewgame() {
-    clear_hash_table();
-    clear_eval_cache();
+    clear_tables();
     game_base.clear();
 }
 

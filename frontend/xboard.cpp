@@ -17,6 +17,7 @@
 #include "book/bitbases.h"
 #include "book/rebel.h"
 #include "frontend/movetext.h"
+#include "frontend/operations.h"
 #include "frontend/play.h"
 #include "frontend/startup.h"
 #include "frontend/timeallot.h"
@@ -66,10 +67,6 @@ const char* arguments(const char* text) {
     while (*text == ' ' || *text == '\t') ++text;
     while (*text && *text != ' ' && *text != '\t' && *text != '\n' && *text != '\r') ++text;
     return text;
-}
-
-void set_variant(const char* name) {
-    std::snprintf(pos.variant, VARIANT_SIZE, "%s", name);
 }
 
 void new_game() {
