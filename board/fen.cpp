@@ -122,6 +122,19 @@ int read_castling(const char* text, int i) {
     return i;
 }
 
+// Whether the pawn that just moved can have passed over the square with a double step: on the
+// sixth rank with White to move (the third with Black), the square and the pawn's start square
+// behind it empty, the opponent's pawn on the square in front. Any other square would let a pawn
+// make a capture that does not exist, so the set-up drops it and keeps the rest of the position.
+bool en_passant_square_sound(int ep) {
+    const int side = pos.side;
+    if (row_of(ep) != (side == WHITE ? 2 : 5)) return false;
+    const int start = side == WHITE ? ep - 8 : ep + 8;
+    const int pawn = side == WHITE ? ep + 8 : ep - 8;
+    return pos.color[ep] == EMPTY && pos.color[start] == EMPTY && pos.piece[pawn] == PAWN &&
+           pos.color[pawn] == 1 - side;
+}
+
 void rebuild_castle_mask() {
     for (int sq = 0; sq < 64; ++sq) castle_mask[sq] = 15;
     if (pos.king_square[WHITE] >= 0) castle_mask[pos.king_square[WHITE]] = 12;
@@ -165,8 +178,10 @@ void setup_position(const char* text) {
     rebuild_castle_mask();
 
     pos.ep = NO_SQUARE;
-    if (text[i] >= 'a' && text[i] <= 'h' && is_rank_digit(text[i + 1]))
-        pos.ep = square_from_text(text[i], text[i + 1]);
+    if (text[i] >= 'a' && text[i] <= 'h' && is_rank_digit(text[i + 1])) {
+        const int ep = square_from_text(text[i], text[i + 1]);
+        if (en_passant_square_sound(ep)) pos.ep = ep;
+    }
 
     update_material();
     pos.fifty = 0;

@@ -7,7 +7,8 @@
 inline constexpr char START_POSITION[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-";
 
 // Replaces the whole Position by the compact text (placement, side, castling, en passant
-// written without blanks). Also runs every registered reset.
+// written without blanks). An en-passant square that no pawn of the side that just moved can
+// have passed over with a double step is dropped. Also runs every registered reset.
 void setup_position(const char* text);
 
 // Owners of state that a new position invalidates (tables, book misses, the front end's side)

@@ -461,9 +461,13 @@ void undo_null_move() {
 void take_back() {
     if (pos.hply <= 0) return;
     const HistoryRecord& r = pop_record();
-    const int side = pos.side;
     const int from = r.move.from;
     const int to = r.move.to;
+    // The mover is the colour on `to`, not simply the other side: a front end may have changed
+    // the side to move since (xboard's "white" and "black"), and the record's key is the one
+    // with the mover to move.
+    const int side = pos.color[to];
+    pos.side = side;
 
     if (r.move.type == MOVE_CASTLE) {
         CastleSquares cs = {ROOK_WK, F1, H1};

@@ -111,11 +111,14 @@ SearchLimits xboard_move_limits() {
 
 namespace {
 
-// Changes the side to move and keeps the key in step with it.
+// Changes the side to move and keeps the key in step with it. The en-passant square goes: the
+// side now to move did not just make the double step (a set-up would drop it too).
 void set_side_to_move(int s) {
     if (pos.side == s) return;
     pos.hash ^= zobrist_side[pos.side] ^ zobrist_side[s];
     pos.side = s;
+    if (pos.ep != NO_SQUARE) pos.hash ^= zobrist_ep[pos.ep];
+    pos.ep = NO_SQUARE;
 }
 
 // The limits of the search about to start and the number of legal moves, as a comment line GUIs
@@ -332,6 +335,12 @@ int cmd_go(const char*) {
     return KEEP_GOING;
 }
 
+// "playother": the engine takes the side not to move and waits for the opponent's move.
+int cmd_playother(const char*) {
+    computer_side = 1 - pos.side;
+    return KEEP_GOING;
+}
+
 int cmd_white(const char*) {
     set_side_to_move(WHITE);
     computer_side = BLACK;
@@ -523,6 +532,7 @@ const Command commands[] = {
     {"go", cmd_go, 0},
     {"white", cmd_white, 0},
     {"black", cmd_black, 0},
+    {"playother", cmd_playother, 0},
     {"level", cmd_level, 1},
     {"st", cmd_st, 1},
     {"sd", cmd_sd, 1},

@@ -215,6 +215,40 @@ TEST(BoardMakeMove, TakeBackWithoutHistoryDoesNothing) {
     EXPECT_TRUE(board_test::same_position(before));
 }
 
+// A front end may hand the move to the other side after a move (xboard's "white" and "black"):
+// the take back still restores exactly the position before the move, whoever is to move now.
+TEST(BoardMakeMove, TakeBackAfterTheSideToMoveChangedRestoresThePosition) {
+    struct Case {
+        const char* fen;
+        const char* from;
+        const char* to;
+        int type;
+    } const cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2", "e4", MOVE_DOUBLE},
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "g8", "f6", MOVE_NORMAL},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1", "g1", MOVE_CASTLE},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8", "c8", MOVE_CASTLE},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5", "d6", MOVE_EP},
+        {"1n2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7", "b8", MOVE_PROMO_N},
+        {"4k3/8/8/8/8/8/5r2/4K3 w - - 0 1", "e1", "f2", MOVE_NORMAL},
+    };
+    for (const Case& c : cases) {
+        setup_fen(c.fen);
+        const auto before = board_test::snapshot();
+        const int mover = pos.side;
+        ASSERT_TRUE(play(c.from, c.to, c.type)) << c.fen;
+        // The side to move handed back to the mover, the key kept in step, as the front end does.
+        pos.hash ^= zobrist_side[pos.side] ^ zobrist_side[mover];
+        pos.side = mover;
+        if (pos.ep != NO_SQUARE) pos.hash ^= zobrist_ep[pos.ep];
+        pos.ep = NO_SQUARE;
+        take_back();
+        EXPECT_TRUE(board_test::same_position(before)) << c.fen;
+        EXPECT_TRUE(position_ok()) << c.fen;
+        EXPECT_EQ(pos.hply, 0) << c.fen;
+    }
+}
+
 TEST(BoardMakeMove, HistoryNeverFillsUp) {
     setup_fen("4k1n1/8/8/8/8/8/8/4K1N1 w - - 0 1");
     const char* const shuffle[4][2] = {{"g1", "f3"}, {"g8", "f6"}, {"f3", "g1"}, {"f6", "g8"}};

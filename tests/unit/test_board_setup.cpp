@@ -81,8 +81,8 @@ TEST(BoardSetup, SideCastlingAndEnPassantFields) {
         int side, castle, ep;
     } const cases[] = {
         {"w--", WHITE, 0, NO_SQUARE},
-        {"bKQkqe3", BLACK, 15, 44},
-        {"b-e3", BLACK, 0, 44},
+        {"bKQkqe3", BLACK, 15, NO_SQUARE},  // no pawn has passed over e3
+        {"b-e3", BLACK, 0, NO_SQUARE},
         {"wKQkq-", WHITE, 15, NO_SQUARE},
         {"wKq", WHITE, CASTLE_WK | CASTLE_BQ, NO_SQUARE},
         {"w", WHITE, 0, NO_SQUARE},
@@ -97,6 +97,38 @@ TEST(BoardSetup, SideCastlingAndEnPassantFields) {
         EXPECT_EQ(pos.castle, c.castle) << c.tail;
         EXPECT_EQ(pos.ep, c.ep) << c.tail;
         EXPECT_EQ(pos.hash, position_key()) << c.tail;
+    }
+}
+
+// The en-passant square stays only where the pawn that just moved passed over it; any other is
+// dropped and the rest of the position kept.
+TEST(BoardSetup, EnPassantSquareOnlyBehindAPawnThatJustMoved) {
+    struct Case {
+        const char* text;
+        int ep;
+        const char* what;
+    } const cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNRbKQkqe3", 44, "after e2-e4"},
+        {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNRwKQkqe6", 20, "after e7-e5"},
+        {"4k3/8/8/8/3pP3/8/8/4K3b-e3", 44, "a capture waits"},
+        {"4k3/8/8/8/4P3/8/8/4K3w-e3", NO_SQUARE, "third rank with White to move"},
+        {"4k3/8/8/4p3/8/8/8/4K3b-e6", NO_SQUARE, "sixth rank with Black to move"},
+        {"4k3/8/8/8/8/8/3Pp3/7Kw-e3", NO_SQUARE, "wrong rank, a pawn on it"},
+        {"4k3/8/8/8/4P3/4N3/8/4K3b-e3", NO_SQUARE, "the square occupied"},
+        {"4k3/8/8/8/4P3/8/4N3/4K3b-e3", NO_SQUARE, "the start square occupied"},
+        {"4k3/8/8/8/4P3/8/4P3/4K3b-e3", NO_SQUARE, "a pawn still on the start square"},
+        {"4k3/8/8/8/4N3/8/8/4K3b-e3", NO_SQUARE, "a knight in front"},
+        {"4k3/8/8/8/4p3/8/8/4K3b-e3", NO_SQUARE, "the mover's own pawn in front"},
+        {"4k3/8/8/8/8/8/8/4K3b-e3", NO_SQUARE, "nothing in front"},
+        {"4k3/8/8/8/8/8/8/4K3w-e1", NO_SQUARE, "first rank"},
+        {"4k3/8/8/8/8/8/8/4K3b-a8", NO_SQUARE, "last rank"},
+        {"4k3/7p/8/8/3pP3/4P3/8/1B2K3b-e3", NO_SQUARE, "a pawn on the square"},
+    };
+    for (const Case& c : cases) {
+        setup_compact(c.text);
+        EXPECT_EQ(pos.ep, c.ep) << c.what;
+        EXPECT_EQ(pos.hash, position_key()) << c.what;
+        EXPECT_NE(pos.piece[square("e8")], EMPTY) << c.what << ": the rest of the position kept";
     }
 }
 
@@ -157,7 +189,7 @@ TEST(BoardSetup, FileLetterFollowedByDigitStartsEnPassant) {
 
 TEST(BoardSetup, UnknownNotationKeepsTheRights) {
     setup_compact(INITIAL);
-    setup_compact("4k3/8/8/8/8/8/8/4K3we3", "fischerandom", "XFEN");
+    setup_compact("4k3/8/8/8/4P3/8/8/4K3be3", "fischerandom", "XFEN");
     EXPECT_EQ(pos.castle, 15);
     EXPECT_EQ(pos.ep, 44);
     board_test::set_variant("normal");

@@ -1,0 +1,75 @@
+"""Fault classes a hostile-input campaign found, one table of sessions per class: en-passant
+squares no pawn passed over, the side to move changed and a move taken back, lines longer than a
+command, white space and control bytes around commands, numbers beyond every range. Each session
+is fed whole; its output must show every wanted line and none of the refused ones."""
+import re
+import unittest
+
+from harness import run_session
+
+XBOARD = ["xboard", "protover 2"]
+UCI = ["uci"]
+
+# (name, input lines, wanted patterns, refused patterns); patterns match whole output lines.
+EN_PASSANT = [
+    ("console_perft_wrong_rank", ["perft 1 4k3/8/8/8/8/8/3Pp3/7K w - e3 0 1", "quit"],
+     [r"1:\t\d+\t5"], []),
+    ("console_perft_valid_square", ["perft 1 4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", "quit"],
+     [r"1:\t\d+\t7"], []),
+    ("xboard_no_capture_of_an_empty_square",
+     XBOARD + ["setboard rnb1q1Br/pppp4/5k2/b4p2/PP2PP2/R1pP4/2P2P1P/4K1NR b K d2 1 1", "sd 2", "go",
+               "ping 1", "quit"],
+     [r"move [a-h][1-8][a-h][1-8].?", r"pong 1"], [r"move c3d2.*"]),
+    ("uci_no_capture_of_an_occupied_square",
+     UCI + ["position fen 4k3/7p/8/8/3pP3/4P3/8/1B2K3 b - e3 0 1 moves d4e3 b1h7", "isready", "quit"],
+     [r"info string illegal move, the list stops before it: b1h7", r"readyok"], []),
+    ("uci_the_pawn_stays_on_the_board",
+     UCI + ["position fen 4k3/7p/8/8/3pP3/4P3/8/1B2K3 b - e3 0 1 moves d4e3 e4e5", "isready", "quit"],
+     [r"readyok"], [r"info string illegal move.*"]),
+]
+
+SIDE_FLIPS = [
+    ("white_then_undo",
+     XBOARD + ["force", "e2e4", "white", "undo", "force", "e2e4", "e7e5", "ping 1", "quit"],
+     [r"pong 1"], [r"Illegal move.*", r"move .*"]),
+    ("go_go_black_remove",
+     XBOARD + ["sd 1", "go", "go", "black", "force", "remove", "e2e4", "e7e5", "ping 2", "quit"],
+     [r"pong 2"], [r"Illegal move.*"]),
+    ("black_then_undo_leaves_black_to_move",
+     XBOARD + ["force", "e2e4", "e7e5", "black", "undo", "sd 1", "go", "ping 3", "quit"],
+     [r"move [a-h][78][a-h][1-8].?", r"pong 3"], [r"move [a-h][1-6][a-h][1-8].?", r"Illegal move.*"]),
+    ("take_back_past_the_first_move_does_nothing",
+     XBOARD + ["force", "undo", "remove", "e2e4", "remove", "e7e5", "undo", "undo", "undo", "e2e4", "e7e5",
+               "ping 4", "quit"],
+     [r"pong 4"], [r"Illegal move.*"]),
+    ("playother_waits_for_the_opponent",
+     XBOARD + ["force", "sd 1", "playother", "ping 5", "e2e4", "ping 6", "quit"],
+     [r"pong 5", r"move [a-h][78][a-h][1-8].?", r"pong 6"], [r"Error.*", r"Illegal move.*"]),
+]
+
+
+def run_table(test, table):
+    for name, lines, wanted, refused in table:
+        with test.subTest(name):
+            code, out = run_session(lines, timeout=120)
+            text = out.decode("latin-1").replace("brenvik> ", "\n")
+            got = [line.rstrip() for line in text.splitlines()]
+            test.assertEqual(code, 0, name)
+            for pattern in wanted:
+                test.assertTrue(any(re.fullmatch(pattern, line) for line in got),
+                                "%s: no line %r in %r" % (name, pattern, got[-30:]))
+            for pattern in refused:
+                bad = [line for line in got if re.fullmatch(pattern, line)]
+                test.assertFalse(bad, "%s: %r" % (name, bad))
+
+
+class FoundFaults(unittest.TestCase):
+    def test_en_passant_squares(self):
+        run_table(self, EN_PASSANT)
+
+    def test_side_flips_and_take_backs(self):
+        run_table(self, SIDE_FLIPS)
+
+
+if __name__ == "__main__":
+    unittest.main()
