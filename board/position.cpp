@@ -11,7 +11,7 @@ constexpr Position program_start_position() {
     return p;
 }
 }  // namespace
-constinit Position pos = program_start_position();
+PER_THREAD Position pos = program_start_position();
 const int (&distance)[64][64] = geometry.distance;
 
 // Standard corners until the first set-up rebuilds it.

@@ -1,6 +1,6 @@
 #include "eval/cache.h"
 
-PageTable<EvalCacheEntry> eval_cache;
+PER_THREAD PageTable<EvalCacheEntry> eval_cache;
 
 int allocate_eval_cache(std::uint32_t entries) {
     eval_cache.release();

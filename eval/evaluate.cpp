@@ -13,10 +13,10 @@
 #include "eval/tables.h"
 #include "eval/trace.h"
 
-int total_material;
-int lazy_eval_allowed;
-int root_pawn_material[2];
-int root_piece_material[2];
+PER_THREAD int total_material;
+PER_THREAD int lazy_eval_allowed;
+PER_THREAD int root_pawn_material[2];
+PER_THREAD int root_piece_material[2];
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "eval/king.h"
 #include "eval/tables.h"
 
-PawnRanks pawn_rank;
+PER_THREAD PawnRanks pawn_rank;
 
 namespace {
 
@@ -247,9 +247,10 @@ void fill_pawn_ranks() {
     }
 }
 
-// Pawn structures recur all over a search tree: what the pawns alone decide is kept by pawn key.
+// Pawn structures recur all over a search tree: what the pawns alone decide is kept by pawn key,
+// by each search thread for itself.
 constexpr int PAWN_TABLE_SIZE = 16384;  // a power of two
-PawnEntry pawn_table_entries[PAWN_TABLE_SIZE];
+PER_THREAD PawnEntry pawn_table_entries[PAWN_TABLE_SIZE];
 
 void fill_pawn_entry(PawnEntry& e) {
     fill_pawn_ranks();

@@ -13,7 +13,7 @@ using PawnRanks = signed char[2][10];
 
 // The ranks of the position as last set up by build_pawn_ranks or filled into a pawn entry; the
 // evaluation reads those of its entry in place.
-extern PawnRanks pawn_rank;
+extern PER_THREAD PawnRanks pawn_rank;
 
 constexpr int NO_WHITE_PAWN_ROW = 0;
 constexpr int NO_BLACK_PAWN_ROW = 7;

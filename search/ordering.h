@@ -16,17 +16,17 @@
 // Past this maximum the whole history table is halved.
 constexpr int HISTORY_LIMIT = SCORE_HISTORY_MAX;
 
-extern Move killer1[MAX_PLY];      // newest quiet move that cut off at this ply
-extern Move killer2[MAX_PLY];      // the previous killer1 of this ply
-extern Move mate_killer[MAX_PLY];  // last move of any kind that cut off with a mate score
-extern int history_score[64][64];  // [from][to]: sum of whole-ply depths at which it raised alpha
-extern int history_max;            // largest history entry since the last clear or halving
-extern int follow_pv;              // 1 while the node lies on the previous iteration's main line
+extern PER_THREAD Move killer1[MAX_PLY];      // newest quiet move that cut off at this ply
+extern PER_THREAD Move killer2[MAX_PLY];      // the previous killer1 of this ply
+extern PER_THREAD Move mate_killer[MAX_PLY];  // last move of any kind that cut off with a mate score
+extern PER_THREAD int history_score[64][64];  // [from][to]: sum of whole-ply depths at which it raised alpha
+extern PER_THREAD int history_max;            // largest history entry since the last clear or halving
+extern PER_THREAD int follow_pv;              // 1 while the node lies on the previous iteration's main line
 
 // Row ply: best line from the node at that ply, from column ply. Row 0 is the main line;
 // the hint command reads pv[0][0]. Zeroed by think; pv_length is never cleared.
-extern Move pv[MAX_PLY][MAX_PLY];
-extern int pv_length[MAX_PLY];  // one past the last valid column of each row
+extern PER_THREAD Move pv[MAX_PLY][MAX_PLY];
+extern PER_THREAD int pv_length[MAX_PLY];  // one past the last valid column of each row
 
 // Zeroes history, history_max, the three killer tables and pv (not pv_length), and hands the
 // tables to the move generator.

@@ -11,10 +11,10 @@ constexpr int ONE_PLY = 4;
 // Deepest ply at which a node still looks at moves; deeper nodes evaluate. think lowers it
 // when the game history would otherwise run out of records.
 constexpr int DEEPEST_PLY = 98;
-extern int search_ply_limit;
+extern PER_THREAD int search_ply_limit;
 
 // Depth handed to the most recent null-move search anywhere in the tree; read by probe_hash.
-extern int null_depth;
+extern PER_THREAD int null_depth;
 
 // Deepest ply a node of the current think has reached, quiescence included; reset by think.
 extern int sel_depth;
@@ -31,8 +31,8 @@ extern int (*root_move_allowed)(const Move& move);
 inline bool count_node_and_poll_due() {
     // The next multiple of the step last seen; a count outside (due - step, due) or a new step
     // (a new search, a reset count) takes the division once.
-    static long long due = 0;
-    static int interval = 0;
+    static PER_THREAD long long due = 0;
+    static PER_THREAD int interval = 0;
     const long long n = ++nodes;
     if (interval == poll_step && n < due && n > due - interval) [[likely]]
         return false;

@@ -15,8 +15,8 @@
 #include "search/search.h"
 #include "search/timecontrol.h"
 
-int iteration_depth;
-int iteration_score[MAX_ITERATIONS + 1];
+PER_THREAD int iteration_depth;
+PER_THREAD int iteration_score[MAX_ITERATIONS + 1];
 void (*root_search_observer)(int depth, int alpha, int beta, int score) = nullptr;
 void (*thinking_line_writer)(int score) = nullptr;
 

@@ -6,8 +6,8 @@
 
 constexpr int MAX_ITERATIONS = MAX_SEARCH_DEPTH + 1;
 
-extern int iteration_depth;                      // plies of the iteration in progress
-extern int iteration_score[MAX_ITERATIONS + 1];  // [d + 1]: result of the last search at depth d
+extern PER_THREAD int iteration_depth;                      // plies of the iteration in progress
+extern PER_THREAD int iteration_score[MAX_ITERATIONS + 1];  // [d + 1]: result of the last search at depth d
 
 // Called, when set, after every root search with its depth in plies, window and result; tests
 // follow the aspiration windows through it.

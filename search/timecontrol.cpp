@@ -9,10 +9,10 @@
 
 SearchLimits search_limits;
 int start_time;
-long long nodes;
+PER_THREAD long long nodes;
 int poll_interval = POLL_NODES;
-int poll_step = POLL_NODES;
-int stop_flag;
+PER_THREAD int poll_step = POLL_NODES;
+std::atomic<int> stop_flag;
 int time_checks_enabled;
 int computer_side = EMPTY;
 int stopped_by_input;
@@ -24,8 +24,8 @@ int (*poll_read_line)(char* buf, int size) = read_input_line;
 
 namespace {
 
-int last_poll_time;     // clock reading at the last poll
-int last_clock_reading;  // and at the last step
+PER_THREAD int last_poll_time;      // clock reading at the last poll
+PER_THREAD int last_clock_reading;  // and at the last step
 
 // The step doubled or halved by the time since the last reading, within 1 .. poll_interval / 2
 // and always a divisor of poll_interval.

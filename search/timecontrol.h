@@ -2,6 +2,8 @@
 // writes search_limits before it calls think; think resets the rest.
 #pragma once
 
+#include <atomic>
+
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "search/input.h"
@@ -44,7 +46,7 @@ struct SearchLimits {
 extern SearchLimits search_limits;
 
 extern int start_time;   // clock reading when think prepared the search
-extern long long nodes;  // nodes of the current think; reset by think
+extern PER_THREAD long long nodes;  // this thread's nodes of the current think; reset by think
 extern int poll_interval;
 
 // Nodes may run slowly, most of all the first ones (a fresh table's pages come in as they are
@@ -57,13 +59,14 @@ extern int poll_interval;
 // no time limit or input stops searches the same nodes.
 constexpr int CLOCK_POLL_MS = 250;
 constexpr int CLOCK_READ_MS = 1;
-extern int poll_step;
+extern PER_THREAD int poll_step;
 // Starts the clock polls of a search; think calls it once poll_interval and start_time are set.
 void start_poll_clock();
 // Whether the count n (a multiple of poll_step) is a poll: a multiple of poll_interval, or the
 // clock says so.
 bool clock_poll_due(long long n);
-extern int stop_flag;            // 1 once the search must unwind; cleared only by think
+// 1 once the search must unwind, for every search thread; cleared only by think.
+extern std::atomic<int> stop_flag;
 extern int time_checks_enabled;  // set by think once a finished iteration allows the extend rule
 
 // Side the engine plays (EMPTY: none). The protocol loop sets it; a set-up clears it, and
