@@ -17,7 +17,8 @@ constexpr int HASH_MISS = 32767;
 constexpr int MATE_BOUND = 32703;
 
 // One slot, 40 bytes. Layout (offset: field):
-//   0 key    64-bit key of the stored position, compared in full
+//   0 key    64-bit key of the stored position XOR the four 64-bit words after it (see
+//            stored_key), compared in full
 //   8 bound  HASH_EXACT / HASH_ALPHA / HASH_BETA
 //  12 draft  remaining depth in quarter plies plus hply of the storing node
 //  16 score  side-to-move view; mate scores as distance from this position
@@ -31,6 +32,19 @@ struct HashEntry {
     Move move;
 };
 static_assert(sizeof(HashEntry) == 40, "a transposition-table slot is 40 bytes");
+
+// Every search thread reads and writes the one table without a lock, a 64-bit word at a time: a
+// slot that another thread was rewriting may hold words of two stores. The key word is stored
+// XOR the other four, so such a slot answers to no position; it costs a probe, never a wrong
+// score or move.
+constexpr int HASH_ENTRY_WORDS = sizeof(HashEntry) / sizeof(std::uint64_t);
+inline HashKey stored_key(const HashEntry& entry) {
+    std::uint64_t words[HASH_ENTRY_WORDS];
+    __builtin_memcpy(words, &entry, sizeof words);
+    HashKey key = words[0];
+    for (int i = 1; i < HASH_ENTRY_WORDS; i++) key ^= words[i];
+    return key;
+}
 
 // The table and its number of entries. Until allocate_hash_table succeeds it is one
 // built-in slot, so the index remainder never divides by zero.

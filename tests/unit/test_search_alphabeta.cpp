@@ -143,7 +143,7 @@ TEST_F(SearchAlphaBeta, MateAndStalemateAreStoredAsUpperBounds) {
         pos.ply = 4;
         EXPECT_EQ(search(-MATE, MATE, 8, 1), c.score) << c.position;
         const HashEntry& entry = hash_table[pos.hash % hash_table_entries];
-        EXPECT_EQ(entry.key, pos.hash);
+        EXPECT_EQ(stored_key(entry), pos.hash);
         EXPECT_EQ(entry.bound, HASH_ALPHA);
         int bound, null_ok = 1;
         Move move;
@@ -159,7 +159,7 @@ TEST_F(SearchAlphaBeta, FiftyMovesDrawAfterSearchingStoresNothing) {
     EXPECT_EQ(search(-MATE, MATE, 8, 1), 0);
     const std::string printed = testing::internal::GetCapturedStdout();
     const int spent = clock_elapsed(start_time) / 10;
-    EXPECT_NE(hash_table[pos.hash % hash_table_entries].key, pos.hash);
+    EXPECT_NE(stored_key(hash_table[pos.hash % hash_table_entries]), pos.hash);
     EXPECT_GT(nodes, 1);
     // The root's last line: depth, score, centiseconds since the start, nodes, moves. (A capture
     // resets the count, so the first lines may show other scores.)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "search/hash.h"
@@ -43,6 +44,37 @@ TEST_F(SearchHash, OtherKeyMissesWithoutTouchingNullOk) {
     EXPECT_EQ(move.type, 0);
     EXPECT_EQ(move.score, 0);
     EXPECT_EQ(null_ok, 1);
+}
+
+// A slot holding words of two stores (as when two threads write it at once) answers to no
+// position: neither the score nor the move of either store is used.
+TEST_F(SearchHash, SlotMixingTwoStoresMisses) {
+    const HashKey first = pos.hash;
+    const HashKey second = first + ENTRIES;  // same slot
+    store_hash(40, HASH_EXACT, 25, MOVE_A);
+    HashEntry one = hash_table[first % ENTRIES];
+    pos.hash = second;
+    store_hash(44, HASH_BETA, -70, Move{12, 28, MOVE_DOUBLE, 3});
+    const HashEntry two = hash_table[second % ENTRIES];
+    std::uint64_t a[HASH_ENTRY_WORDS], b[HASH_ENTRY_WORDS];
+    std::memcpy(a, &one, sizeof a);
+    std::memcpy(b, &two, sizeof b);
+    for (int torn = 1; torn < HASH_ENTRY_WORDS; torn++) {
+        // The first `torn` words of one store, the rest of the other, both ways round.
+        for (int way = 0; way < 2; way++) {
+            std::uint64_t mixed[HASH_ENTRY_WORDS];
+            for (int i = 0; i < HASH_ENTRY_WORDS; i++) mixed[i] = (i < torn) == (way == 0) ? a[i] : b[i];
+            std::memcpy(&hash_table[first % ENTRIES], mixed, sizeof mixed);
+            for (HashKey key : {first, second}) {
+                pos.hash = key;
+                int bound = -1, null_ok = 1;
+                Move move{1, 2, 3, 4};
+                EXPECT_EQ(probe(0, 100, &bound, &move, &null_ok), HASH_MISS) << torn << ' ' << way;
+                EXPECT_TRUE(is_empty_move(move));
+                EXPECT_EQ(null_ok, 1);
+            }
+        }
+    }
 }
 
 TEST_F(SearchHash, ShallowEntryGivesMoveButNoScore) {
@@ -136,7 +168,7 @@ TEST_F(SearchHash, SetUpEmptiesTheTable) {
     Move move;
     EXPECT_EQ(probe(0, 100, &bound, &move, &null_ok), HASH_MISS);
     for (std::uint32_t i = 0; i < hash_table_entries; i++) {
-        ASSERT_EQ(hash_table[i].key, 0u);
+        ASSERT_EQ(stored_key(hash_table[i]), 0u);
         ASSERT_EQ(hash_table[i].draft, 0);
     }
 }
@@ -168,7 +200,7 @@ TEST_F(SearchHash, AllocationSetsTheIndexOfItsCount) {
     ASSERT_EQ(allocate_hash_table(ENTRIES + 3), 1);
     pos.hash = 0xfedcba9876543210ULL;
     store_hash(4, HASH_EXACT, 9, MOVE_A);
-    EXPECT_EQ(hash_table[pos.hash % (ENTRIES + 3)].key, pos.hash);
+    EXPECT_EQ(stored_key(hash_table[pos.hash % (ENTRIES + 3)]), pos.hash);
     free_hash_table();
     EXPECT_EQ(&hash_slot(pos.hash), hash_table);
 }
