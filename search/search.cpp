@@ -19,7 +19,7 @@
 PER_THREAD int search_ply_limit = DEEPEST_PLY;
 PER_THREAD int null_depth;
 int (*root_move_allowed)(const Move& move) = nullptr;
-int sel_depth;
+PER_THREAD int sel_depth;
 void (*root_move_observer)(const Move& move, int number) = nullptr;
 
 namespace {

@@ -17,7 +17,7 @@ extern PER_THREAD int search_ply_limit;
 extern PER_THREAD int null_depth;
 
 // Deepest ply a node of the current think has reached, quiescence included; reset by think.
-extern int sel_depth;
+extern PER_THREAD int sel_depth;
 
 // Called, when set, as the root starts on each legal move, with its number (1 for the first).
 extern void (*root_move_observer)(const Move& move, int number);
