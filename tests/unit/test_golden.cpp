@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "eval/trace.h"
 #include "frontend/bench_positions.h"
 #include "frontend/settings.h"
+#include "search/ordering.h"
 #include "search/think.h"
 #include "test_search_support.h"
 
@@ -151,6 +153,76 @@ TEST_F(Golden, FixedDepthThinksKeepTheirNodesAndMoves) {
             << g.position << " depth " << depth << ": best move " << got.from << "-" << got.to << " type "
             << got.type << ", recorded " << want.from << "-" << want.to << " type " << want.type;
     }
+}
+
+// Every line the golden thinks print can be played from their position, move after move, as a
+// GUI reads it (the xboard text: from and to squares, "=q" for a promotion). The rows the search
+// keeps may hold stale tails (a child that returns early leaves its length as another node set
+// it); the text stops before them, the row stays.
+int thinking_lines;  // written by the thinks below
+
+// The default thinking line, counted.
+void count_row_and_print(int score) {
+    thinking_lines++;
+    thinking_line_writer = nullptr;
+    print_thinking_line(score);
+    thinking_line_writer = count_row_and_print;
+}
+
+// Plays one move of the text in the current position; false when no legal move reads so.
+bool play_text_move(const std::string& word) {
+    if (word.size() < 4) return false;
+    const int from = (word[0] - 'a') + 8 * ('8' - word[1]);
+    const int to = (word[2] - 'a') + 8 * ('8' - word[3]);
+    const bool promotes_here = word.size() == 6 && word[4] == '=';
+    const int promotion = promotes_here ? MOVE_PROMO_Q + static_cast<int>(std::string("qrbn").find(word[5])) : 0;
+    Move list[MAX_MOVES];
+    const int count = generate_moves(list);
+    for (int i = 0; i < count; ++i) {
+        const Move& m = list[i];
+        const bool promotes = m.type >= MOVE_PROMO_Q && m.type <= MOVE_PROMO_N;
+        if (m.from != from || m.to != to || (promotes ? m.type != promotion : promotion != 0)) continue;
+        return make_move(m.from, m.to, m.type, m.score) != 0;
+    }
+    return false;
+}
+
+// Replays the lines of the thinking text from the current position; answers how many it read.
+int replay_printed_lines(const std::string& out, const char* position) {
+    std::istringstream lines(out);
+    std::string line;
+    int printed = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string word;
+        for (int field = 0; field < 4; ++field) words >> word;
+        const int root_hply = pos.hply;
+        while (words >> word) EXPECT_TRUE(play_text_move(word)) << position << ": " << line << " at " << word;
+        while (pos.hply > root_hply) take_back();
+        printed++;
+    }
+    return printed;
+}
+
+std::string think_printing(int depth) {
+    search_limits = SearchLimits{};
+    search_limits.depth = depth - 1;
+    thinking_line_writer = count_row_and_print;
+    testing::internal::CaptureStdout();
+    think();
+    thinking_line_writer = nullptr;
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST_F(Golden, PrintedLinesArePlayable) {
+    thinking_lines = 0;
+    int printed = 0;
+    for (const GoldenThink& g : GOLDEN_THINKS) {
+        setup_position(g.position);
+        printed += replay_printed_lines(think_printing(SANITIZED ? g.shallow_depth : g.depth), g.position);
+    }
+    EXPECT_EQ(printed, thinking_lines);
+    EXPECT_GT(printed, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
