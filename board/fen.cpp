@@ -99,18 +99,18 @@ int read_file_castling(const char* text, int i) {
     return i;
 }
 
-int read_castling(const char* text, int i) {
+int read_castling(const char* text, int i, const char* notation) {
     const int start = i;
     if (!variant_is("fischerandom")) {
         pos.castle = 0;
         i = read_standard_castling(text, i, true);
-    } else if (std::strcmp(settings.castling_notation, "OO") == 0) {
+    } else if (std::strcmp(notation, "OO") == 0) {
         // GUIs also send Chess960 rights as rook files ("HAha"); dropping them would make the
         // opponent's castling illegal, so file letters count here too.
         pos.castle = 0;
         i = read_standard_castling(text, i, false);
         i = read_file_castling(text, i);
-    } else if (std::strcmp(settings.castling_notation, "HAha") == 0) {
+    } else if (std::strcmp(notation, "HAha") == 0) {
         pos.castle = 0;
         i = read_file_castling(text, i);
     } else {
@@ -154,7 +154,7 @@ void register_setup_reset(void (*reset)()) {
     setup_resets[setup_reset_count++] = reset;
 }
 
-void setup_position(const char* text) {
+void setup_position(const char* text, const char* castling_notation) {
     if (!text) text = "";
     for (int sq = 0; sq < 64; ++sq) {
         pos.piece[sq] = EMPTY;
@@ -174,7 +174,7 @@ void setup_position(const char* text) {
         ++i;
     }
 
-    i = read_castling(text, i);
+    i = read_castling(text, i, castling_notation ? castling_notation : "");
     rebuild_castle_mask();
 
     pos.ep = NO_SQUARE;
@@ -191,6 +191,8 @@ void setup_position(const char* text) {
 
     for (int r = 0; r < setup_reset_count; ++r) setup_resets[r]();
 }
+
+void setup_position(const char* text) { setup_position(text, settings.castling_notation); }
 
 namespace {
 

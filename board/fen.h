@@ -8,7 +8,11 @@ inline constexpr char START_POSITION[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB
 
 // Replaces the whole Position by the compact text (placement, side, castling, en passant
 // written without blanks). An en-passant square that no pawn of the side that just moved can
-// have passed over with a double step is dropped. Also runs every registered reset.
+// have passed over with a double step is dropped. In Chess960 the castling field is read in
+// castling_notation: "OO" (KQkq for the outermost rooks, and rook files) or "HAha" (rook files
+// only); the one-argument form reads it in the notation of the settings. Also runs every
+// registered reset.
+void setup_position(const char* text, const char* castling_notation);
 void setup_position(const char* text);
 
 // Owners of state that a new position invalidates (tables, book misses, the front end's side)

@@ -9,7 +9,6 @@
 
 #include "board/config.h"
 #include "board/fen.h"
-#include "board/legality.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/perft.h"
@@ -50,32 +49,21 @@ void arguments_of(const char* line, char* out) {
     out[n] = '\0';
 }
 
-// An ordinary FEN into the compact form; Chess960 when its castling field names files.
-// Prints a message and answers 0 when the text is no usable FEN or shows a position no game
-// can reach.
-int read_fen(const char* fen, char* compact, std::size_t size, int* chess960) {
-    if (!compact_from_fen(fen, compact, size, chess960)) {
+// Sets up an ordinary FEN; Chess960 when its castling field names files, read in the "HAha"
+// notation. Prints a message and answers 0 (position unchanged) when the text is no usable FEN
+// or shows a position no game can reach.
+int set_up_console_fen(const char* fen) {
+    int chess960 = 0;
+    switch (set_up_fen(fen, 0, "HAha", &chess960)) {
+    case SET_UP_BROKEN_FEN:
         std::printf("Malformed FEN: %s\n", fen);
         return 0;
-    }
-    if (!setup_text_is_legal(compact)) {
+    case SET_UP_UNREACHABLE:
         std::printf("Illegal position: %s\n", fen);
         return 0;
+    default:
+        return 1;
     }
-    return 1;
-}
-
-// Sets up a compact text; file-letter castling is read in the "HAha" notation just for it.
-void setup_compact(const char* compact, int chess960) {
-    if (!chess960) {
-        setup_position(compact);
-        return;
-    }
-    char saved[SETTING_TEXT_SIZE];
-    std::memcpy(saved, settings.castling_notation, sizeof saved);
-    std::snprintf(settings.castling_notation, sizeof settings.castling_notation, "HAha");
-    setup_position(compact);
-    std::memcpy(settings.castling_notation, saved, sizeof saved);
 }
 
 // A whole word of an optional sign and digits; saturates at the int range.
@@ -161,19 +149,19 @@ int cmd_perft(const char* line) {
     const char* word_end = skip_word(args);
     if (word_end != args && parse_int_word(args, word_end, &depth)) fen = skip_blanks(word_end);
 
-    char compact[LINE_SIZE];
-    int chess960 = 0;
-    if (*fen && !read_fen(fen, compact, sizeof compact, &chess960)) return KEEP_GOING;
+    if (*fen) {
+        if (!set_up_console_fen(fen)) return KEEP_GOING;
+    } else {
+        set_variant("normal");
+        setup_position(START_POSITION);
+    }
 
     if (depth > PERFT_MAX_DEPTH) {
         std::printf("perft: depth %d is too deep, counting to %d\n", depth, PERFT_MAX_DEPTH);
         depth = PERFT_MAX_DEPTH;
     }
 
-    set_variant(chess960 ? "fischerandom" : "normal");
     std::printf("variante = %s\n", pos.variant);
-    if (*fen) setup_compact(compact, chess960);
-    else setup_position(START_POSITION);
     print_perft_report(depth);
     return KEEP_GOING;
 }
@@ -184,11 +172,7 @@ int position_from_arguments(const char* line) {
     char fen[LINE_SIZE];
     arguments_of(line, fen);
     if (*fen) {
-        char compact[LINE_SIZE];
-        int chess960 = 0;
-        if (!read_fen(fen, compact, sizeof compact, &chess960)) return 0;
-        set_variant(chess960 ? "fischerandom" : "normal");
-        setup_compact(compact, chess960);
+        if (!set_up_console_fen(fen)) return 0;
     } else if (!position_set_up) {
         set_variant("normal");
         setup_position(START_POSITION);

@@ -5,6 +5,20 @@
 // Sets the variant of the position ("normal", "fischerandom", "nocastle" ...) for the next set-up.
 void set_variant(const char* name);
 
+// What a set-up made of its text; the position is unchanged unless it is SET_UP.
+constexpr int SET_UP = 0;
+constexpr int SET_UP_BROKEN_FEN = 1;   // the text is not usable as a FEN
+constexpr int SET_UP_UNREACHABLE = 2;  // it shows a position no game can reach
+
+// Sets up the compact text of setup_position, castling read in castling_notation, unless it
+// shows a position no game can reach: SET_UP or SET_UP_UNREACHABLE. The variant stays.
+int set_up_reachable(const char* compact, const char* castling_notation);
+
+// Sets up an ordinary FEN (move numbers optional) in Chess960 when `chess960` is set or its
+// castling field names files (*is_chess960 tells which was set up), else in normal chess, its
+// castling read in castling_notation.
+int set_up_fen(const char* fen, int chess960, const char* castling_notation, int* is_chess960);
+
 // Both tables back to zero bytes, as every set-up leaves them; fast at every size, since pages
 // never written are left to the system.
 void clear_tables();

@@ -11,7 +11,6 @@
 
 #include "board/config.h"
 #include "board/fen.h"
-#include "board/legality.h"
 #include "board/makemove.h"
 #include "board/moveline.h"
 #include "board/movegen.h"
@@ -326,32 +325,25 @@ int make_uci_move(const std::string& word) {
     return make_input_move(from, to, type);
 }
 
-// Sets up the base of a position command; 0 (position unchanged) when it is not usable.
+// Sets up the base of a position command; 0 (position unchanged) when it is not usable. The
+// "OO" notation reads both KQkq (outermost rooks) and rook files.
 int set_up_base(const std::string& base, int* chess960) {
-    char compact[4 * 256];
-    int file_letters = 0;
-    const char* text = START_POSITION;
-    if (base != "startpos") {
-        if (base.size() >= sizeof compact / 2 ||
-            !compact_from_fen(base.c_str(), compact, sizeof compact, &file_letters)) {
-            info_string("broken FEN, position kept: ", base);
-            return 0;
-        }
-        if (!setup_text_is_legal(compact)) {
-            info_string("illegal position, position kept: ", base);
-            return 0;
-        }
-        text = compact;
+    if (base == "startpos") {
+        *chess960 = chess960_option;
+        set_variant(*chess960 ? "fischerandom" : "normal");
+        setup_position(START_POSITION, "OO");
+        return 1;
     }
-    *chess960 = chess960_option || file_letters;
-    set_variant(*chess960 ? "fischerandom" : "normal");
-    // The "OO" notation reads both KQkq (outermost rooks) and rook files.
-    char saved[SETTING_TEXT_SIZE];
-    std::memcpy(saved, settings.castling_notation, sizeof saved);
-    if (*chess960) std::snprintf(settings.castling_notation, sizeof settings.castling_notation, "OO");
-    setup_position(text);
-    std::memcpy(settings.castling_notation, saved, sizeof saved);
-    return 1;
+    switch (set_up_fen(base.c_str(), chess960_option, "OO", chess960)) {
+    case SET_UP_BROKEN_FEN:
+        info_string("broken FEN, position kept: ", base);
+        return 0;
+    case SET_UP_UNREACHABLE:
+        info_string("illegal position, position kept: ", base);
+        return 0;
+    default:
+        return 1;
+    }
 }
 
 void ensure_position() {

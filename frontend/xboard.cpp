@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "board/fen.h"
-#include "board/legality.h"
 #include "board/makemove.h"
 #include "board/moveline.h"
 #include "board/movegen.h"
@@ -209,11 +208,10 @@ void castle_word(int king_side) {
 
 // A position no game can reach is refused and the game goes on as it was.
 void set_up_if_legal(const char* compact) {
-    if (!setup_text_is_legal(compact)) {
+    if (set_up_reachable(compact, settings.castling_notation) != SET_UP) {
         std::printf("tellusererror Illegal position\n");
         return;
     }
-    setup_position(compact);
     computer_side = EMPTY;
 }
 

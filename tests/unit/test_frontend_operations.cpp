@@ -1,0 +1,90 @@
+// The engine's operations the front ends share: set-ups from a FEN or a compact text, in the
+// castling notation each protocol asks for.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "board/config.h"
+#include "board/fen.h"
+#include "board/position.h"
+#include "frontend/operations.h"
+#include "test_start.h"
+
+namespace {
+
+class FrontendOperations : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static const bool started = start_test_engine();
+        ASSERT_TRUE(started);
+        saved_variant_ = pos.variant;
+        std::memcpy(saved_notation_, settings.castling_notation, sizeof saved_notation_);
+        set_variant("normal");
+        setup_position(START_POSITION);
+    }
+    void TearDown() override {
+        set_variant(saved_variant_.c_str());
+        std::memcpy(settings.castling_notation, saved_notation_, sizeof saved_notation_);
+    }
+
+private:
+    std::string saved_variant_;
+    char saved_notation_[SETTING_TEXT_SIZE];
+};
+
+TEST_F(FrontendOperations, SetUpFenInTheNotationGiven) {
+    struct Case {
+        const char* what;
+        const char* fen;
+        int chess960;
+        const char* notation;
+        int result, is_chess960, castle, rook_wk, rook_wq;
+    } const cases[] = {
+        {"normal chess", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 0, "OO", SET_UP, 0, 15, H1, A1},
+        {"Chess960 asked for, KQkq for the outermost rooks", "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w KQkq -", 1, "OO",
+         SET_UP, 1, 15, G1, B1},
+        {"rook files make it Chess960", "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb -", 0, "HAha", SET_UP, 1, 15, G1, B1},
+        {"broken", "r3k2r/8/8 w KQkq -", 0, "OO", SET_UP_BROKEN_FEN, -1, -1, -1, -1},
+        {"unreachable", "4k3/8/8/8/8/8/8/3KK3 w - - 0 1", 0, "OO", SET_UP_UNREACHABLE, -1, -1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        set_variant("normal");
+        setup_position(START_POSITION);
+        // The settings' notation is not the one asked for, and is left as it was.
+        std::strcpy(settings.castling_notation, std::strcmp(c.notation, "OO") == 0 ? "HAha" : "OO");
+        const std::string before = settings.castling_notation;
+        int is_chess960 = -1;
+        EXPECT_EQ(set_up_fen(c.fen, c.chess960, c.notation, &is_chess960), c.result) << c.what;
+        EXPECT_EQ(settings.castling_notation, before) << c.what;
+        if (c.result != SET_UP) {
+            // The position is the start position still.
+            EXPECT_EQ(pos.piece[E2], PAWN) << c.what;
+            EXPECT_STREQ(pos.variant, "normal") << c.what;
+            continue;
+        }
+        EXPECT_EQ(is_chess960, c.is_chess960) << c.what;
+        EXPECT_STREQ(pos.variant, c.is_chess960 ? "fischerandom" : "normal") << c.what;
+        EXPECT_EQ(pos.castle, c.castle) << c.what;
+        if (c.rook_wk >= 0) {
+            EXPECT_EQ(pos.castle_rook[ROOK_WK], c.rook_wk) << c.what;
+            EXPECT_EQ(pos.castle_rook[ROOK_WQ], c.rook_wq) << c.what;
+        }
+    }
+}
+
+TEST_F(FrontendOperations, SetUpReachableKeepsTheVariantAndRefusesWhatNoGameReaches) {
+    set_variant("fischerandom");
+    EXPECT_EQ(set_up_reachable("1r2k1r1/8/8/8/8/8/8/1R2K1R1wGBgb-", "HAha"), SET_UP);
+    EXPECT_STREQ(pos.variant, "fischerandom");
+    EXPECT_EQ(pos.castle, 15);
+    // A compact text keeps KQkq as written: "OO" reads them, "HAha" only rook files.
+    EXPECT_EQ(set_up_reachable("1r2k1r1/8/8/8/8/8/8/1R2K1R1wKQkq-", "OO"), SET_UP);
+    EXPECT_EQ(pos.castle, 15);
+    EXPECT_EQ(set_up_reachable("1r2k1r1/8/8/8/8/8/8/1R2K1R1wKQkq-", "HAha"), SET_UP);
+    EXPECT_EQ(pos.castle, 0);
+    EXPECT_EQ(set_up_reachable("4k3/8/8/8/8/8/8/3KK3w--", "HAha"), SET_UP_UNREACHABLE);
+    EXPECT_EQ(pos.piece[B1], ROOK) << "the position before stays";
+}
+
+}  // namespace
