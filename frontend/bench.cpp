@@ -59,9 +59,8 @@ void run_bench() {
     std::printf("Press Return key to continue ");
     std::fflush(stdout);
     // The whole line, however long, so that nothing typed is read as the next command.
-    char rest[256];
-    while (read_input_line(rest, sizeof rest) && std::strchr(rest, '\n') == nullptr) {
-    }
+    char rest[LINE_SIZE];
+    read_input_line(rest, sizeof rest);
 }
 
 namespace {

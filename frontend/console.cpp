@@ -274,8 +274,15 @@ int console_loop() {
     for (;;) {
         std::printf("brenvik> ");
         std::fflush(stdout);
-        if (!std::fgets(line, sizeof line, stdin)) return 0;
+        const int read = read_input_line(line, sizeof line);
+        if (read == LINE_END_OF_INPUT) return 0;
         char word[LINE_SIZE];
+        if (read == LINE_TOO_LONG) {
+            // Refused whole: neither run nor kept for an empty line to repeat.
+            std::sscanf(line, "%255s", word);
+            std::printf("Error (line too long): %s\n", word);
+            continue;
+        }
         if (std::sscanf(line, "%255s", word) == 1) std::memcpy(last, line, sizeof last);
         int status = run_console_line(last);
         if (status != KEEP_GOING) return status;

@@ -153,9 +153,14 @@ int load_settings(const char* file_name, std::FILE* report) {
     TableSizes sizes = {DEFAULT_HASH_MB, DEFAULT_ECACHE_MB};
     char line[LINE_SIZE];
     char key[LINE_SIZE] = "";  // a line without a word runs the previous line's key again
-    while (std::fgets(line, sizeof line, f)) {
-        if (line[0] == '#') continue;
+    for (int read; (read = read_line_from(f, line, sizeof line)) != LINE_END_OF_INPUT;) {
         char word[LINE_SIZE];
+        if (read == LINE_TOO_LONG) {
+            std::sscanf(line, "%255s", word);
+            std::fprintf(report, "Ini line too long, ignored: %s\n", word);
+            continue;
+        }
+        if (line[0] == '#') continue;
         if (std::sscanf(line, "%255s", word) == 1) std::memcpy(key, word, std::strlen(word) + 1);
         if (const IniKey* k = find_key(key)) run_key(*k, line, sizes, report);
     }

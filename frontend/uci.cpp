@@ -35,7 +35,8 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-// Longest line kept; the rest of a longer one is read and dropped.
+// Longest line taken (a position with its whole game fits many times over); a longer one is
+// read to its end and refused whole.
 constexpr std::size_t MAX_LINE = 1 << 20;
 // Marks a think that answered from the book: the search itself starts its count at 0.
 constexpr long long BOOK_ANSWER = -1;
@@ -101,16 +102,23 @@ std::string join(const Words& words, std::size_t begin, std::size_t end) {
     return s;
 }
 
-// One line from standard input without its line end; 0 at the end of input.
+// One line from standard input without its line end; 0 at the end of input. A line longer than
+// MAX_LINE is refused with an info string and reads as a blank line.
 int read_line(std::string& out) {
     out.clear();
     int c = std::fgetc(stdin);
     if (c == EOF) return 0;
+    bool too_long = false;
     while (c != EOF && c != '\n') {
         if (out.size() < MAX_LINE) out += static_cast<char>(c);
+        else too_long = true;
         c = std::fgetc(stdin);
     }
-    if (!out.empty() && out.back() == '\r') out.pop_back();
+    if (too_long) {
+        const Words w = split(out.substr(0, 256));
+        std::printf("info string line too long, ignored: %s\n", w.empty() ? "" : w[0].c_str());
+        out.clear();
+    }
     return 1;
 }
 

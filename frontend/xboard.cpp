@@ -61,10 +61,12 @@ int engine_idle;
 // hands it back (a GUI pinging or updating clocks mid-think must not leave the engine mute).
 int side_left_for_input = EMPTY;
 
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 // Words after the command word.
 const char* arguments(const char* text) {
-    while (*text == ' ' || *text == '\t') ++text;
-    while (*text && *text != ' ' && *text != '\t' && *text != '\n' && *text != '\r') ++text;
+    while (is_blank(*text)) ++text;
+    while (*text && !is_blank(*text)) ++text;
     return text;
 }
 
@@ -563,6 +565,7 @@ const Command commands[] = {
 
 // Carries out one input line; LEAVE_LOOP on "quit".
 int run_line() {
+    trim_line(line);
     if (editing && edit_line()) {
         // The analysis waits for the end of the edit, then takes up the new position.
         if (analyzing) analysis_due = 1;
@@ -594,14 +597,26 @@ int run_line() {
 }
 
 // The next line: one the analysis stopped for, else one read from the input. 0 at end of input.
+// A line longer than any command is refused whole with one error line and then counts as blank.
 int next_line() {
+    int read = LINE_READ;
     if (analysis_line[0]) {
         std::memcpy(line, analysis_line, sizeof line);
         analysis_line[0] = '\0';
-        return 1;
+        if (analysis_line_too_long) read = LINE_TOO_LONG;
+        analysis_line_too_long = 0;
+    } else {
+        if (analysis_input_ended) return 0;
+        read = read_input_line(line, LINE_SIZE);
+        if (read == LINE_END_OF_INPUT) return 0;
     }
-    if (analysis_input_ended) return 0;
-    return std::fgets(line, LINE_SIZE, stdin) != nullptr;
+    if (read == LINE_TOO_LONG) {
+        char word[LINE_SIZE] = "";
+        std::sscanf(line, "%255s", word);
+        std::printf("Error (line too long): %s\n", word);
+        line[0] = '\0';
+    }
+    return 1;
 }
 
 }  // namespace

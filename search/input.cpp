@@ -1,6 +1,7 @@
 #include "search/input.h"
 
 #include <cstdio>
+#include <cstring>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -49,8 +50,35 @@ int input_available() {
 }
 #endif
 
-int read_input_line(char* buf, int size) {
-    if (size < 1) return 0;
+namespace {
+bool is_line_space(int c) { return c == ' ' || c == '\t' || c == '\r'; }
+}  // namespace
+
+int read_line_from(std::FILE* in, char* buf, int size) {
+    if (size < 1) return LINE_END_OF_INPUT;
     buf[0] = '\0';
-    return std::fgets(buf, size, stdin) != nullptr;
+    int c = std::fgetc(in);
+    if (c == EOF) return LINE_END_OF_INPUT;
+    while (c != EOF && c != '\n' && is_line_space(c)) c = std::fgetc(in);
+    int n = 0;
+    bool too_long = false;
+    for (; c != EOF && c != '\n'; c = std::fgetc(in)) {
+        if (n < size - 1) buf[n++] = static_cast<char>(c);
+        else if (!is_line_space(c)) too_long = true;  // white space past the end may all be trailing
+    }
+    while (n > 0 && is_line_space(static_cast<unsigned char>(buf[n - 1]))) --n;
+    buf[n] = '\0';
+    return too_long ? LINE_TOO_LONG : LINE_READ;
+}
+
+int read_input_line(char* buf, int size) { return read_line_from(stdin, buf, size); }
+
+void trim_line(char* text) {
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t start = 0;
+    while (space(text[start])) ++start;
+    std::size_t end = std::strlen(text + start) + start;
+    while (end > start && space(text[end - 1])) --end;
+    std::memmove(text, text + start, end - start);
+    text[end - start] = '\0';
 }

@@ -1,13 +1,26 @@
 // Standard input as the search sees it: a test for a waiting line and a line reader.
 #pragma once
 
-// Every line the engine reads (commands, settings) is read in pieces of at most LINE_SIZE - 1
-// characters.
+#include <cstdio>
+
+// The longest command line is LINE_SIZE - 1 characters; a longer one is refused whole.
 constexpr int LINE_SIZE = 256;
 
 // Nonzero when input waits on standard input; neither reads nor blocks.
 int input_available();
 
-// Reads one line piece of at most size - 1 characters into buf (NUL-terminated).
-// 1 on success, 0 when the read fails (end of input).
-int read_input_line(char* buf, int size);
+// What read_input_line met.
+constexpr int LINE_END_OF_INPUT = 0;  // the input ended before a line
+constexpr int LINE_READ = 1;          // a line, in buf
+constexpr int LINE_TOO_LONG = 2;      // a line longer than size - 1; buf holds its start
+
+// Reads one whole line, however long, up to and without its line feed, and without the blanks,
+// tabs and carriage returns around it (GUIs and terminals add them; a line written "\r ping 8"
+// is the command ping). A line longer than size - 1 characters after that is read to its end
+// and reported as too long, so that its rest never reads as a line of its own. The last line
+// may lack its line feed.
+int read_line_from(std::FILE* in, char* buf, int size);
+int read_input_line(char* buf, int size);  // from standard input
+
+// The text without the blanks, tabs, carriage returns and line feeds around it, in place.
+void trim_line(char* text);

@@ -17,6 +17,7 @@ int time_checks_enabled;
 int computer_side = EMPTY;
 int stopped_by_input;
 char analysis_line[LINE_SIZE];
+int analysis_line_too_long;
 int analysis_input_ended;
 
 int (*poll_input_waiting)() = input_available;
@@ -65,21 +66,23 @@ namespace {
 // A line the analysis need not stop for: blank, or "." (the GUI asking for a status line).
 bool analysis_ignores(const char* line) {
     const char* word = line;
-    while (*word == ' ' || *word == '\t') word++;
+    while (*word == ' ' || *word == '\t' || *word == '\r') word++;
     const std::size_t length = std::strcspn(word, " \t\r\n");
     return length == 0 || (length == 1 && word[0] == '.');
 }
 
 void poll_analysis_input() {
     char line[LINE_SIZE];
-    if (!poll_read_line(line, LINE_SIZE)) {
+    const int read = poll_read_line(line, LINE_SIZE);
+    if (read == LINE_END_OF_INPUT) {
         // End of input: nobody is left to read the analysis.
         analysis_input_ended = 1;
         stop_flag = 1;
         return;
     }
-    if (analysis_ignores(line)) return;
+    if (read == LINE_READ && analysis_ignores(line)) return;
     std::memcpy(analysis_line, line, sizeof analysis_line);
+    analysis_line_too_long = read == LINE_TOO_LONG;
     stop_flag = 1;
     stopped_by_input = 1;
 }

@@ -79,8 +79,10 @@ extern int stopped_by_input;
 
 // During analysis the poll reads the waiting line itself: "." and blank lines are dropped and
 // the analysis goes on; any other line stops it and is kept here for the front end to carry out
-// (empty once taken). analysis_input_ended is set when the read met the end of input.
+// (empty once taken); analysis_line_too_long says it was longer than any command and holds
+// only its start. analysis_input_ended is set when the read met the end of input.
 extern char analysis_line[LINE_SIZE];
+extern int analysis_line_too_long;
 extern int analysis_input_ended;
 
 // The poll's view of standard input; tests replace them, the defaults are the platform's.

@@ -47,11 +47,32 @@ SIDE_FLIPS = [
      [r"pong 5", r"move [a-h][78][a-h][1-8].?", r"pong 6"], [r"Error.*", r"Illegal move.*"]),
 ]
 
+LONG_NAME = "name " + "n" * 250 + "ping 31337"
+LINES = [
+    ("xboard_long_line_refused_whole", XBOARD + [LONG_NAME, "ping 1", "quit"],
+     [r"Error \(line too long\): name", r"pong 1"], [r"pong 31337"]),
+    ("xboard_carriage_return_first", XBOARD + ["ping 7", "\rping 8", "quit"], [r"pong 7", r"pong 8"], []),
+    ("xboard_move_after_white_space", XBOARD + ["force", "\r usermove e2e4 \t", "e7e5", "ping 2", "quit"],
+     [r"pong 2"], [r"Error.*", r"Illegal move.*"]),
+    ("xboard_long_line_during_analysis",
+     XBOARD + ["analyze", LONG_NAME, "\rping 3", "exit", "quit"],
+     [r"Error \(line too long\): name", r"pong 3"], [r"pong 31337"]),
+    ("console_long_line_refused_whole", ["perft 1 " + "x" * 250 + "perft 2", "quit"],
+     [r"Error \(line too long\): perft"], [r"2:\t\d+\t400", r"Malformed FEN.*"]),
+    ("console_carriage_return_first", ["\r\tperft 1\r", "quit"], [r"1:\t\d+\t20"], []),
+    ("uci_long_line_refused_whole", UCI + ["position startpos moves " + "e2e4 " * 300000 + "isready",
+                                           "isready", "quit"],
+     [r"info string line too long, ignored: position", r"readyok"], [r"info string illegal move.*"]),
+    ("uci_white_space_around_commands", UCI + ["\r isready\t\r", "quit"], [r"readyok"], []),
+    ("ini_long_line_refused_whole", ["quit"], [r"Ini line too long, ignored: mainbook", r"Bitbases men: 3"],
+     [r"mainbook: .*"], "mainbook " + "x" * 300 + "\n  men 3 \r\n"),
+]
+
 
 def run_table(test, table):
-    for name, lines, wanted, refused in table:
+    for name, lines, wanted, refused, *ini in table:
         with test.subTest(name):
-            code, out = run_session(lines, timeout=120)
+            code, out = run_session(lines, timeout=120, ini=ini[0] if ini else None)
             text = out.decode("latin-1").replace("brenvik> ", "\n")
             got = [line.rstrip() for line in text.splitlines()]
             test.assertEqual(code, 0, name)
@@ -69,6 +90,9 @@ class FoundFaults(unittest.TestCase):
 
     def test_side_flips_and_take_backs(self):
         run_table(self, SIDE_FLIPS)
+
+    def test_whole_lines_and_white_space(self):
+        run_table(self, LINES)
 
 
 if __name__ == "__main__":

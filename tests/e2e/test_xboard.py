@@ -79,7 +79,7 @@ CASES = [
     ("no_legal_move_waits", [STALEMATE, "go", ("quiet", MOVE), ("quiet", MOVE)]),
     ("numbers_missing", ["level", "st", "sd", "time", "ping", ("wait", r"^pong 0$"), "new", "go",
                          ("wait", WHITE_MOVE)]),
-    ("long_line", ["x" * 700, ("wait", r"^Error \(unknown command\): x{255}$"), ("quiet", r"^Illegal")]),
+    ("long_line", ["x" * 700, ("wait", r"^Error \(line too long\): x{255}$"), ("quiet", r"^Illegal|^Error")]),
     # The game history is full well before its end: further moves are refused, the engine goes on.
     ("history_full", ["new", "force"] + KNIGHT_SHUFFLE * 992 + ["g1f3", ("wait", r"^Illegal move: g1f3$"),
                                                                 "go", ("quiet", MOVE), "ping 8", ("wait", "^pong 8$")]),

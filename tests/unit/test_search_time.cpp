@@ -373,6 +373,42 @@ TEST_F(SearchTime, OneSecondBudgetEndsWithinTheHardLimitAndOnePoll) {
     EXPECT_LT(spent, 1500);
 }
 
+// Lines are read whole, without the white space around them; one longer than a command is
+// reported as such and its rest is never read as a line of its own.
+TEST(InputLines, WholeLinesWithoutSurroundingWhiteSpace) {
+    const std::string fits(255, 'a');
+    struct Case { const char* what; std::string input; std::vector<std::pair<int, std::string>> lines; } cases[] = {
+        {"plain", "ping 7\n", {{LINE_READ, "ping 7"}}},
+        {"carriage return first", "ping 7\n\rping 8\n", {{LINE_READ, "ping 7"}, {LINE_READ, "ping 8"}}},
+        {"blanks, tabs, CR LF", " \t usermove e2e4 \r\n", {{LINE_READ, "usermove e2e4"}}},
+        {"inner white space kept", "setboard  8/8 w\t- -\n", {{LINE_READ, "setboard  8/8 w\t- -"}}},
+        {"empty and blank lines", "\n \r\n", {{LINE_READ, ""}, {LINE_READ, ""}}},
+        {"no line end at the end", "quit", {{LINE_READ, "quit"}}},
+        {"the longest line", fits + "\nping 1\n", {{LINE_READ, fits}, {LINE_READ, "ping 1"}}},
+        {"trailing blanks past the end", fits + "   \t\r\n", {{LINE_READ, fits}}},
+        {"one character more", fits + "b\nping 2\n", {{LINE_TOO_LONG, fits}, {LINE_READ, "ping 2"}}},
+        {"a command hidden past the end", "name " + std::string(250, 'n') + "ping 31337\nping 3\n",
+         {{LINE_TOO_LONG, "name " + std::string(250, 'n')}, {LINE_READ, "ping 3"}}},
+        {"a very long line", std::string(100000, 'x') + "\nping 4\n", {{LINE_TOO_LONG, std::string(255, 'x')}, {LINE_READ, "ping 4"}}},
+    };
+    for (const Case& c : cases) {
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        std::fwrite(c.input.data(), 1, c.input.size(), f);
+        std::rewind(f);
+        char line[LINE_SIZE];
+        for (const auto& [status, text] : c.lines) {
+            EXPECT_EQ(read_line_from(f, line, LINE_SIZE), status) << c.what;
+            EXPECT_EQ(std::string(line), text) << c.what;
+        }
+        EXPECT_EQ(read_line_from(f, line, LINE_SIZE), LINE_END_OF_INPUT) << c.what;
+        std::fclose(f);
+    }
+    char text[] = " \t\r ping 9 \r\n";
+    trim_line(text);
+    EXPECT_STREQ(text, "ping 9");
+}
+
 // The platform test on a real pipe standing in for standard input.
 TEST_F(SearchTime, PlatformInputTestSeesAWaitingLineWithoutReadingIt) {
     int fds[2];
@@ -387,8 +423,8 @@ TEST_F(SearchTime, PlatformInputTestSeesAWaitingLineWithoutReadingIt) {
     EXPECT_NE(input_available(), 0);
     EXPECT_NE(input_available(), 0);  // asking does not consume
     char line[256];
-    ASSERT_EQ(read_input_line(line, sizeof line), 1);
-    EXPECT_STREQ(line, "exit\n");
+    ASSERT_EQ(read_input_line(line, sizeof line), LINE_READ);
+    EXPECT_STREQ(line, "exit");
     EXPECT_EQ(input_available(), 0);
 
     close(fds[1]);  // the other end goes away: readable, and the read fails

@@ -152,7 +152,7 @@ TEST_F(SettingsFile, LineRules) {
          838860, 2},
         {"key without value keeps the value", "hash 64\nhash\n",
          "Table hash size 64 Mb.\nTable hash size 64 Mb.\n", 1677721, 5},
-        {"indented key is not scanned", "men 3\n  men 4\n", "Bitbases men: 3\nBitbases men: 3\n", 838860, 3},
+        {"white space around a line ignored", "men 3\n \t men 4 \r\n", "Bitbases men: 3\nBitbases men: 4\n", 838860, 4},
         {"zero megabytes clamped", "hash 0\n", "Table hash size 1 Mb.\n", 26214, 5},
         {"huge megabytes clamped", "hash 99999999999999999999\n", "Table hash size 4095 Mb.\n", 107347968, 5},
         {"huge number saturates", "men 99999999999\n", "Bitbases men: 2147483647\n", 838860, 2147483647},
@@ -170,12 +170,12 @@ TEST_F(SettingsFile, LineRules) {
     }
 }
 
-TEST_F(SettingsFile, LongLinesAreReadInPieces) {
-    // The first 255 characters are one line; the rest is a line of its own with an unknown key.
-    std::string word(300, 'x');
-    write(("mainbook " + word + "\nmen 3\n").c_str());
-    EXPECT_EQ(load(), found_line() + "mainbook: " + word.substr(0, 246) + "\nBitbases men: 3\n");
-    EXPECT_EQ(std::string(settings.mainbook), word.substr(0, 246));
+TEST_F(SettingsFile, LongLinesAreRefusedWhole) {
+    // Longer than any setting: refused with one line, its rest never read as a line of its own.
+    const std::string word(300, 'x');
+    write(("mainbook " + word + " men 4\nmen 3\n").c_str());
+    EXPECT_EQ(load(), found_line() + "Ini line too long, ignored: mainbook\nBitbases men: 3\n");
+    EXPECT_EQ(std::string(settings.mainbook), "");
 }
 
 TEST(SettingsArguments, LongWordIsCut) {
