@@ -151,6 +151,9 @@ constexpr int CURRMOVE_AFTER_MS = 1000;
 // What the last info line of this search said besides its counts: a line that would only
 // repeat it with new nodes and times is left out. Cleared by every go.
 std::string last_line_said;
+// The same for the last mate: once found, each deeper iteration finds it again, and a line that
+// only repeats its score and moves at a new depth is left out too.
+std::string last_mate_said;
 
 std::string line_text(const Move* line, int length) {
     const int c960 = chess960_now();
@@ -177,6 +180,11 @@ std::string main_line_text() {
 void write_info(int depth, int score, const char* bound, const std::string& line) {
     const std::string said = std::to_string(depth) + ' ' + uci_score_text(score) + bound + line;
     if (said == last_line_said) return;
+    if (score > MATE_BOUND || score < -MATE_BOUND) {
+        const std::string mate_said = uci_score_text(score) + bound + line;
+        if (mate_said == last_mate_said) return;
+        last_mate_said = mate_said;
+    }
     last_line_said = said;
     const int elapsed = clock_elapsed(start_time);
     const long long nps = nodes * 1000 / (elapsed > 0 ? elapsed : 1);
@@ -710,6 +718,7 @@ void cmd_go(const Words& w) {
         }
         nodes = BOOK_ANSWER;
         last_line_said.clear();
+        last_mate_said.clear();
         chosen = think();
         root_move_allowed = nullptr;
         if (!allowed_root_moves.empty() && !root_move_in_list(chosen)) chosen = legal;

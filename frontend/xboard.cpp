@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "board/fen.h"
 #include "board/makemove.h"
@@ -14,12 +15,18 @@
 #include "board/zobrist.h"
 #include "board/config.h"
 #include "book/bitbases.h"
+#include "book/book.h"
+#include "book/message.h"
 #include "book/rebel.h"
+#include "eval/cache.h"
 #include "frontend/movetext.h"
 #include "frontend/operations.h"
 #include "frontend/play.h"
+#include "frontend/settings.h"
 #include "frontend/startup.h"
 #include "frontend/timeallot.h"
+#include "search/clock.h"
+#include "search/hash.h"
 #include "search/input.h"
 #include "search/ordering.h"
 #include "search/output.h"
@@ -52,6 +59,10 @@ ClockState clock_state;
 int analyzing;
 int analysis_due;
 int analysis_finished;
+
+// "post" and "nopost": thinking lines for the engine's own, ponder and hint searches. Off at start,
+// as the protocol has it; the analysis always posts.
+int posting;
 
 // Set when the engine is to move but cannot (no legal move, history full): it then waits for
 // the next line instead of searching the same position again and again.
@@ -130,6 +141,39 @@ void print_limits() {
                 l.nodes, count_legal_moves());
 }
 
+// Mate scores as the protocol writes them: 100000 + N for a mate in N moves, -100000 - N for
+// being mated in N.
+constexpr int XBOARD_MATE_SCORE = 100000;
+
+int xboard_score(int score) {
+    if (score > MATE_BOUND) return XBOARD_MATE_SCORE + (MATE - score + 1) / 2;
+    if (score < -MATE_BOUND) return -XBOARD_MATE_SCORE - (MATE + score + 1) / 2;
+    return score;
+}
+
+bool thinking_shown() { return posting || search_limits.mode == MODE_ANALYZE; }
+
+// "depth score centiseconds nodes pv", the moves one blank apart and nothing after the last.
+void write_thinking(int score) {
+    if (!thinking_shown() || pv_length[0] <= 0) return;
+    const int shown = search_limits.mode == MODE_PONDER ? -score : score;
+    std::printf("%d %d %d %lld", iteration_depth, xboard_score(shown), clock_elapsed(start_time) / 10, nodes);
+    const int length = legal_line_length(pv[0], pv_length[0] < MAX_PLY ? pv_length[0] : MAX_PLY);
+    for (int j = 0; j < length; j++) {
+        char text[THINKING_MOVE_SIZE];
+        thinking_move_text(pv[0][j], text);
+        if (*text) std::printf(" %s", text);
+    }
+    std::printf("\n");
+    end_if_output_failed();
+}
+
+// The book's "Book move" line is a thinking line too.
+void write_book_line(BookLineKind kind, const char* text) {
+    if (kind == BOOK_MOVE_LINE && !thinking_shown()) return;
+    print_book_line(kind, text);
+}
+
 void write_engine_move(const Move& m) {
     if (variant_is("fischerandom") && m.type == MOVE_CASTLE) {
         if (castles_king_side(m.to)) {
@@ -143,6 +187,7 @@ void write_engine_move(const Move& m) {
     }
     char text[MOVE_TEXT_SIZE];
     move_text(m, text);
+    if (text[4] == ' ') text[4] = '\0';
     std::printf("move %s\n", text);
 }
 
@@ -295,20 +340,242 @@ int edit_line() {
     return 0;
 }
 
+// ---- Engine options: announced by "feature option=" after "protover", set by "option NAME=VALUE"
+// ("option NAME" for a button). One row per setting; a new setting needs a row and its setter.
+
+enum OptionKind { OPTION_SPIN, OPTION_CHECK, OPTION_STRING, OPTION_FILE, OPTION_PATH, OPTION_COMBO, OPTION_BUTTON };
+
+struct EngineOption {
+    const char* name;
+    OptionKind kind;
+    int min;              // spin
+    int max;              // spin
+    const char* choices;  // combo: the values, " /// " between them
+    // Gets the value read (spin and check: the number, within min and max) and its text.
+    void (*set)(int value, const char* text);
+    std::string (*current)();  // the value announced; nullptr for a button
+};
+
+// The bitbase cache in MB as the ini gave it: the loader turns the setting into bytes.
+int bitbase_cache_mb;
+
+int hash_mb() {
+    return clamp_table_mb((static_cast<long long>(settings.hash_entries) * HASH_ENTRY_BYTES + BYTES_PER_MB - 1) /
+                          BYTES_PER_MB);
+}
+
+void resize_hash(int megabytes) {
+    const int mb = clamp_table_mb(megabytes);
+    if (mb == hash_mb()) return;
+    const std::uint32_t entries = hash_entries_from_mb(mb);
+    if (!allocate_hash_table(entries)) {
+        std::printf("telluser not enough memory for a %d MB hash table; kept %d MB\n", mb, hash_mb());
+        return;
+    }
+    settings.hash_entries = entries;
+}
+
+void reload_book() {
+    if (book_loaded) free_book();
+    if (settings.use_book) load_book();
+}
+
+void reload_bitbases() {
+    if (bitbases_loaded) {
+        if (!unload_bitbases()) std::printf("telluser can't unload bitbases\n");
+        bitbases_loaded = 0;
+    }
+    settings.egbb_cache_size = bitbase_cache_mb;
+    load_bitbases();
+}
+
+void copy_setting(char* field, const char* text) { std::snprintf(field, SETTING_TEXT_SIZE, "%s", text); }
+
+void set_hash(int mb, const char*) { resize_hash(mb); }
+
+void set_clear_hash(int, const char*) {
+    clear_hash_table();
+    clear_eval_cache();
+}
+
+void set_own_book(int on, const char*) {
+    settings.use_book = on;
+    copy_setting(settings.ownbook, on ? "on" : "off");
+    reload_book();
+}
+
+void set_main_book(int, const char* text) {
+    copy_setting(settings.mainbook, text);
+    reload_book();
+}
+
+void set_tour_book(int, const char* text) {
+    copy_setting(settings.tourbook, text);
+    reload_book();
+}
+
+void set_polyglot_book(int, const char* text) {
+    copy_setting(settings.polybook, text);
+    reload_book();
+}
+
+void set_best_book_move(int on, const char*) { copy_setting(settings.polybest, on ? "on" : "off"); }
+
+void set_bitbase_path(int, const char* text) {
+    copy_setting(settings.egbb_path, text);
+    reload_bitbases();
+}
+
+void set_bitbase_men(int men, const char*) { settings.egbb_men = men; }
+
+void set_castling_notation(int, const char* text) { copy_setting(settings.castling_notation, text); }
+
+std::string on_off(const char* setting) { return std::strcmp(setting, "on") == 0 ? "1" : "0"; }
+
+constexpr int BITBASE_MEN_MIN = 3;
+constexpr int BITBASE_MEN_MAX = 5;
+
+const EngineOption engine_options[] = {
+    {"Hash", OPTION_SPIN, MIN_TABLE_MB, MAX_TABLE_MB, nullptr, set_hash, [] { return std::to_string(hash_mb()); }},
+    {"Clear Hash", OPTION_BUTTON, 0, 0, nullptr, set_clear_hash, nullptr},
+    {"OwnBook", OPTION_CHECK, 0, 1, nullptr, set_own_book, [] { return std::string(settings.use_book ? "1" : "0"); }},
+    {"Book File", OPTION_FILE, 0, 0, nullptr, set_polyglot_book, [] { return std::string(settings.polybook); }},
+    {"Best Book Move", OPTION_CHECK, 0, 1, nullptr, set_best_book_move, [] { return on_off(settings.polybest); }},
+    {"Rebel Main Book", OPTION_FILE, 0, 0, nullptr, set_main_book, [] { return std::string(settings.mainbook); }},
+    {"Rebel Tournament Book", OPTION_FILE, 0, 0, nullptr, set_tour_book,
+     [] { return std::string(settings.tourbook); }},
+    {"Bitbase Path", OPTION_PATH, 0, 0, nullptr, set_bitbase_path, [] { return std::string(settings.egbb_path); }},
+    {"Bitbase Men", OPTION_SPIN, BITBASE_MEN_MIN, BITBASE_MEN_MAX, nullptr, set_bitbase_men,
+     [] { return std::to_string(settings.egbb_men); }},
+    {"Chess960 Castling", OPTION_COMBO, 0, 0, "OO /// HAha", set_castling_notation,
+     [] { return std::string(settings.castling_notation); }},
+};
+
+// "feature option=\"NAME -KIND ...\"": spin "VALUE MIN MAX", check "0|1", string, file and path
+// "TEXT", combo the choices with a star before the current one.
+void announce_option(const EngineOption& o) {
+    static const char* const kinds[] = {"spin", "check", "string", "file", "path", "combo", "button"};
+    std::string text = std::string(o.name) + " -" + kinds[o.kind];
+    switch (o.kind) {
+    case OPTION_SPIN:
+        text += " " + o.current() + " " + std::to_string(o.min) + " " + std::to_string(o.max);
+        break;
+    case OPTION_CHECK:
+    case OPTION_STRING:
+    case OPTION_FILE:
+    case OPTION_PATH:
+        text += " " + o.current();
+        break;
+    case OPTION_COMBO: {
+        const std::string now = o.current();
+        const std::string choices = o.choices;
+        const std::string separator = " /// ";
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t end = choices.find(separator, start);
+            const std::string choice = choices.substr(start, end == std::string::npos ? end : end - start);
+            text += (start == 0 ? " " : separator) + (choice == now ? "*" : "") + choice;
+            if (end == std::string::npos) break;
+            start = end + separator.size();
+        }
+        break;
+    }
+    case OPTION_BUTTON:
+        break;
+    }
+    std::printf("feature option=\"%s\"\n", text.c_str());
+}
+
+// A whole decimal number; saturates at the int range.
+int read_number(const char* text, int* value) {
+    char* end = nullptr;
+    const long long v = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0') return 0;
+    *value = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+    return 1;
+}
+
+// Whether text is one of a combo's choices.
+int is_choice(const char* choices, const char* text) {
+    const std::string all = std::string(" /// ") + choices + " /// ";
+    return all.find(std::string(" /// ") + text + " /// ") != std::string::npos;
+}
+
+// "option NAME=VALUE" or "option NAME".
+void set_option(const char* args) {
+    char text[LINE_SIZE];
+    std::snprintf(text, sizeof text, "%s", args);
+    std::size_t n = std::strlen(text);
+    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r')) text[--n] = '\0';
+    char* name = text;
+    while (*name == ' ' || *name == '\t') ++name;
+    char* equals = std::strchr(name, '=');
+    const char* value = "";
+    if (equals) {
+        *equals = '\0';
+        value = equals + 1;
+    }
+    for (const EngineOption& o : engine_options) {
+        if (std::strcmp(name, o.name) != 0) continue;
+        int number = 0;
+        if (o.kind == OPTION_SPIN || o.kind == OPTION_CHECK) {
+            if (!read_number(value, &number)) {
+                std::printf("Error (bad option value): %s=%s\n", name, value);
+                return;
+            }
+            number = number < o.min ? o.min : number > o.max ? o.max : number;
+        } else if (o.kind == OPTION_COMBO && !is_choice(o.choices, value)) {
+            std::printf("Error (bad option value): %s=%s\n", name, value);
+            return;
+        }
+        o.set(number, value);
+        return;
+    }
+    std::printf("Error (unknown option): %s\n", name);
+}
+
+// The features after "feature myname=..."; the engine's options follow on lines of their own.
+const char* const feature_words[] = {
+    "ping=1", "setboard=1", "draw=0", "sigint=0", "sigterm=0", "variants=\"normal,nocastle,fischerandom\"",
+    "colors=0", "ics=1", "analyze=1", "memory=1",
+};
+
 // ---- Command handlers: each gets the text after the command word.
 
 int cmd_nothing(const char*) { return KEEP_GOING; }
 
-int cmd_protover(const char*) {
-    std::printf("feature myname=\"%s\" ping=1 setboard=1 draw=0 sigint=0 sigterm=0 "
-                "variants=\"normal,nocastle,fischerandom\" colors=0 ics=1\n",
-                engine_name);
+// Features exist from version 2 on; an older front end gets none.
+int cmd_protover(const char* args) {
+    int version = 0;
+    if (std::sscanf(args, "%d", &version) == 1 && version < 2) return KEEP_GOING;
+    std::printf("feature done=0\n");
+    std::printf("feature myname=\"%s\"", engine_name);
+    for (const char* word : feature_words) std::printf(" %s", word);
+    std::printf("\n");
+    for (const EngineOption& o : engine_options) announce_option(o);
     std::printf("feature done=1\n");
     return KEEP_GOING;
 }
 
-int cmd_rejected(const char*) {
-    std::printf("feature rejected\n");
+int cmd_option(const char* args) {
+    set_option(args);
+    return KEEP_GOING;
+}
+
+// "memory N": the hash table gets N MB, within the sizes the ini allows.
+int cmd_memory(const char* args) {
+    int megabytes = 0;
+    if (std::sscanf(args, "%d", &megabytes) == 1) resize_hash(megabytes);
+    return KEEP_GOING;
+}
+
+int cmd_post(const char*) {
+    posting = 1;
+    return KEEP_GOING;
+}
+
+int cmd_nopost(const char*) {
+    posting = 0;
     return KEEP_GOING;
 }
 
@@ -438,6 +705,7 @@ int cmd_hint(const char*) {
     if (move_is_legal_here(m)) {
         char text[MOVE_TEXT_SIZE];
         move_text(m, text);
+        if (text[4] == ' ') text[4] = '\0';
         std::printf("Hint: %s\n", text);
     }
     return KEEP_GOING;
@@ -523,7 +791,7 @@ const Command commands[] = {
     {"xboard", cmd_nothing, 1},
     {"protover", cmd_protover, 1},
     {"accepted", cmd_nothing, 1},
-    {"rejected", cmd_rejected, 1},
+    {"rejected", cmd_nothing, 1},
     {"new", cmd_new, 0},
     {"variant", cmd_variant, 0},
     {"quit", cmd_quit, 0},
@@ -552,13 +820,15 @@ const Command commands[] = {
     {"remove", cmd_remove, 0},
     {"hard", cmd_hard, 1},
     {"easy", cmd_easy, 1},
-    {"post", cmd_nothing, 1},
-    {"nopost", cmd_nothing, 1},
+    {"post", cmd_post, 1},
+    {"nopost", cmd_nopost, 1},
     {"analyze", cmd_analyze, 0},
     {"name", cmd_nothing, 1},
     {"rating", cmd_nothing, 1},
     {"ics", cmd_nothing, 1},
     {"computer", cmd_nothing, 1},
+    {"option", cmd_option, 1},
+    {"memory", cmd_memory, 1},
     {"O-O", cmd_castle_short, 0},
     {"O-O-O", cmd_castle_long, 0},
 };
@@ -628,10 +898,13 @@ int xboard_execute(const char* text) {
 
 void xboard_loop() {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    // The console's prompt is still on its line: end it, so the GUI reads the feature line whole.
-    std::printf("\nfeature done=0\n");
+    // The console's prompt is still on its line: end it, so the GUI reads the next line whole.
+    std::printf("\n");
     new_game();
+    thinking_line_writer = write_thinking;
+    book_line_writer = write_book_line;
     if (settings.use_book) load_book();
+    bitbase_cache_mb = settings.egbb_cache_size;
     load_bitbases();
 
     for (;;) {
@@ -648,8 +921,10 @@ void xboard_loop() {
             analyse_once();
             continue;
         }
-        if (!next_line()) return;
+        if (!next_line()) break;
         engine_idle = 0;
-        if (run_line() == LEAVE_LOOP) return;
+        if (run_line() == LEAVE_LOOP) break;
     }
+    thinking_line_writer = nullptr;
+    book_line_writer = print_book_line;
 }

@@ -51,21 +51,23 @@ int count_legal_root_moves(Move* first) {
     return count_legal(list, count, in_check(pos.side));
 }
 
-void print_move(const Move& m) {
+}  // namespace
+
+void thinking_move_text(const Move& m, char* out) {
     if (variant_is("fischerandom") && m.type == MOVE_CASTLE) {
-        if (castles_king_side(m.to)) std::printf("O-O ");
-        else if (castles_queen_side(m.to)) std::printf("O-O-O ");
+        if (castles_king_side(m.to)) std::snprintf(out, THINKING_MOVE_SIZE, "O-O");
+        else if (castles_queen_side(m.to)) std::snprintf(out, THINKING_MOVE_SIZE, "O-O-O");
+        else out[0] = '\0';
         return;
     }
     const char from_file = static_cast<char>('a' + (m.from & 7));
     const char to_file = static_cast<char>('a' + (m.to & 7));
     if (m.type >= MOVE_PROMO_Q && m.type <= MOVE_PROMO_N)
-        std::printf("%c%d%c%d=%c ", from_file, 8 - (m.from >> 3), to_file, 8 - (m.to >> 3), "qrbn"[m.type - MOVE_PROMO_Q]);
+        std::snprintf(out, THINKING_MOVE_SIZE, "%c%d%c%d=%c", from_file, 8 - (m.from >> 3), to_file, 8 - (m.to >> 3),
+                      "qrbn"[m.type - MOVE_PROMO_Q]);
     else
-        std::printf("%c%d%c%d ", from_file, 8 - (m.from >> 3), to_file, 8 - (m.to >> 3));
+        std::snprintf(out, THINKING_MOVE_SIZE, "%c%d%c%d", from_file, 8 - (m.from >> 3), to_file, 8 - (m.to >> 3));
 }
-
-}  // namespace
 
 void print_thinking_line(int score) {
     if (thinking_line_writer) {
@@ -77,7 +79,11 @@ void print_thinking_line(int score) {
     std::printf("%d %d %d %lld ", iteration_depth, shown, clock_elapsed(start_time) / 10, nodes);
     // The line as far as it can be played: a stale tail is not shown (the row itself stays).
     const int length = legal_line_length(pv[0], pv_length[0] < MAX_PLY ? pv_length[0] : MAX_PLY);
-    for (int j = 0; j < length; j++) print_move(pv[0][j]);
+    for (int j = 0; j < length; j++) {
+        char text[THINKING_MOVE_SIZE];
+        thinking_move_text(pv[0][j], text);
+        if (*text) std::printf("%s ", text);
+    }
     std::printf("\n");
     end_if_output_failed();
 }

@@ -22,3 +22,8 @@ Move think();
 // called also when pv_length[0] is 0, as after a root move scored from the bitbases).
 void print_thinking_line(int score);
 extern void (*thinking_line_writer)(int score);
+
+// A move of the thinking line: coordinates, "=q" after a promotion, "O-O" or "O-O-O" for
+// castling in Chess960 (empty for a castling move that is neither).
+constexpr int THINKING_MOVE_SIZE = 8;
+void thinking_move_text(const Move& m, char* out);

@@ -168,7 +168,7 @@ class PolyglotBookFromOwnGames(unittest.TestCase):
             f.write(self.ini)
         e = Engine(cwd=self.tmp.name)
         try:
-            for line in ["xboard", "protover 2", "new", "sd 2", "go"]:
+            for line in ["xboard", "protover 2", "post", "new", "sd 2", "go"]:
                 e.send(line)
             loaded = e.expect_prefix("Polyglot book ")
             self.assertEqual(loaded, "Polyglot book loaded: %s, %d entries" % (self.book, os.path.getsize(self.book) // 16))

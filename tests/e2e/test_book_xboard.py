@@ -41,7 +41,8 @@ class BookInXboard(unittest.TestCase):
     def start(self, main_lines, tour_lines=None, args=()):
         make_books(self.folder, main_lines, tour_lines)
         self.engine = Engine(args=args, cwd=self.folder)
-        for line in ["xboard", "protover 2"]:
+        # "post": the book's move is announced by a thinking line.
+        for line in ["xboard", "protover 2", "post"]:
             self.engine.send(line)
         self.engine.expect(lambda l: l == "feature done=1")
         return self.engine
@@ -50,7 +51,7 @@ class BookInXboard(unittest.TestCase):
         """The next move line is `move`, announced by the book line just before it."""
         e = self.engine
         e.expect_prefix("move ", timeout=60)
-        self.assertEqual(e.seen[-1], "move %s " % move)
+        self.assertEqual(e.seen[-1], "move %s" % move)
         self.assertEqual(e.seen[-2], BOOK_MOVE)
 
     def expect_no_book_until_pong(self, n):

@@ -98,8 +98,8 @@ class ConsoleTest(unittest.TestCase):
                 code, _, prompts = console_session(lines)
                 self.assertEqual(code, 0)
                 self.assertEqual(len(prompts), 1, "no prompt after xboard")
-                # The prompt's line ends before the feature line, so a GUI reads it whole.
-                self.assertTrue(prompts[0].startswith("\nfeature done=0\n"), prompts[0])
+                # The prompt's line ends before the first protocol line, so a GUI reads that whole.
+                self.assertRegex(prompts[0], r"^\n[^\n]")
                 self.assertNotIn("Switch to XBoard mode", prompts[0])
 
     def test_perft_reports(self):

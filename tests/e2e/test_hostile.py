@@ -33,7 +33,7 @@ HOSTILE_XBOARD = [
     # Edit mode as GUIs use it when setboard is not available: the right position, castling
     # rights for kings and rooks on their start squares, the side to move kept.
     ("edit_mate_in_one", ["new", "force", "edit", "#", "Kb6", "Rh1", "c", "Ka8", ".", "sd 3", "go",
-                          ("wait", r"^move h1h8 $"), ("wait", r"^1-0 \{White mates\}$")]),
+                          ("wait", r"^move h1h8$"), ("wait", r"^1-0 \{White mates\}$")]),
     ("edit_castling_rights", ["new", "force", "edit", "#", "Ke1", "Rh1", "Pa2", "c", "Ke8", "Pa7", ".",
                               "e1g1", "a7a6", ("gone", "Illegal")]),
     ("edit_no_rights_off_start", ["new", "force", "edit", "#", "Ke1", "Rh2", "c", "Ke8", ".", "e1g1",
@@ -98,6 +98,7 @@ class Tables(unittest.TestCase):
         runs = []
         try:
             engine.send("xboard")
+            engine.send("post")
             for _ in range(2):
                 engine.send("new")
                 engine.send("force")

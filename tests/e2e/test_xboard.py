@@ -12,9 +12,9 @@ import unittest
 
 from harness import Engine
 
-MOVE = r"^move [a-h][1-8][a-h][1-8][qrbn ]$"
-WHITE_MOVE = r"^move [a-h][12][a-h][1-8] $"
-BLACK_MOVE = r"^move [a-h][78][a-h][1-8] $"
+MOVE = r"^move [a-h][1-8][a-h][1-8][qrbn]?$"
+WHITE_MOVE = r"^move [a-h][12][a-h][1-8]$"
+BLACK_MOVE = r"^move [a-h][78][a-h][1-8]$"
 THINKING = r"^\d+ -?\d+ \d+ \d+ "
 ANY = r"."
 
@@ -30,9 +30,10 @@ CASTLE_MATE = "setboard 8/8/7B/5N2/8/2N2k1P/8/4K2R w K - 0 1"
 CASTLES = "setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"
 
 CASES = [
-    ("features", ["protover 2", ("wait", r'^feature myname="Brenvik v\.4\.89" ping=1 setboard=1 draw=0 sigint=0 '
-                                         r'sigterm=0 variants="normal,nocastle,fischerandom" colors=0 ics=1$'),
-                  ("wait", r"^feature done=1$"), "rejected", ("wait", r"^feature rejected$")]),
+    ("features", ["protover 2", ("wait", r"^feature done=0$"),
+                  ("wait", r'^feature myname="Brenvik v\.4\.89" ping=1 setboard=1 draw=0 sigint=0 '
+                           r'sigterm=0 variants="normal,nocastle,fischerandom" colors=0 ics=1 analyze=1 memory=1$'),
+                  ("wait", r"^feature done=1$"), "rejected", ("quiet", ANY)]),
     ("silent_commands", ["xboard", "accepted", "post", "nopost", "otim 100", "name Someone",
                          "rating 2000 1800", "computer", "random", "edit", "bk", "exit", ".", "ics freechess",
                          "level 40 5 0", "st 2", "sd 3", "time 3000", "hard", "easy", ("quiet", ANY)]),
@@ -56,7 +57,7 @@ CASES = [
                                 ("wait", r"^Illegal move: O-O$")]),
     ("chess960_castle_output", ["variant fischerandom", FRC_ONLY_CASTLE, "sd 3", ("quiet", MOVE), "go",
                                 ("wait", r"^move O-O$")]),
-    ("normal_castle_output", [CASTLE_MATE, "sd 4", "go", ("wait", r"^move e1g1 $"), ("wait", r"^1-0 \{White mates\}$")]),
+    ("normal_castle_output", [CASTLE_MATE, "sd 4", "go", ("wait", r"^move e1g1$"), ("wait", r"^1-0 \{White mates\}$")]),
     ("undo_and_remove", ["new", "force", "undo", "e2e4", "undo", "e2e4", "remove", "e7e5", "remove", "e2e4",
                          ("gone", "Illegal")]),
     ("undo_gives_engine_the_move", ["new", "sd 3", "e2e4", ("wait", BLACK_MOVE), "undo", ("wait", BLACK_MOVE)]),
@@ -65,7 +66,7 @@ CASES = [
     # Boards without kings: refused, the game goes on.
     ("setboard_short_and_odd", ["setboard", "setboard 8/8", "setboard 8/8/8/8 w", ("quiet", "Illegal move"),
                                 "new", "e2e4", ("gone", "Illegal move")]),
-    ("hint", ["new", "hint", ("wait", r"^Hint: [a-h][1-8][a-h][1-8] $"), ("quiet", MOVE)]),
+    ("hint", ["new", "hint", ("wait", r"^Hint: [a-h][1-8][a-h][1-8]$"), ("quiet", MOVE)]),
     ("analyze_until_exit", ["new", "analyze", ("wait", THINKING), "ping 5", ("wait", r"^pong 5$"), ".", "exit",
                             ("gone", r"Illegal|Error"), "e2e4", ("quiet", MOVE + "|Illegal|" + THINKING)]),
     ("usermove", ["force", "usermove e2e4", "usermove e2e4", ("wait", r"^Illegal move: e2e4$"), "usermove e7e5",
@@ -84,9 +85,9 @@ CASES = [
     ("history_full", ["new", "force"] + KNIGHT_SHUFFLE * 992 + ["g1f3", ("wait", r"^Illegal move: g1f3$"),
                                                                 "go", ("quiet", MOVE), "ping 8", ("wait", "^pong 8$")]),
     # Traffic during the engine's own search stops it; harmless lines leave the engine its side.
-    ("ping_mid_think", ["new", "st 30", "e2e4", ("wait", THINKING), "ping 3", ("wait", BLACK_MOVE),
+    ("ping_mid_think", ["new", "post", "st 30", "e2e4", ("wait", THINKING), "ping 3", ("wait", BLACK_MOVE),
                         ("wait", r"^pong 3$"), "st 1", "g1f3", ("wait", MOVE)]),
-    ("time_mid_think", ["new", "st 30", "e2e4", ("wait", THINKING), "time 1000", "otim 1000",
+    ("time_mid_think", ["new", "post", "st 30", "e2e4", ("wait", THINKING), "time 1000", "otim 1000",
                         ("wait", BLACK_MOVE), "st 1", "g1f3", ("wait", MOVE)]),
     ("pondering", ["hard", "new", "sd 3", "e2e4", ("wait", BLACK_MOVE), "g1f3", ("wait", MOVE)]),
 ]
@@ -97,7 +98,6 @@ class XboardSessions(unittest.TestCase):
         engine = Engine()
         try:
             engine.send("xboard")
-            engine.expect(lambda l: l.endswith("feature done=0"))
             engine.expect(lambda l: l == "EgbbProbe not Loaded!")
             pings = 1000
             for step in script:
@@ -112,8 +112,8 @@ class XboardSessions(unittest.TestCase):
                     start = len(engine.seen) if kind == "quiet" else 0
                     engine.send("ping %d" % pings)
                     engine.expect(lambda l: l == "pong %d" % pings, timeout=60)
-                    # Every line up to the pong, less the pong itself and the console's leftovers.
-                    lines = [l for l in engine.seen[start:-1] if not l.endswith("feature done=0")]
+                    # Every line up to the pong, less the pong itself.
+                    lines = engine.seen[start:-1]
                     if kind == "gone":
                         lines = [l for l in lines if not re.match(r"^pong \d+$", l)]
                     bad = [l for l in lines if re.search(arg, l)]
@@ -137,8 +137,8 @@ class XboardEndOfInput(unittest.TestCase):
 
     CASES = [
         ("waiting", ["new"], []),
-        ("thinking", ["new", "st 60", "go"], [THINKING]),
-        ("pondering", ["hard", "new", "st 1", "e2e4"], [BLACK_MOVE, THINKING]),
+        ("thinking", ["new", "post", "st 60", "go"], [THINKING]),
+        ("pondering", ["hard", "post", "new", "st 1", "e2e4"], [BLACK_MOVE, THINKING]),
         ("analysing", ["new", "analyze"], [THINKING]),
     ]
 
@@ -149,7 +149,7 @@ class XboardEndOfInput(unittest.TestCase):
                 engine.send("xboard")
                 for line in lines:
                     engine.send(line)
-                engine.expect(lambda l: l.endswith("feature done=0"))
+                engine.expect(lambda l: l == "EgbbProbe not Loaded!")
                 for pattern in waits:
                     engine.expect(lambda l: re.search(pattern, l), timeout=60)
                 self.assertEqual(engine.close(timeout=30), 0, name)

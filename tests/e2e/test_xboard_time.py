@@ -16,8 +16,8 @@ import unittest
 from harness import Engine
 
 NO = 33554432
-MOVE = r"^move [a-h][1-8][a-h][1-8][qrbn ]$"
-BLACK_MOVE = r"^move [a-h][78][a-h][1-8] $"
+MOVE = r"^move [a-h][1-8][a-h][1-8][qrbn]?$"
+BLACK_MOVE = r"^move [a-h][78][a-h][1-8]$"
 THINKING = r"^\d+ -?\d+ \d+ \d+ "
 WHITE_PV = THINKING + r"[a-h][12][a-h][1-8]"
 BLACK_PV = THINKING + r"[a-h][78][a-h][1-8]"
@@ -75,6 +75,7 @@ class XboardTimeSessions(unittest.TestCase):
             engine.send("xboard")
             engine.expect(lambda l: l == "EgbbProbe not Loaded!")
             engine.send("new")
+            engine.send("post")
             mark = len(engine.seen)
             pings = 1000
             for step in script:
@@ -110,14 +111,15 @@ class XboardTimeSessions(unittest.TestCase):
             with self.subTest(name):
                 self.run_script(name, script)
 
-    def test_prompt_line_ends_before_the_feature_line(self):
+    def test_prompt_line_ends_before_the_first_protocol_line(self):
         # 7: the console's prompt has no line end; entering xboard mode writes one first.
         engine = Engine()
         try:
             engine.send("xboard")
             first = engine.expect_prefix("brenvik>")
             second = engine.expect(lambda l: True)
-            self.assertEqual((first, second), ("brenvik> ", "feature done=0"))
+            self.assertEqual(first, "brenvik> ")
+            self.assertRegex(second, r"^Missing obliged file")
         finally:
             engine.send("quit")
             self.assertEqual(engine.close(), 0)

@@ -193,7 +193,7 @@ TEST_F(XboardCommands, Replies) {
         const char* output;
     };
     const Case cases[] = {
-        {"rejected ics", "feature rejected\n"},
+        {"rejected ics", ""},
         {"usermove e9e4", "Illegal move: e9e4\n"},
         {"e9e4", "Illegal move: e9e4\n"},
         {"e2e5", "Illegal move: e2e5\n"},
@@ -208,8 +208,9 @@ TEST_F(XboardCommands, Replies) {
     }
     EXPECT_EQ(pos.hply, 0);
     const std::string features = run("protover 2");
-    EXPECT_EQ(features.rfind("feature myname=\"Brenvik v.4.89\" ping=1 setboard=1", 0), 0u);
-    EXPECT_NE(features.find("\nfeature done=1\n"), std::string::npos);
+    EXPECT_EQ(features.rfind("feature done=0\nfeature myname=\"Brenvik v.4.89\" ping=1 setboard=1", 0), 0u);
+    EXPECT_EQ(features.substr(features.size() - 16), "\nfeature done=1\n");
+    EXPECT_EQ(run("protover 1"), "");
     EXPECT_EQ(xboard_execute("quit"), 1);
 }
 
