@@ -152,8 +152,16 @@ constexpr int CURRMOVE_AFTER_MS = 1000;
 // repeat it with new nodes and times is left out. Cleared by every go.
 std::string last_line_said;
 // The same for the last mate: once found, each deeper iteration finds it again, and a line that
-// only repeats its score and moves at a new depth is left out too.
+// only repeats its score and moves at a new depth is held back; the deepest of them is written
+// once, when the search ends.
 std::string last_mate_said;
+struct HeldLine {
+    bool held = false;
+    int depth = 0;
+    int score = 0;
+    const char* bound = "";
+    std::string line;
+} held_mate;
 
 std::string line_text(const Move* line, int length) {
     const int c960 = chess960_now();
@@ -176,22 +184,30 @@ std::string main_line_text() {
     return line_text(pv[0], stored < MAX_PLY ? stored : MAX_PLY);
 }
 
-// bound: "" for an exact score, else " lowerbound" or " upperbound".
-void write_info(int depth, int score, const char* bound, const std::string& line) {
-    const std::string said = std::to_string(depth) + ' ' + uci_score_text(score) + bound + line;
-    if (said == last_line_said) return;
-    if (score > MATE_BOUND || score < -MATE_BOUND) {
-        const std::string mate_said = uci_score_text(score) + bound + line;
-        if (mate_said == last_mate_said) return;
-        last_mate_said = mate_said;
-    }
-    last_line_said = said;
+void print_info(int depth, int score, const char* bound, const std::string& line) {
     const int elapsed = clock_elapsed(start_time);
     const long long nps = nodes * 1000 / (elapsed > 0 ? elapsed : 1);
     // A line cut short (a mate found, a tree pruned) may end above its nominal depth.
     const int deepest = sel_depth > depth ? sel_depth : depth;
     std::printf("info depth %d seldepth %d score %s%s nodes %lld nps %lld hashfull %d time %d pv%s\n", depth, deepest,
                 uci_score_text(score).c_str(), bound, nodes, nps, hash_permille(), elapsed, line.c_str());
+}
+
+// bound: "" for an exact score, else " lowerbound" or " upperbound".
+void write_info(int depth, int score, const char* bound, const std::string& line) {
+    const std::string said = std::to_string(depth) + ' ' + uci_score_text(score) + bound + line;
+    if (said == last_line_said) return;
+    if (score > MATE_BOUND || score < -MATE_BOUND) {
+        const std::string mate_said = uci_score_text(score) + bound + line;
+        if (mate_said == last_mate_said) {
+            held_mate = {true, depth, score, bound, line};
+            return;
+        }
+        last_mate_said = mate_said;
+    }
+    held_mate.held = false;
+    last_line_said = said;
+    print_info(depth, score, bound, line);
 }
 
 void write_thinking_line(int score) { write_info(iteration_depth, score, "", main_line_text()); }
@@ -228,6 +244,8 @@ void report_root_move(const Move& move, int number) {
 
 // The counts of a search that has ended, after its last line.
 void write_search_end() {
+    if (held_mate.held) print_info(held_mate.depth, held_mate.score, held_mate.bound, held_mate.line);
+    held_mate.held = false;
     const int elapsed = clock_elapsed(start_time);
     const long long nps = nodes * 1000 / (elapsed > 0 ? elapsed : 1);
     std::printf("info nodes %lld nps %lld hashfull %d time %d\n", nodes, nps, hash_permille(), elapsed);
@@ -719,6 +737,7 @@ void cmd_go(const Words& w) {
         nodes = BOOK_ANSWER;
         last_line_said.clear();
         last_mate_said.clear();
+        held_mate.held = false;
         chosen = think();
         root_move_allowed = nullptr;
         if (!allowed_root_moves.empty() && !root_move_in_list(chosen)) chosen = legal;

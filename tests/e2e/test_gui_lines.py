@@ -57,13 +57,15 @@ XBOARD_CASES = [
 ]
 
 UCI_CASES = [
-    # A mate in one is found at depth 1; the deeper iterations only find it again.
+    # A mate in one is found at depth 1; the deeper iterations only find it again: the first line
+    # and, when the search ends, the deepest one.
     ("uci_mate_written_once", ["position fen " + CASTLE_MATE_FEN, "mark", "go depth 40", ("wait", r"^bestmove e1g1$"),
-                               ("count", r"^info .*score mate 1 .*pv e1g1$", 1),
+                               ("count", r"^info .*score mate 1 .*pv e1g1$", 2),
+                               ("count", r"^info depth (1|40) .*score mate 1 .*pv e1g1$", 2),
                                "mark", "go infinite", ("none", r"^bestmove"), "stop", ("wait", r"^bestmove e1g1$"),
-                               ("count", r"^info .*score mate 1 ", 1),
+                               ("count", r"^info .*score mate 1 ", 2),
                                "position fen " + MATED_FEN, "mark", "go depth 30", ("wait", r"^bestmove h8g8\b"),
-                               ("count", r"^info .*score mate -1 ", 1)]),
+                               ("count", r"^info .*score mate -1 nodes", 2)]),
 ]
 
 
