@@ -1,0 +1,294 @@
+"""The Windows program under wine, driven as GUIs drive it: one table of scripted sessions.
+
+Runs when BRENVIK_WINDOWS_EXE names brenvik.exe (scripts/test.sh sets it after the cross-build,
+with a private WINEPREFIX); skips otherwise. BRENVIK_WINE is the wine command (default "wine").
+The Linux program (BRENVIK_BIN) is the reference for legal moves and search depths.
+
+A case is (name, input, arguments, script). Input is how standard input reaches the program:
+"pipe" (a GUI's pipe), "file" (every line of the script written to a file read to its end), or
+"console" (a terminal, so that wine gives the program a console). Steps:
+  "line"                    send the line (typed and entered on a console)
+  ("wait", regex[, s])      read until a line matches (within s seconds, default 60)
+  ("clock",)                 times and depths count from the matched line (in place of the last
+                            line sent; for a file, from the start)
+  ("took", lo, hi)          the matched line came lo..hi seconds after the last line sent
+  ("depth", n)              the deepest thinking line since the last line sent is at least n plies
+  ("like_linux", lines)     and at most 2 plies short of the Linux program's deepest line for the
+                            same UCI lines
+  ("legal", moves)          the move of the matched line is legal after these moves from the start
+  ("sleep", s)              wait s seconds
+  ("close",)                close the input; the program must end within 10 s
+"""
+import os
+import queue
+import re
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+import tty
+import unittest
+
+from harness import BIN, Engine
+
+EXE = os.environ.get("BRENVIK_WINDOWS_EXE", "")
+WINE = os.environ.get("BRENVIK_WINE", "wine")
+
+MOVE = r"^move [a-h][1-8][a-h][1-8][qrbn]? ?$"
+BESTMOVE = r"^bestmove [a-h][1-8][a-h][1-8][qrbn]?( |$)"
+THINKING = r"^\d+ -?\d+ \d+ \d+ "
+INFO_DEPTH = r"^info depth \d+ "
+UCI_START = ["uci", ("wait", r"^uciok$"), "isready", ("wait", r"^readyok$")]
+XBOARD_START = ["xboard", "protover 2", ("wait", r"feature .*done=1"), "new", "post"]
+KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
+MOVETIME = ["position startpos", "go movetime 1000"]
+
+CASES = [
+    # The same tree as the Linux program: perft counts and the bench signature.
+    ("perft_5", "pipe", [], ["perft 5", ("wait", r"^5:\s+\d+\s+4865609\s*$")]),
+    ("perft_castling_en_passant_promotion", "pipe", [], ["perft 4 " + KIWIPETE, ("wait", r"^4:\s+\d+\s+4085603\s*$")]),
+    ("bench_signature", "pipe", ["bench"], [("wait", r"^3067316 nodes \d+ nps\s*$", 180)]),
+    # With no input waiting the search runs to its limit, and the move is legal.
+    ("xboard_st_1", "pipe", [], XBOARD_START + ["st 1", "go", ("wait", MOVE), ("took", 0.6, 4), ("depth", 8),
+                                                ("legal", [])]),
+    ("uci_movetime_1000", "pipe", [], UCI_START + MOVETIME + [("wait", BESTMOVE), ("took", 0.8, 4),
+                                                           ("like_linux", MOVETIME), ("legal", [])]),
+    ("xboard_reply_to_a_move", "pipe", [], XBOARD_START + ["st 1", "e2e4", ("wait", MOVE), ("took", 0.6, 4),
+                                                           ("legal", ["e2e4"])]),
+    # Input is seen at the next poll: the search stops then, not before.
+    ("xboard_move_now", "pipe", [], XBOARD_START + ["st 30", "go", ("sleep", 2), "?", ("wait", MOVE), ("took", 0, 1.5),
+                                                    ("legal", [])]),
+    ("uci_stop_after_infinite", "pipe", [], UCI_START + ["position startpos", "go infinite", ("sleep", 2), ("depth", 10), "stop",
+                                                         ("wait", BESTMOVE), ("took", 0, 1.5), ("legal", [])]),
+    ("uci_ponder_then_stop", "pipe", [], UCI_START + ["position startpos moves e2e4 e7e5",
+                                                      "go ponder wtime 60000 btime 60000", ("sleep", 2), ("depth", 10), "stop",
+                                                      ("wait", BESTMOVE), ("took", 0, 1.5), ("legal", ["e2e4", "e7e5"])]),
+    ("xboard_analysis_follows_moves", "pipe", [], XBOARD_START + ["analyze", ("sleep", 2), ("depth", 10), "e2e4",
+                                                                  ("wait", THINKING + r"[a-h][78]", 5), ("took", 0, 1.5),
+                                                                  "exit", "ping 3", ("wait", r"^pong 3$", 5)]),
+    ("lines_in_one_write", "pipe", [], XBOARD_START + ["st 30\ngo\nping 4", ("wait", MOVE, 10), ("took", 0, 1.5),
+                                                       ("wait", r"^pong 4$", 5)]),
+    ("end_of_input_while_searching", "pipe", [], XBOARD_START + ["st 30", "go", ("sleep", 1), ("close",)]),
+    # Commands from a file: its end is no waiting input, so the search runs to its limit.
+    ("file_st_1", "file", [], ["xboard", "new", "post", "st 1", "go", ("wait", r"^# limits "), ("clock",),
+                               ("wait", MOVE), ("took", 0.6, 4), ("depth", 8), ("legal", [])]),
+    # A console: typed lines as a user types them.
+    ("console_st_1_then_move_now", "console", [], ["xboard", "new", "st 1", "go", ("wait", r"^# limits "), ("clock",),
+                                                   ("wait", MOVE), ("took", 0.6, 4),
+                                                   "st 30", "go", ("sleep", 2), "?", ("wait", MOVE), ("took", 0, 1.5)]),
+]
+
+
+def wine_environment():
+    env = dict(os.environ)
+    env.setdefault("WINEDEBUG", "-all")
+    # No installer dialog for .NET or the HTML engine, whatever the prefix holds.
+    env.setdefault("WINEDLLOVERRIDES", "mscoree,mshtml=")
+    return env
+
+
+def strip_console(text):
+    """The text of a wine console on a terminal: cursor moves over blanks become blanks."""
+    text = re.sub(r"\x1b\[(\d*)C", lambda m: " " * int(m.group(1) or 1), text)
+    return re.sub(r"\x1b(\[[0-9;?]*[A-Za-z]|\][^\x07]*\x07)", "", text).replace("\r", "")
+
+
+class WineProgram:
+    """brenvik.exe under wine; its output lines with the time each arrived."""
+
+    def __init__(self, how, args, cwd, file_lines=()):
+        self.lines = queue.Queue()
+        self.master = None
+        self.stdin = None
+        command = [WINE, EXE, *args]
+        env = wine_environment()
+        # Wine's own complaints, shown when a case fails.
+        self.errors = open(os.path.join(cwd, "wine-errors.txt"), "w+")
+        if how == "pipe":
+            self.proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                         stderr=self.errors, cwd=cwd, env=env)
+            self.stdin = self.proc.stdin
+            threading.Thread(target=self._read_pipe, daemon=True).start()
+        elif how == "file":
+            path = os.path.join(cwd, "input.txt")
+            with open(path, "w") as f:
+                f.write("".join(line + "\n" for line in file_lines))
+            with open(path, "rb") as f:
+                self.proc = subprocess.Popen(command, stdin=f, stdout=subprocess.PIPE,
+                                             stderr=self.errors, cwd=cwd, env=env)
+            threading.Thread(target=self._read_pipe, daemon=True).start()
+        else:
+            self.master, slave = os.openpty()
+            tty.setraw(slave)  # Enter reaches wine as the carriage return a console expects
+            self.proc = subprocess.Popen(command, stdin=slave, stdout=slave, stderr=self.errors,
+                                         cwd=cwd, env=env)
+            os.close(slave)
+            threading.Thread(target=self._read_console, daemon=True).start()
+        self.start = time.monotonic()
+
+    def _read_pipe(self):
+        for raw in self.proc.stdout:
+            self.lines.put((time.monotonic(), raw.decode("latin-1").rstrip("\r\n")))
+        self.lines.put((time.monotonic(), None))
+
+    def _read_console(self):
+        pending = b""
+        while True:
+            try:
+                data = os.read(self.master, 4096)
+            except OSError:
+                data = b""
+            if not data:
+                break
+            pending += data
+            *complete, pending = pending.split(b"\n")
+            for raw in complete:
+                self.lines.put((time.monotonic(), strip_console(raw.decode("latin-1")).strip()))
+        self.lines.put((time.monotonic(), None))
+
+    def send(self, line):
+        if self.master is not None:
+            os.write(self.master, line.encode("latin-1") + b"\r")
+        else:
+            self.stdin.write((line + "\n").encode("latin-1"))
+            self.stdin.flush()
+
+    def close_input(self):
+        if self.stdin is not None:
+            self.stdin.close()
+
+    def stop(self):
+        try:
+            if self.stdin is not None and not self.stdin.closed:
+                self.send("quit")
+                self.stdin.close()
+            elif self.master is not None:
+                self.send("quit")
+            self.proc.wait(timeout=15)
+        except (OSError, subprocess.TimeoutExpired):
+            pass
+        finally:
+            if self.proc.poll() is None:
+                self.proc.kill()
+                self.proc.wait()
+            if self.proc.stdout is not None:
+                self.proc.stdout.close()
+            if self.master is not None:
+                os.close(self.master)
+            self.errors.close()
+
+
+def linux_deepest(lines):
+    """The deepest "info depth" line of the Linux program for these UCI lines."""
+    engine = Engine()
+    try:
+        engine.send("uci")
+        engine.expect(lambda l: l == "uciok")
+        for line in lines:
+            engine.send(line)
+        engine.expect_prefix("bestmove", timeout=60)
+        return max(int(l.split()[2]) for l in engine.seen if re.match(INFO_DEPTH, l))
+    finally:
+        engine.send("quit")
+        engine.close()
+
+
+def illegal_to_linux(moves, move):
+    """The Linux program's answer when told the move after these moves; "" when it takes it."""
+    engine = Engine()
+    try:
+        for line in ["xboard", "new", "force", *moves, move, "ping 1"]:
+            engine.send(line)
+        engine.expect(lambda l: l == "pong 1")
+        return " ".join(l for l in engine.seen if l.startswith(("Illegal", "Error")))
+    finally:
+        engine.send("quit")
+        engine.close()
+
+
+@unittest.skipUnless(EXE, "BRENVIK_WINDOWS_EXE is not set: the Windows program is not tried")
+class WindowsProgramUnderWine(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if shutil.which(WINE) is None:
+            raise unittest.SkipTest("%s is not installed: the Windows program is not tried" % WINE)
+        if not os.path.isfile(EXE):
+            raise AssertionError("BRENVIK_WINDOWS_EXE names no file: %s" % EXE)
+        if not os.path.isfile(BIN):
+            raise AssertionError("the Linux program (BRENVIK_BIN) is needed as the reference: %s" % BIN)
+
+    def run_case(self, name, how, args, script):
+        with tempfile.TemporaryDirectory() as cwd:
+            sent_lines = [s for s in script if isinstance(s, str)]
+            program = WineProgram(how, args, cwd, sent_lines if how == "file" else ())
+            seen = []
+            since = program.start  # the time "took" counts from
+            mark = 0  # where "depth" starts looking
+            matched = None  # (time, line)
+
+            def take(at, line):
+                if line is None:
+                    program.errors.seek(0)
+                    self.fail("%s: output ended (exit %s); last lines %r; wine said %r"
+                              % (name, program.proc.poll(), seen[-15:], program.errors.read()[-2000:]))
+                seen.append(line)
+
+            try:
+                for step in script:
+                    if isinstance(step, str):
+                        if how != "file":
+                            program.send(step)
+                            since, mark = time.monotonic(), len(seen)
+                        continue
+                    kind, *a = step
+                    if kind == "wait":
+                        end = time.monotonic() + (a[1] if len(a) > 1 else 60)
+                        while True:
+                            left = end - time.monotonic()
+                            self.assertGreater(left, 0, "%s: no line matching %r; last lines %r"
+                                               % (name, a[0], seen[-15:]))
+                            try:
+                                at, line = program.lines.get(timeout=left)
+                            except queue.Empty:
+                                continue
+                            take(at, line)
+                            if re.search(a[0], line):
+                                matched = (at, line)
+                                break
+                    elif kind == "clock":
+                        since, mark = matched[0], len(seen)
+                    elif kind == "took":
+                        took = matched[0] - since
+                        self.assertTrue(a[0] <= took <= a[1], "%s: %r came after %.3f s, not within %s..%s s"
+                                        % (name, matched[1], took, a[0], a[1]))
+                    elif kind in ("depth", "like_linux"):
+                        while not program.lines.empty():
+                            take(*program.lines.get())
+                        depths = [int(l.split()[0]) for l in seen[mark:] if re.match(THINKING, l)]
+                        depths += [int(l.split()[2]) for l in seen[mark:] if re.match(INFO_DEPTH, l)]
+                        deepest = max(depths, default=0)
+                        want = a[0] if kind == "depth" else linux_deepest(a[0]) - 2
+                        self.assertGreaterEqual(deepest, want, "%s: searched %d plies, at least %d wanted"
+                                                % (name, deepest, want))
+                    elif kind == "legal":
+                        move = matched[1].split()[1]
+                        self.assertEqual(illegal_to_linux(a[0], move), "", "%s: %s" % (name, move))
+                    elif kind == "sleep":
+                        time.sleep(a[0])
+                    elif kind == "close":
+                        program.close_input()
+                        program.proc.wait(timeout=10)
+            finally:
+                program.stop()
+
+    def test_sessions(self):
+        for name, how, args, script in CASES:
+            with self.subTest(name):
+                began = time.monotonic()
+                self.run_case(name, how, args, script)
+                print("%s: %.1f s" % (name, time.monotonic() - began))
+
+
+if __name__ == "__main__":
+    unittest.main()
