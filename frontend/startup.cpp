@@ -54,8 +54,13 @@ void print_banner() {
 
 // The built-in bitbase folder, relative to the working directory.
 constexpr char DEFAULT_EGBB_PATH[] = "./egbb/";
-// Where an installed engine keeps the library, relative to the program.
+// Where the library is kept relative to the program: on Windows beside it (in egbb/ or in the
+// program's own folder, as GUIs install engines), elsewhere where the install puts it.
+#ifdef _WIN32
+constexpr const char* PROGRAM_EGBB_FOLDERS[] = {"egbb/", ""};
+#else
 constexpr const char* PROGRAM_EGBB_FOLDERS[] = {"../lib/brenvik/egbb/"};
+#endif
 
 bool library_in(const char* folder) {
     char name[2 * SETTING_TEXT_SIZE];

@@ -5,7 +5,9 @@
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer build with assertions in build-asan/ running
 #      the unit tests (a build without the profile: its node counts must match the same recorded
 #      tables);
-#   3. Windows cross-build of the engine in build-windows/ (brenvik.exe must come out).
+#   3. Windows cross-build in build-windows/ (brenvik.exe must come out, egbbdll.dll beside it when
+#      the build has it), then the Windows program's end-to-end tests under wine
+#      (scripts/test-windows.sh; skipped with a message where wine cannot run).
 # Any failing step fails the script.
 set -euo pipefail
 
@@ -50,13 +52,7 @@ step "unit tests (sanitizers)"
     ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ./brenvik_unit_tests)
 
-step "windows cross-build (build-windows/)"
-cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DBRENVIK_TESTS=OFF -DBRENVIK_TOOLS=OFF
-cmake --build build-windows -j "$jobs" --target brenvik
-if [[ ! -f build-windows/brenvik.exe ]]; then
-    echo "windows cross-build: build-windows/brenvik.exe is missing" >&2
-    exit 1
-fi
+# Step 3: the cross-build (and the bitbase library beside it) and its run under wine.
+bash scripts/test-windows.sh
 
 step "all steps passed"

@@ -6,7 +6,11 @@ The Linux program (BRENVIK_BIN) is the reference for legal moves and search dept
 
 A case is (name, input, arguments, script). Input is how standard input reaches the program:
 "pipe" (a GUI's pipe), "file" (every line of the script written to a file read to its end), or
-"console" (a terminal, so that wine gives the program a console). Steps:
+"console" (a terminal, so that wine gives the program a console). The other inputs are pipes to a
+copy of the program started from another folder, with a bitbase library beside it: a stand-in
+built here that names the folder it is given ("stand-in in egbb/", "stand-in beside": in the
+program's own folder), none ("no library"), or the cross-built one that BRENVIK_WINDOWS_EGBB names
+("built library in egbb/"). Steps:
   "line"                    send the line (typed and entered on a console)
   ("wait", regex[, s])      read until a line matches (within s seconds, default 60)
   ("clock",)                 times and depths count from the matched line (in place of the last
@@ -16,6 +20,7 @@ A case is (name, input, arguments, script). Input is how standard input reaches 
   ("like_linux", lines)     and at most 2 plies short of the Linux program's deepest line for the
                             same UCI lines
   ("legal", moves)          the move of the matched line is legal after these moves from the start
+  ("none", regex)           no line read so far matches
   ("sleep", s)              wait s seconds
   ("close",)                close the input; the program must end within 10 s
 """
@@ -34,6 +39,24 @@ from harness import BIN, Engine
 
 EXE = os.environ.get("BRENVIK_WINDOWS_EXE", "")
 WINE = os.environ.get("BRENVIK_WINE", "wine")
+EGBB = os.environ.get("BRENVIK_WINDOWS_EGBB", "")
+MINGW = shutil.which("x86_64-w64-mingw32-gcc-posix") or shutil.which("x86_64-w64-mingw32-gcc")
+# Both entry points; it answers no position, and names the folder it is to read.
+STAND_IN = """
+#include <stdio.h>
+__declspec(dllexport) void load_egbb_5men(const char* path, int cache, int type) {
+    (void)cache; (void)type;
+    printf("stand-in library reads %s\\n", path);
+    fflush(stdout);
+}
+__declspec(dllexport) int probe_egbb_5men(int a, int b, int c, int d, int e, int f, int g, int h, int i) {
+    (void)a; (void)b; (void)c; (void)d; (void)e; (void)f; (void)g; (void)h; (void)i;
+    return 99999;
+}
+"""
+# Where each layout puts which library, in the program's folder.
+LIBRARIES = {"stand-in in egbb/": ("egbb", "stand-in"), "stand-in beside": ("", "stand-in"),
+             "no library": (None, None), "built library in egbb/": ("egbb", "built")}
 
 MOVE = r"^move [a-h][1-8][a-h][1-8][qrbn]? ?$"
 BESTMOVE = r"^bestmove [a-h][1-8][a-h][1-8][qrbn]?( |$)"
@@ -73,6 +96,17 @@ CASES = [
     # Commands from a file: its end is no waiting input, so the search runs to its limit.
     ("file_st_1", "file", [], ["xboard", "new", "post", "st 1", "go", ("wait", r"^# limits "), ("clock",),
                                ("wait", MOVE), ("took", 0.6, 4), ("depth", 8), ("legal", [])]),
+    # The bitbase library is found beside the program, whatever the working folder, and reads
+    # its files from there.
+    ("library_in_egbb_beside", "stand-in in egbb/", [], ["xboard",
+                                                         ("wait", r"^stand-in library reads .*\\program\\egbb/$", 10),
+                                                         "ping 1", ("wait", r"^pong 1$"), ("none", r"EgbbProbe")]),
+    ("library_in_the_program_folder", "stand-in beside", [], ["xboard",
+                                                              ("wait", r"^stand-in library reads .*\\program\\$", 10),
+                                                              "ping 1", ("wait", r"^pong 1$"), ("none", r"EgbbProbe")]),
+    ("no_library", "no library", [], ["xboard", ("wait", r"^EgbbProbe not Loaded!$", 10)]),
+    ("built_library_in_egbb_beside", "built library in egbb/", [], ["xboard", "ping 1", ("wait", r"^pong 1$"),
+                                                                    ("none", r"EgbbProbe not Loaded")]),
     # A console: typed lines as a user types them.
     ("console_st_1_then_move_now", "console", [], ["xboard", "new", "st 1", "go", ("wait", r"^# limits "), ("clock",),
                                                    ("wait", MOVE), ("took", 0.6, 4),
@@ -97,15 +131,15 @@ def strip_console(text):
 class WineProgram:
     """brenvik.exe under wine; its output lines with the time each arrived."""
 
-    def __init__(self, how, args, cwd, file_lines=()):
+    def __init__(self, how, args, cwd, file_lines=(), exe=EXE):
         self.lines = queue.Queue()
         self.master = None
         self.stdin = None
-        command = [WINE, EXE, *args]
+        command = [WINE, exe, *args]
         env = wine_environment()
         # Wine's own complaints, shown when a case fails.
         self.errors = open(os.path.join(cwd, "wine-errors.txt"), "w+")
-        if how == "pipe":
+        if how == "pipe" or how in LIBRARIES:
             self.proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                          stderr=self.errors, cwd=cwd, env=env)
             self.stdin = self.proc.stdin
@@ -192,6 +226,7 @@ def linux_deepest(lines):
     finally:
         engine.send("quit")
         engine.close()
+        engine.proc.stdout.close()
 
 
 def illegal_to_linux(moves, move):
@@ -205,6 +240,7 @@ def illegal_to_linux(moves, move):
     finally:
         engine.send("quit")
         engine.close()
+        engine.proc.stdout.close()
 
 
 @unittest.skipUnless(EXE, "BRENVIK_WINDOWS_EXE is not set: the Windows program is not tried")
@@ -218,10 +254,37 @@ class WindowsProgramUnderWine(unittest.TestCase):
         if not os.path.isfile(BIN):
             raise AssertionError("the Linux program (BRENVIK_BIN) is needed as the reference: %s" % BIN)
 
+    def program_with_library(self, tmp, how):
+        """A copy of the program in tmp/program with the library where the layout puts it."""
+        folder = os.path.join(tmp, "program")
+        os.makedirs(folder)
+        exe = os.path.join(folder, "brenvik.exe")
+        shutil.copy(EXE, exe)
+        where, which = LIBRARIES[how]
+        if where is None:
+            return exe
+        os.makedirs(os.path.join(folder, where), exist_ok=True)
+        target = os.path.join(folder, where, "egbbdll.dll")
+        if which == "built":
+            if not EGBB:
+                self.skipTest("BRENVIK_WINDOWS_EGBB is not set: no cross-built bitbase library to try")
+            shutil.copy(EGBB, target)
+        else:
+            if not MINGW:
+                self.skipTest("no MinGW compiler to build the stand-in library")
+            source = os.path.join(tmp, "stand_in.c")
+            with open(source, "w") as f:
+                f.write(STAND_IN)
+            subprocess.run([MINGW, "-shared", "-o", target, source], check=True)
+        return exe
+
     def run_case(self, name, how, args, script):
-        with tempfile.TemporaryDirectory() as cwd:
+        with tempfile.TemporaryDirectory() as tmp:
+            cwd = os.path.join(tmp, "work")
+            os.makedirs(cwd)
+            exe = self.program_with_library(tmp, how) if how in LIBRARIES else EXE
             sent_lines = [s for s in script if isinstance(s, str)]
-            program = WineProgram(how, args, cwd, sent_lines if how == "file" else ())
+            program = WineProgram(how, args, cwd, sent_lines if how == "file" else (), exe)
             seen = []
             since = program.start  # the time "took" counts from
             mark = 0  # where "depth" starts looking
@@ -274,6 +337,8 @@ class WindowsProgramUnderWine(unittest.TestCase):
                     elif kind == "legal":
                         move = matched[1].split()[1]
                         self.assertEqual(illegal_to_linux(a[0], move), "", "%s: %s" % (name, move))
+                    elif kind == "none":
+                        self.assertEqual([l for l in seen if re.search(a[0], l)], [], name)
                     elif kind == "sleep":
                         time.sleep(a[0])
                     elif kind == "close":
