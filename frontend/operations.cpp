@@ -5,9 +5,27 @@
 
 #include "board/fen.h"
 #include "board/legality.h"
+#include "board/movegen.h"
 #include "board/position.h"
 #include "eval/cache.h"
+#include "frontend/movetext.h"
 #include "search/hash.h"
+
+int move_from_text(const char* text, int king_takes_rook, Move* move) {
+    int from = 0;
+    int to = 0;
+    const int shape = squares_from_word(text, &from, &to);
+    if (shape != WORD_SQUARES) return shape;
+    const int side = pos.side;
+    // No other move looks like the king taking its own rook.
+    if (king_takes_rook && from == pos.king_square[side] && pos.piece[to] == ROOK && pos.color[to] == side) {
+        *move = Move{from, castle_target(side, (to & 7) > (from & 7)), MOVE_CASTLE, 0};
+        return WORD_SQUARES;
+    }
+    const int type = move_type_from_text(from, to, text);
+    *move = Move{from, to, type == 0 ? MOVE_NORMAL : type, 0};
+    return WORD_SQUARES;
+}
 
 void set_variant(const char* name) { std::snprintf(pos.variant, VARIANT_SIZE, "%s", name); }
 

@@ -2,6 +2,15 @@
 // done here once, and the protocols only turn text into these calls and their answers into text.
 #pragma once
 
+#include "board/position.h"
+
+// Reads a coordinate move text ("e2e4", "e7e8q") as a move of the position: its squares and its
+// type, an ordinary move when the text and the board show no other. With king_takes_rook, the
+// king "taking" its own rook is castling on that side. Answers how the text reads
+// (frontend/movetext.h: WORD_SQUARES, or WORD_NOT_A_MOVE / WORD_BAD_RANK, *move untouched); the
+// move need not be legal.
+int move_from_text(const char* text, int king_takes_rook, Move* move);
+
 // Sets the variant of the position ("normal", "fischerandom", "nocastle" ...) for the next set-up.
 void set_variant(const char* name);
 

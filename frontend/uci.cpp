@@ -346,17 +346,11 @@ void apply_pending_loads() {
 
 // The word as a legal move of the position, made; 0 (position unchanged) otherwise.
 int make_uci_move(const std::string& word) {
-    int from = 0;
-    int to = 0;
     if (word.size() < 4 || word.size() > 5) return 0;
-    if (squares_from_word(word.c_str(), &from, &to) != WORD_SQUARES) return 0;
-    const int side = pos.side;
-    // The king taking its own rook is castling, in either mode: no other move looks like it.
-    if (from == pos.king_square[side] && pos.piece[to] == ROOK && pos.color[to] == side && word.size() == 4)
-        return make_input_move(from, castle_target(side, (to & 7) > (from & 7)), MOVE_CASTLE);
-    int type = move_type_from_text(from, to, word.c_str());
-    if (type == 0) type = MOVE_NORMAL;
-    return make_input_move(from, to, type);
+    // The king taking its own rook is castling, in either mode.
+    Move m;
+    if (move_from_text(word.c_str(), word.size() == 4, &m) != WORD_SQUARES) return 0;
+    return make_input_move(m.from, m.to, m.type);
 }
 
 // Sets up the base of a position command; 0 (position unchanged) when it is not usable. The

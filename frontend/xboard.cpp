@@ -231,9 +231,8 @@ void input_move(int from, int to, int type) {
 }
 
 void move_word() {
-    int from = 0;
-    int to = 0;
-    const int shape = squares_from_word(command, &from, &to);
+    Move m;
+    const int shape = move_from_text(command, 0, &m);
     if (shape == WORD_NOT_A_MOVE) {
         std::printf("Error (unknown command): %s\n", command);
         announce_result();
@@ -244,9 +243,7 @@ void move_word() {
         announce_result();
         return;
     }
-    int type = move_type_from_text(from, to, command);
-    if (type == 0) type = MOVE_NORMAL;
-    input_move(from, to, type);
+    input_move(m.from, m.to, m.type);
 }
 
 void castle_word(int king_side) {

@@ -8,6 +8,7 @@
 #include "board/config.h"
 #include "board/fen.h"
 #include "board/position.h"
+#include "frontend/movetext.h"
 #include "frontend/operations.h"
 #include "test_start.h"
 
@@ -85,6 +86,36 @@ TEST_F(FrontendOperations, SetUpReachableKeepsTheVariantAndRefusesWhatNoGameReac
     EXPECT_EQ(pos.castle, 0);
     EXPECT_EQ(set_up_reachable("4k3/8/8/8/8/8/8/3KK3w--", "HAha"), SET_UP_UNREACHABLE);
     EXPECT_EQ(pos.piece[B1], ROOK) << "the position before stays";
+}
+
+TEST_F(FrontendOperations, MoveFromText) {
+    struct Case {
+        const char* fen;
+        const char* text;
+        int king_takes_rook;
+        int shape, from, to, type;
+    } const cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e2e4", 0, WORD_SQUARES, E2, E4, MOVE_DOUBLE},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "g1f3", 0, WORD_SQUARES, G1, F3, MOVE_NORMAL},
+        {"4k3/1P6/8/8/8/8/8/4K3 w - -", "b7b8n", 0, WORD_SQUARES, B7, B8, MOVE_PROMO_N},
+        {"4k3/8/8/8/8/8/8/4K2R w K -", "e1g1", 0, WORD_SQUARES, E1, G1, MOVE_CASTLE},
+        // The king onto its rook: castling when asked for, else an ordinary (illegal) move.
+        {"4k3/8/8/8/8/8/8/4K2R w K -", "e1h1", 1, WORD_SQUARES, E1, G1, MOVE_CASTLE},
+        {"4k3/8/8/8/8/8/8/R3K3 w Q -", "e1a1", 1, WORD_SQUARES, E1, C1, MOVE_CASTLE},
+        {"4k3/8/8/8/8/8/8/4K2R w K -", "e1h1", 0, WORD_SQUARES, E1, H1, MOVE_NORMAL},
+        {"4k3/8/8/8/8/8/8/4K2R w K -", "e1e9", 0, WORD_BAD_RANK, -1, -1, -1},
+        {"4k3/8/8/8/8/8/8/4K2R w K -", "e1", 0, WORD_NOT_A_MOVE, -1, -1, -1},
+        {"4k3/8/8/8/8/8/8/4K2R w K -", "hello", 0, WORD_NOT_A_MOVE, -1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        int chess960 = 0;
+        ASSERT_EQ(set_up_fen(c.fen, 0, "OO", &chess960), SET_UP) << c.fen;
+        Move m{-1, -1, -1, -1};
+        EXPECT_EQ(move_from_text(c.text, c.king_takes_rook, &m), c.shape) << c.text;
+        EXPECT_EQ(m.from, c.from) << c.text;
+        EXPECT_EQ(m.to, c.to) << c.text;
+        EXPECT_EQ(m.type, c.type) << c.text;
+    }
 }
 
 }  // namespace
