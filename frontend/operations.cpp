@@ -5,11 +5,14 @@
 
 #include "board/fen.h"
 #include "board/legality.h"
+#include "board/moveline.h"
 #include "board/movegen.h"
 #include "board/position.h"
 #include "eval/cache.h"
 #include "frontend/movetext.h"
 #include "search/hash.h"
+#include "search/search.h"
+#include "search/think.h"
 
 int move_from_text(const char* text, int king_takes_rook, Move* move) {
     int from = 0;
@@ -25,6 +28,14 @@ int move_from_text(const char* text, int king_takes_rook, Move* move) {
     const int type = move_type_from_text(from, to, text);
     *move = Move{from, to, type == 0 ? MOVE_NORMAL : type, 0};
     return WORD_SQUARES;
+}
+
+Move think_legal_move(const Move& fallback, int (*allowed)(const Move& move)) {
+    root_move_allowed = allowed;
+    Move m = think();
+    root_move_allowed = nullptr;
+    if ((allowed && !allowed(m)) || !move_is_legal_here(m)) m = fallback;
+    return m;
 }
 
 void set_variant(const char* name) { std::snprintf(pos.variant, VARIANT_SIZE, "%s", name); }

@@ -11,6 +11,12 @@
 // move need not be legal.
 int move_from_text(const char* text, int king_takes_rook, Move* move);
 
+// The engine's move: think() with the limits already set, searching at the root only the moves
+// `allowed` accepts (every move when nullptr). Whatever the search or the book gave, the answer
+// is a legal move of the position that `allowed` accepts: `fallback`, one such move (the first
+// legal move when nothing else is asked for), when they gave none.
+Move think_legal_move(const Move& fallback, int (*allowed)(const Move& move));
+
 // Sets the variant of the position ("normal", "fischerandom", "nocastle" ...) for the next set-up.
 void set_variant(const char* name);
 

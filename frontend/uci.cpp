@@ -724,20 +724,13 @@ void cmd_go(const Words& w) {
         }
         computer_side = pos.side;
         allowed_root_moves = g.searchmoves;
-        if (!allowed_root_moves.empty()) {
-            root_move_allowed = root_move_in_list;
-            legal = allowed_root_moves.front();
-        }
+        if (!allowed_root_moves.empty()) legal = allowed_root_moves.front();
         nodes = BOOK_ANSWER;
         last_line_said.clear();
         last_mate_said.clear();
         held_mate.held = false;
-        chosen = think();
-        root_move_allowed = nullptr;
-        if (!allowed_root_moves.empty() && !root_move_in_list(chosen)) chosen = legal;
-        // Whatever the search or the book gave, the answer is a legal move of this position,
-        // and the ponder move a legal reply to it.
-        if (!move_is_legal_here(chosen)) chosen = legal;
+        // The answer is a legal move of this position, and the ponder move a legal reply to it.
+        chosen = think_legal_move(legal, allowed_root_moves.empty() ? nullptr : root_move_in_list);
         if (nodes == BOOK_ANSWER) {
             info_string("book move", "");
         } else {

@@ -201,9 +201,8 @@ void engine_move() {
     const int side_before = computer_side;
     search_limits = xboard_move_limits();
     print_limits();
-    Move m = think();
+    const Move m = think_legal_move(fallback, nullptr);
     if (stopped_by_input || computer_side == EMPTY) side_left_for_input = side_before;
-    if (!move_is_legal_here(m)) m = fallback;
     if (!make_move(m.from, m.to, m.type, m.score)) {
         engine_idle = 1;
         return;
