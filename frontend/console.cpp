@@ -16,6 +16,7 @@
 #include "book/book.h"
 #include "eval/report.h"
 #include "frontend/bench.h"
+#include "frontend/numbers.h"
 #include "frontend/operations.h"
 #include "frontend/startup.h"
 #include "frontend/uci.h"
@@ -66,17 +67,13 @@ int set_up_console_fen(const char* fen) {
     }
 }
 
-// A whole word of an optional sign and digits; saturates at the int range.
-int parse_int_word(const char* begin, const char* end, int* value) {
-    const char* p = begin;
-    if (p < end && (*p == '-' || *p == '+')) ++p;
-    if (p == end) return 0;
-    for (const char* q = p; q < end; ++q)
-        if (!std::isdigit(static_cast<unsigned char>(*q))) return 0;
-    long long v = std::strtoll(begin, nullptr, 10);
-    if (v > INT_MAX) v = INT_MAX;
-    if (v < INT_MIN) v = INT_MIN;
-    *value = static_cast<int>(v);
+// A whole word of an optional sign and digits, as a depth: below 0 counts as 0, and a depth past
+// the int range as the int's largest.
+int parse_depth_word(const char* begin, const char* end, int* value) {
+    const char* after = nullptr;
+    int v = 0;
+    if (!read_clamped_int(begin, 0, INT_MAX, &v, &after) || after != end) return 0;
+    *value = v;
     return 1;
 }
 
@@ -147,7 +144,7 @@ int cmd_perft(const char* line) {
     int depth = PERFT_DEFAULT_DEPTH;
     const char* fen = args;
     const char* word_end = skip_word(args);
-    if (word_end != args && parse_int_word(args, word_end, &depth)) fen = skip_blanks(word_end);
+    if (word_end != args && parse_depth_word(args, word_end, &depth)) fen = skip_blanks(word_end);
 
     if (*fen) {
         if (!set_up_console_fen(fen)) return KEEP_GOING;

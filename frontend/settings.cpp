@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "board/config.h"
+#include "frontend/numbers.h"
 #include "search/input.h"
 
 namespace {
@@ -18,7 +19,14 @@ struct IniKey {
     char* text;          // TEXT_VALUE target
     int* number;         // INT_VALUE target
     const char* report;  // printf format of the report line
+    int min = 0;         // INT_VALUE range: a number outside is clamped into it
+    int max = 0;
 };
+
+// The largest meaningful bitbase settings: the library's men, its cache in MB, its load types.
+constexpr int INI_MEN_MAX = 5;
+constexpr int INI_CACHE_MB_MAX = 1024;
+constexpr int INI_LOAD_TYPE_MAX = 3;
 
 const IniKey ini_keys[] = {
     {"ownbook", TEXT_VALUE, settings.ownbook, nullptr, "ownbook %s\n"},
@@ -29,9 +37,9 @@ const IniKey ini_keys[] = {
     {"hash", HASH_MB_VALUE, nullptr, nullptr, "Table hash size %d Mb.\n"},
     {"ecache", ECACHE_MB_VALUE, nullptr, nullptr, "Eval cache size %d Mb.\n"},
     {"path", TEXT_VALUE, settings.egbb_path, nullptr, "Bitbases path: %s\n"},
-    {"men", INT_VALUE, nullptr, &settings.egbb_men, "Bitbases men: %d\n"},
-    {"cache_size", INT_VALUE, nullptr, &settings.egbb_cache_size, "Bitbases cache size: %d\n"},
-    {"load_type", INT_VALUE, nullptr, &settings.egbb_load_type, "Bitbases load type: %d\n"},
+    {"men", INT_VALUE, nullptr, &settings.egbb_men, "Bitbases men: %d\n", 0, INI_MEN_MAX},
+    {"cache_size", INT_VALUE, nullptr, &settings.egbb_cache_size, "Bitbases cache size: %d\n", 0, INI_CACHE_MB_MAX},
+    {"load_type", INT_VALUE, nullptr, &settings.egbb_load_type, "Bitbases load type: %d\n", 0, INI_LOAD_TYPE_MAX},
     {"castling", TEXT_VALUE, settings.castling_notation, nullptr, "Chess960 (FRC)- Castling %s\n"},
 };
 
@@ -46,12 +54,7 @@ const IniKey* find_key(const char* word) {
 int scan_number(const char* line, const char* key, long long* value) {
     std::size_t len = std::strlen(key);
     if (std::strncmp(line, key, len) != 0) return 0;
-    const char* p = line + len;
-    char* end = nullptr;
-    long long v = std::strtoll(p, &end, 10);
-    if (end == p) return 0;
-    *value = v;
-    return 1;
+    return read_clamped(line + len, LLONG_MIN, LLONG_MAX, value);
 }
 
 // The scan "<key> %s", the word cut to 255 characters. Answers 0 when no word follows.
@@ -62,12 +65,6 @@ int scan_word(const char* line, const char* key, char* out) {
     if (std::sscanf(line + len, " %255s", word) != 1) return 0;
     std::memcpy(out, word, std::strlen(word) + 1);
     return 1;
-}
-
-int clamp_int(long long v) {
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
 }
 
 // Values of the current read that the report shows; a failed scan keeps the previous one.
@@ -84,7 +81,7 @@ void run_key(const IniKey& k, const char* line, TableSizes& sizes, std::FILE* re
         std::fprintf(report, k.report, k.text);
         break;
     case INT_VALUE:
-        if (scan_number(line, k.key, &number)) *k.number = clamp_int(number);
+        if (scan_number(line, k.key, &number)) *k.number = static_cast<int>(clamp_number(number, k.min, k.max));
         std::fprintf(report, k.report, *k.number);
         break;
     case HASH_MB_VALUE:

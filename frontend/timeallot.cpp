@@ -69,7 +69,8 @@ SearchLimits allot_time(const ClockState& c) {
     l.mode = MODE_THINK;
     l.depth = c.depth > 0 ? std::min(c.depth, MAX_SEARCH_DEPTH) : MAX_SEARCH_DEPTH;
     l.nodes = c.nodes > 0 ? c.nodes : 0;
-    l.mate = c.mate > 0 ? c.mate : 0;
+    // A mate in more moves than the deepest iteration has plies cannot be proved.
+    l.mate = c.mate > 0 ? std::min(c.mate, MAX_SEARCH_DEPTH) : 0;
     const bool clock_given = c.own_ms >= 0;
     if (c.infinite) {
         set_times(l, NO_TIME_LIMIT, NO_TIME_LIMIT, NO_TIME_LIMIT);

@@ -18,6 +18,7 @@
 #include "book/book.h"
 #include "book/message.h"
 #include "frontend/movetext.h"
+#include "frontend/numbers.h"
 #include "frontend/operations.h"
 #include "frontend/play.h"
 #include "frontend/settings.h"
@@ -640,10 +641,9 @@ int legal_move_of_word(const std::string& word, Move* out) {
 long long number_after(const Words& w, std::size_t& i) {
     if (i + 1 >= w.size()) return 0;
     ++i;
-    const char* s = w[i].c_str();
-    char* end = nullptr;
-    long long v = std::strtoll(s, &end, 10);
-    return end == s ? 0 : v;
+    long long v = 0;
+    read_clamped(w[i].c_str(), LLONG_MIN, LLONG_MAX, &v);
+    return v;
 }
 
 bool is_go_word(const std::string& word) {
@@ -664,7 +664,7 @@ GoLimits read_go(const Words& w) {
         else if (k == "binc") g.binc = clamp_to_int(number_after(w, i));
         else if (k == "movestogo") g.movestogo = clamp_to_int(number_after(w, i));
         else if (k == "depth") g.depth = clamp_to_int(number_after(w, i));
-        else if (k == "mate") g.mate = clamp_to_int(number_after(w, i));
+        else if (k == "mate") g.mate = static_cast<int>(clamp_number(number_after(w, i), 0, MAX_SEARCH_DEPTH));
         else if (k == "nodes") g.nodes = number_after(w, i);
         else if (k == "movetime") g.movetime = clamp_to_int(number_after(w, i));
         else if (k == "infinite") g.infinite = true;

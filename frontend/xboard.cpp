@@ -20,6 +20,7 @@
 #include "book/rebel.h"
 #include "eval/cache.h"
 #include "frontend/movetext.h"
+#include "frontend/numbers.h"
 #include "frontend/operations.h"
 #include "frontend/play.h"
 #include "frontend/settings.h"
@@ -620,9 +621,11 @@ int cmd_black(const char*) {
 // in seconds (a decimal number). The clock starts at the base; a fixed move time ends.
 int cmd_level(const char* args) {
     int moves = 0;
+    const char* rest = nullptr;
     char base[LINE_SIZE];
     char increment[LINE_SIZE];
-    if (std::sscanf(args, "%d %255s %255s", &moves, base, increment) != 3) return KEEP_GOING;
+    if (!read_clamped_int(args, 0, INT_MAX, &moves, &rest)) return KEEP_GOING;
+    if (std::sscanf(rest, "%255s %255s", base, increment) != 2) return KEEP_GOING;
     long long base_ms = 0;
     long long increment_ms = 0;
     if (!read_base(base, &base_ms) || !read_seconds(increment, &increment_ms)) return KEEP_GOING;
@@ -644,23 +647,20 @@ int cmd_st(const char* args) {
 
 // "sd N": at most N plies, until "new" or the next "sd".
 int cmd_sd(const char* args) {
-    int depth = 0;
-    if (std::sscanf(args, "%d", &depth) != 1) return KEEP_GOING;
-    clock_state.depth = depth < 1 ? 1 : depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : depth;
+    read_clamped_int(args, 1, MAX_SEARCH_DEPTH, &clock_state.depth);
     return KEEP_GOING;
 }
 
 // "time N": the engine's clock in centiseconds.
 int cmd_time(const char* args) {
-    int centiseconds = 0;
-    if (std::sscanf(args, "%d", &centiseconds) != 1) return KEEP_GOING;
-    const long long ms = centiseconds * 10LL;
-    clock_state.own_ms = clamp_to_int(ms < 0 ? 0 : ms);
+    long long centiseconds = 0;
+    if (!read_clamped(args, 0, INT_MAX, &centiseconds)) return KEEP_GOING;
+    clock_state.own_ms = clamp_to_int(centiseconds * 10);
     return KEEP_GOING;
 }
 
 int cmd_ping(const char* args) {
-    std::sscanf(args, "%d", &ping_number);
+    read_clamped_int(args, INT_MIN, INT_MAX, &ping_number);
     std::printf("pong %d\n", ping_number);
     return KEEP_GOING;
 }

@@ -68,6 +68,26 @@ LINES = [
      [r"mainbook: .*"], "mainbook " + "x" * 300 + "\n  men 3 \r\n"),
 ]
 
+HUGE = "9223372036854775807"
+NUMBERS = [
+    ("uci_go_mate_huge", UCI + ["position fen 7k/5Q2/6K1/8/8/8/8/8 w - - 0 1", "go mate " + HUGE,
+                                "go mate -" + HUGE + "0", "go depth " + HUGE + "0 nodes -1", "isready", "quit"],
+     [r"bestmove f7(g7|f8|e8)( .*)?", r"readyok"], []),
+    ("uci_clocks_huge", UCI + ["position startpos", "go wtime %s btime %s winc %s binc -%s movestogo %s depth 2"
+                               % (HUGE, HUGE, HUGE, HUGE, HUGE), "isready", "quit"],
+     [r"bestmove [a-h][1-8][a-h][1-8]( .*)?", r"readyok"], []),
+    ("xboard_numbers_past_the_int_range",
+     XBOARD + ["ping 4294967303", "sd 4294967297", "level 4294967336 5 0", "time 4294967296", "otim " + HUGE,
+               "st " + HUGE + "0", "st 1e400", "time -" + HUGE, "sd -" + HUGE, "force", "ping 99999999999999999999",
+               "quit"],
+     [r"pong 2147483647"], [r"pong 7", r"pong -?\d{1,9}"]),
+    ("console_perft_depths", ["perft -3", "perft 99999999999999999999 8/8/8/8/8/8/8/k6K w - - 0 1", "quit"],
+     [r"0:\t\d+\t1", r"perft: depth 2147483647 is too deep, counting to \d+"], []),
+    ("ini_numbers_past_their_range", ["quit"],
+     [r"Bitbases men: 5", r"Bitbases cache size: 0", r"Bitbases load type: 3", r"Table hash size 4095 Mb\."], [],
+     "men 99999999999\ncache_size -99999999999999999999\nload_type 4294967296\nhash 99999999999999999999\n"),
+]
+
 
 def run_table(test, table):
     for name, lines, wanted, refused, *ini in table:
@@ -93,6 +113,9 @@ class FoundFaults(unittest.TestCase):
 
     def test_whole_lines_and_white_space(self):
         run_table(self, LINES)
+
+    def test_numbers_past_every_range(self):
+        run_table(self, NUMBERS)
 
 
 if __name__ == "__main__":

@@ -155,7 +155,8 @@ TEST_F(SettingsFile, LineRules) {
         {"white space around a line ignored", "men 3\n \t men 4 \r\n", "Bitbases men: 3\nBitbases men: 4\n", 838860, 4},
         {"zero megabytes clamped", "hash 0\n", "Table hash size 1 Mb.\n", 26214, 5},
         {"huge megabytes clamped", "hash 99999999999999999999\n", "Table hash size 4095 Mb.\n", 107347968, 5},
-        {"huge number saturates", "men 99999999999\n", "Bitbases men: 2147483647\n", 838860, 2147483647},
+        {"huge men clamped to the library's", "men 99999999999\n", "Bitbases men: 5\n", 838860, 5},
+        {"negative men clamped to none", "men -99999999999999999999999\n", "Bitbases men: 0\n", 838860, 0},
         {"windows line ends", "hash 64\r\nmen 3\r\n", "Table hash size 64 Mb.\nBitbases men: 3\n", 1677721, 3},
         {"no line end at the end", "men 3", "Bitbases men: 3\n", 838860, 3},
     };

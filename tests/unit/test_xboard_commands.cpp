@@ -110,6 +110,34 @@ TEST_F(XboardCommands, HugeNumbersSaturate) {
     EXPECT_GT(xboard_move_limits().hard, 0);
 }
 
+// Numbers beyond every range are clamped to the largest (or smallest) meaningful value, never
+// cut to their low 32 bits.
+TEST_F(XboardCommands, NumbersPastTheIntRangeClampInsteadOfWrapping) {
+    run("sd 4294967297");  // 2^32 + 1: its low bits say 1
+    EXPECT_EQ(xboard_move_limits().depth, MAX_SEARCH_DEPTH);
+    run("sd -99999999999999999999999");
+    EXPECT_EQ(xboard_move_limits().depth, 1);
+    struct Case { const char* line; const char* reply; } replies[] = {
+        {"ping 4294967303", "pong 2147483647\n"},
+        {"ping -4294967303", "pong -2147483648\n"},
+        {"ping 99999999999999999999999999", "pong 2147483647\n"},
+        {"ping 12", "pong 12\n"},
+    };
+    for (const Case& c : replies) EXPECT_EQ(run(c.line), c.reply) << c.line;
+    reset_clock();
+    run("time 4294967296");  // low bits 0: no time at all
+    EXPECT_GT(xboard_move_limits().hard, 1000000);
+    run("time -99999999999999999999");
+    EXPECT_LT(xboard_move_limits().hard, 1000);
+    reset_clock();
+    run("level 4294967336 5 0");  // low bits 40
+    run("time 30000");
+    const int huge_control = xboard_move_limits().soft;
+    run("level 40 5 0");
+    run("time 30000");
+    EXPECT_LT(huge_control, xboard_move_limits().soft);
+}
+
 TEST_F(XboardCommands, SidesAndModes) {
     EXPECT_EQ(computer_side, BLACK);
     run("force");
