@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -106,9 +108,10 @@ class Generation {
     int converted_score(const Men& m, const Move& mv, int side) const;
     std::uint64_t index(const Men& m) const { return index_of(eg_, placement_of_men(m)); }
     bool en_passant_reply(const Men& m, int side) const;
-    void set_up(int side, std::uint64_t i);
-    void retreat(int side, std::uint64_t i, int ply);
-    void settle(int side, std::uint64_t i, int ply);
+    void set_up(int side, std::uint64_t i, std::vector<std::uint64_t>& later);
+    void retreat(int side, std::uint64_t i, int ply, std::vector<std::uint64_t>& later);
+    void lost(int side, std::uint64_t i, int ply, std::vector<std::uint64_t>& later);
+    void keep_for_later(std::vector<std::uint64_t>& later);
     bool forward(int side, std::uint64_t i, int ply);
     int known_score(int side, std::uint64_t i, int ply);
 
@@ -122,6 +125,9 @@ class Generation {
     std::vector<std::pair<int, std::uint64_t>> forward_;  // positions worked out forward
     std::atomic<std::uint64_t> changed_{0};
     std::atomic<int> overflow_{0};
+    std::atomic<int> longest_conversion_win_{0};  // plies
+    std::mutex later_lock_;
+    std::vector<std::vector<std::uint64_t>> later_ = std::vector<std::vector<std::uint64_t>>(MAX_PLY + 1);
     int longest_conversion_ = 0;  // plies
 };
 
@@ -202,7 +208,7 @@ bool Generation::en_passant_reply(const Men& m, int side) const {
     return false;
 }
 
-void Generation::set_up(int side, std::uint64_t i) {
+void Generation::set_up(int side, std::uint64_t i, std::vector<std::uint64_t>& later) {
     Placement p;
     if (!placement_of(eg_, i, p)) {
         counter(side, i) = NOT_HELD;
@@ -246,12 +252,25 @@ void Generation::set_up(int side, std::uint64_t i) {
     if (best == 0) conv = CONV_DRAW;
     else if (best != SCORE_NONE && !code_of(best, conv)) overflow_ = 1;
     conv_[side * n_ + i] = conv;
+    if (is_win(conv)) {
+        int plies = plies_to_mate(conv);
+        int seen = longest_conversion_win_.load(std::memory_order_relaxed);
+        while (plies > seen && !longest_conversion_win_.compare_exchange_weak(seen, plies)) {}
+    }
+    if (inside == 0) lost(side, i, 0, later);
+}
+
+void Generation::keep_for_later(std::vector<std::uint64_t>& later) {
+    if (later.empty()) return;
+    std::lock_guard<std::mutex> hold(later_lock_);
+    for (std::uint64_t e : later) later_[e >> 40].push_back(e & ((1ull << 40) - 1));
+    later.clear();
 }
 
 // A position resolved at `ply - 1`: every position that moves into it learns of it.
-void Generation::retreat(int side, std::uint64_t i, int ply) {
+void Generation::retreat(int side, std::uint64_t i, int ply, std::vector<std::uint64_t>& later) {
     Placement p;
-    placement_of(eg_, i, p);
+    placement_at(eg_, i, p);
     Men m = men_of(eg_, p);
     int mover = side ^ 1;
     std::uint8_t win = code_of_ply(ply);
@@ -269,28 +288,23 @@ void Generation::retreat(int side, std::uint64_t i, int ply) {
         if (ply % 2) {
             v.store(win, std::memory_order_relaxed);
             changed_.fetch_add(1, std::memory_order_relaxed);
-        } else if (c.fetch_sub(1, std::memory_order_relaxed) == 0) {
-            overflow_ = 1;  // more moves found won than counted: the counts are wrong
+        } else {
+            std::uint8_t before = c.fetch_sub(1, std::memory_order_relaxed);
+            if (before == 0) overflow_ = 1;  // more moves found won than counted: the counts are wrong
+            if (before == 1) lost(mover, j, ply, later);
         }
     });
 }
 
-// The round's last step for a position not yet resolved: a capture or promotion that wins in
-// exactly `ply`, or a loss once nothing is left to try.
-void Generation::settle(int side, std::uint64_t i, int ply) {
+// Every move inside the file is now known to lose: lost in `ply` unless a capture or promotion
+// holds out longer (then lost when that runs out, kept in `later`) or does not lose.
+void Generation::lost(int side, std::uint64_t i, int ply, std::vector<std::uint64_t>& later) {
     std::uint8_t conv = conv_[side * n_ + i];
-    std::uint8_t& v = value(side, i);
-    if (ply % 2) {
-        if (conv == code_of_ply(ply)) {
-            v = conv;
-            changed_.fetch_add(1, std::memory_order_relaxed);
-        }
-        return;
-    }
-    if (counter(side, i) != 0) return;
     if (conv == CONV_NONE || (conv != CONV_DRAW && is_loss(conv) && plies_to_mate(conv) <= ply)) {
-        v = code_of_ply(ply);
+        std::atomic_ref<std::uint8_t>(value(side, i)).store(code_of_ply(ply), std::memory_order_relaxed);
         changed_.fetch_add(1, std::memory_order_relaxed);
+    } else if (conv != CONV_DRAW && is_loss(conv)) {
+        later.push_back(static_cast<std::uint64_t>(plies_to_mate(conv)) << 40 | (side * n_ + i));
     }
 }
 
@@ -308,7 +322,7 @@ int Generation::known_score(int side, std::uint64_t i, int ply) {
 // position worth the better of the file's value and the en-passant captures.
 bool Generation::forward(int side, std::uint64_t i, int ply) {
     Placement p;
-    placement_of(eg_, i, p);
+    placement_at(eg_, i, p);
     Men m = men_of(eg_, p);
     Move moves[MOVES_MAX];
     int n = legal_moves(m, side, moves);
@@ -375,7 +389,9 @@ bool Generation::run(std::string& error) {
     progress_.ply = 0;
     progress_.done = 0;
     parallel_for(threads_, 2 * n_, progress_.done, [&](std::uint64_t begin, std::uint64_t end) {
-        for (std::uint64_t k = begin; k < end; ++k) set_up(static_cast<int>(k / n_), k % n_);
+        std::vector<std::uint64_t> later;
+        for (std::uint64_t k = begin; k < end; ++k) set_up(static_cast<int>(k / n_), k % n_, later);
+        keep_for_later(later);
     });
     if (overflow_) {
         error = eg_.name + ": a distance or move count does not fit its byte";
@@ -389,16 +405,43 @@ bool Generation::run(std::string& error) {
         progress_.ply = ply;
         progress_.done = 0;
         changed_ = 0;
+        // Back from the positions resolved a ply ago.
         std::uint8_t frontier = code_of_ply(ply - 1);
         parallel_for(threads_, 2 * n_, progress_.done, [&](std::uint64_t begin, std::uint64_t end) {
-            for (std::uint64_t k = begin; k < end; ++k)
-                if (value_[k] == frontier) retreat(static_cast<int>(k / n_), k % n_, ply);
+            std::vector<std::uint64_t> later;
+            const std::uint8_t* base = value_.data();
+            const std::uint8_t* at = base + begin;
+            const std::uint8_t* stop = base + end;
+            while ((at = static_cast<const std::uint8_t*>(std::memchr(at, frontier, stop - at))) != nullptr) {
+                auto k = static_cast<std::uint64_t>(at - base);
+                retreat(static_cast<int>(k / n_), k % n_, ply, later);
+                ++at;
+            }
+            keep_for_later(later);
         });
-        std::atomic<std::uint64_t> ignored{0};
-        parallel_for(threads_, 2 * n_, ignored, [&](std::uint64_t begin, std::uint64_t end) {
-            for (std::uint64_t k = begin; k < end; ++k)
-                if (value_[k] == DRAW && counter_[k] < STALEMATE) settle(static_cast<int>(k / n_), k % n_, ply);
-        });
+        // Captures and promotions that win in exactly this many plies.
+        if (ply % 2 && ply <= longest_conversion_win_) {
+            std::uint8_t win = code_of_ply(ply);
+            std::atomic<std::uint64_t> ignored{0};
+            parallel_for(threads_, 2 * n_, ignored, [&](std::uint64_t begin, std::uint64_t end) {
+                std::uint64_t hits = 0;
+                std::uint8_t* v = value_.data();
+                const std::uint8_t* c = conv_.data();
+                for (std::uint64_t k = begin; k < end; ++k) {
+                    bool hit = (c[k] == win) & (v[k] == DRAW);
+                    v[k] = hit ? win : v[k];
+                    hits += hit;
+                }
+                changed_.fetch_add(hits, std::memory_order_relaxed);
+            });
+        }
+        // Losses held up by a slower capture or promotion.
+        for (std::uint64_t k : later_[ply])
+            if (value_[k] == DRAW) {
+                value_[k] = code_of_ply(ply);
+                ++changed_;
+            }
+        later_[ply].clear();
         for (auto [side, i] : forward_)
             if (value(side, i) == DRAW && forward(side, i, ply)) ++changed_;
         if (overflow_) {

@@ -119,12 +119,31 @@ namespace {
 
 // Adds the move if it does not leave the mover's king attacked.
 void add_if_legal(const Men& m, int side, Move mv, Move* out, int& count) {
-    Men c = m;
+    const Geometry& g = geometry();
+    int from = m.square[mv.man];
     int king_sq = mv.man == side ? mv.to : m.square[side];
-    c.square[mv.man] = mv.to;
-    c.rebuild();
-    if (mv.captured != NO_MAN) c.occupied |= 1ull << mv.to;  // the capturer stands there
-    if (attacked(c, king_sq, side ^ 1, mv.captured)) return;
+    std::uint64_t occupied = (m.occupied & ~(1ull << from)) | (1ull << mv.to);
+    std::uint64_t target = 1ull << king_sq;
+    for (int i = 0; i < m.n; ++i) {
+        if (m.colour[i] == side || i == mv.captured) continue;
+        int s = m.square[i];
+        switch (m.type[i]) {
+            case KING:
+                if (g.king[s] & target) return;
+                break;
+            case KNIGHT:
+                if (g.knight[s] & target) return;
+                break;
+            case PAWN:
+                if (g.pawn_attack[side ^ 1][s] & target) return;
+                break;
+            default: {
+                int line = g.line[s][king_sq];
+                bool reach = m.type[i] == QUEEN ? line != 0 : line == (m.type[i] == ROOK ? 1 : 2);
+                if (reach && (g.between[s][king_sq] & occupied) == 0) return;
+            }
+        }
+    }
     if (mv.promotion != NO_MAN) {
         for (int t : {QUEEN, ROOK, BISHOP, KNIGHT}) {
             mv.promotion = t;

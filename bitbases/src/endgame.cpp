@@ -191,6 +191,11 @@ std::uint64_t index_of(const Endgame& eg, const Placement& given) {
 
 bool placement_of(const Endgame& eg, std::uint64_t index, Placement& p) {
     if (index >= eg.positions) return false;
+    placement_at(eg, index, p);
+    return index_of(eg, p) == index;
+}
+
+void placement_at(const Endgame& eg, std::uint64_t index, Placement& p) {
     std::uint64_t rest = index;
     for (int i = eg.pieces - 1; i >= 0; --i) {
         auto r = static_cast<std::uint64_t>(radix(eg, i));
@@ -208,7 +213,6 @@ bool placement_of(const Endgame& eg, std::uint64_t index, Placement& p) {
         p.king[0] = king_pairs().white[kk];
         p.king[1] = king_pairs().black[kk];
     }
-    return index_of(eg, p) == index;
 }
 
 bool piece_of_code(int code, int& colour, int& type) {

@@ -56,6 +56,8 @@ std::uint64_t index_of(const Endgame& eg, const Placement& p);
 // The placement stored at an index; false when the index holds no position (an illegal king
 // pair, a shared square, or a non-representative of a symmetric pair).
 bool placement_of(const Endgame& eg, std::uint64_t index, Placement& p);
+// The placement an index spells, without checking that it holds a position.
+void placement_at(const Endgame& eg, std::uint64_t index, Placement& p);
 
 // A position as the probe gives it: the men of both sides and the side to move.
 struct ProbeMen {
