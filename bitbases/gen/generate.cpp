@@ -109,8 +109,8 @@ class Generation {
     std::uint64_t index(const Men& m) const { return index_of(eg_, placement_of_men(m)); }
     bool en_passant_reply(const Men& m, int side) const;
     void set_up(int side, std::uint64_t i, std::vector<std::uint64_t>& later);
-    void retreat(int side, std::uint64_t i, int ply, std::vector<std::uint64_t>& later);
-    void lost(int side, std::uint64_t i, int ply, std::vector<std::uint64_t>& later);
+    void retreat(int side, std::uint64_t i, int ply, std::vector<std::uint64_t>& later, std::uint64_t& changes);
+    void lost(int side, std::uint64_t i, int ply, std::vector<std::uint64_t>& later, std::uint64_t& changes);
     void keep_for_later(std::vector<std::uint64_t>& later);
     bool forward(int side, std::uint64_t i, int ply);
     int known_score(int side, std::uint64_t i, int ply);
@@ -224,27 +224,15 @@ void Generation::set_up(int side, std::uint64_t i, std::vector<std::uint64_t>& l
         return;
     }
     Move moves[MOVES_MAX];
-    int n = legal_moves(m, side, moves);
+    int inside = 0, converted = 0;
+    int n = tally_moves(m, side, !eg_.pawns, inside, moves, converted);
     if (n == 0) {
         if (in_check(m, side)) value(side, i) = loss_in(0);
         else counter(side, i) = STALEMATE;
         return;
     }
-    int inside = 0, best = SCORE_NONE;
-    for (int k = 0; k < n; ++k) {
-        const Move& mv = moves[k];
-        if (mv.captured == NO_MAN && mv.promotion == NO_MAN) {
-            if (eg_.pawns) {
-                ++inside;
-            } else {
-                Men c = m;
-                c.square[mv.man] = mv.to;
-                inside += self_symmetric(c) ? 2 : 1;
-            }
-        } else {
-            best = std::max(best, converted_score(m, mv, side));
-        }
-    }
+    int best = SCORE_NONE;
+    for (int k = 0; k < converted; ++k) best = std::max(best, converted_score(m, moves[k], side));
     if (!eg_.pawns && self_symmetric(m)) inside /= 2;
     if (inside > MOST_COUNTED) overflow_ = 1;
     counter(side, i) = static_cast<std::uint8_t>(inside);
@@ -257,7 +245,8 @@ void Generation::set_up(int side, std::uint64_t i, std::vector<std::uint64_t>& l
         int seen = longest_conversion_win_.load(std::memory_order_relaxed);
         while (plies > seen && !longest_conversion_win_.compare_exchange_weak(seen, plies)) {}
     }
-    if (inside == 0) lost(side, i, 0, later);
+    std::uint64_t changes = 0;
+    if (inside == 0) lost(side, i, 0, later, changes);
 }
 
 void Generation::keep_for_later(std::vector<std::uint64_t>& later) {
@@ -268,41 +257,51 @@ void Generation::keep_for_later(std::vector<std::uint64_t>& later) {
 }
 
 // A position resolved at `ply - 1`: every position that moves into it learns of it.
-void Generation::retreat(int side, std::uint64_t i, int ply, std::vector<std::uint64_t>& later) {
+void Generation::retreat(int side, std::uint64_t i, int ply, std::vector<std::uint64_t>& later,
+                         std::uint64_t& changes) {
     Placement p;
     placement_at(eg_, i, p);
     Men m = men_of(eg_, p);
     int mover = side ^ 1;
     std::uint8_t win = code_of_ply(ply);
+    // All the positions first, fetched ahead, then their bytes: the look-ups are far apart.
+    std::uint64_t found[MOVES_MAX];
+    int count = 0;
     unmoves(m, mover, [&](int man, int from) {
-        Men x = m;
-        x.square[man] = from;
-        x.rebuild();
-        std::uint64_t j = index(x);
+        Placement q = p;
+        if (man < 2) q.king[man] = from;
+        else q.square[man - 2] = from;
+        std::uint64_t j = index_of(eg_, q);
         if (j == UINT64_MAX) return;
+        __builtin_prefetch(&counter(mover, j));
+        __builtin_prefetch(&value(mover, j));
+        found[count++] = j;
+    });
+    for (int k = 0; k < count; ++k) {
+        std::uint64_t j = found[k];
         std::atomic_ref<std::uint8_t> c(counter(mover, j));
-        std::uint8_t count = c.load(std::memory_order_relaxed);
-        if (count >= STALEMATE) return;
+        if (c.load(std::memory_order_relaxed) >= STALEMATE) continue;
         std::atomic_ref<std::uint8_t> v(value(mover, j));
-        if (v.load(std::memory_order_relaxed) != DRAW) return;
+        if (v.load(std::memory_order_relaxed) != DRAW) continue;
         if (ply % 2) {
             v.store(win, std::memory_order_relaxed);
-            changed_.fetch_add(1, std::memory_order_relaxed);
+            ++changes;
         } else {
             std::uint8_t before = c.fetch_sub(1, std::memory_order_relaxed);
             if (before == 0) overflow_ = 1;  // more moves found won than counted: the counts are wrong
-            if (before == 1) lost(mover, j, ply, later);
+            if (before == 1) lost(mover, j, ply, later, changes);
         }
-    });
+    }
 }
 
 // Every move inside the file is now known to lose: lost in `ply` unless a capture or promotion
 // holds out longer (then lost when that runs out, kept in `later`) or does not lose.
-void Generation::lost(int side, std::uint64_t i, int ply, std::vector<std::uint64_t>& later) {
+void Generation::lost(int side, std::uint64_t i, int ply, std::vector<std::uint64_t>& later,
+                      std::uint64_t& changes) {
     std::uint8_t conv = conv_[side * n_ + i];
     if (conv == CONV_NONE || (conv != CONV_DRAW && is_loss(conv) && plies_to_mate(conv) <= ply)) {
         std::atomic_ref<std::uint8_t>(value(side, i)).store(code_of_ply(ply), std::memory_order_relaxed);
-        changed_.fetch_add(1, std::memory_order_relaxed);
+        ++changes;
     } else if (conv != CONV_DRAW && is_loss(conv)) {
         later.push_back(static_cast<std::uint64_t>(plies_to_mate(conv)) << 40 | (side * n_ + i));
     }
@@ -409,14 +408,16 @@ bool Generation::run(std::string& error) {
         std::uint8_t frontier = code_of_ply(ply - 1);
         parallel_for(threads_, 2 * n_, progress_.done, [&](std::uint64_t begin, std::uint64_t end) {
             std::vector<std::uint64_t> later;
+            std::uint64_t changes = 0;
             const std::uint8_t* base = value_.data();
             const std::uint8_t* at = base + begin;
             const std::uint8_t* stop = base + end;
             while ((at = static_cast<const std::uint8_t*>(std::memchr(at, frontier, stop - at))) != nullptr) {
                 auto k = static_cast<std::uint64_t>(at - base);
-                retreat(static_cast<int>(k / n_), k % n_, ply, later);
+                retreat(static_cast<int>(k / n_), k % n_, ply, later, changes);
                 ++at;
             }
+            changed_.fetch_add(changes, std::memory_order_relaxed);
             keep_for_later(later);
         });
         // Captures and promotions that win in exactly this many plies.

@@ -117,8 +117,8 @@ Men after(const Men& m, const Move& mv, int slot_of[MAX_MEN]) {
 
 namespace {
 
-// Adds the move if it does not leave the mover's king attacked.
-void add_if_legal(const Men& m, int side, Move mv, Move* out, int& count) {
+// Whether the move leaves the mover's king unattacked.
+bool legal(const Men& m, int side, const Move& mv) {
     const Geometry& g = geometry();
     int from = m.square[mv.man];
     int king_sq = mv.man == side ? mv.to : m.square[side];
@@ -129,21 +129,27 @@ void add_if_legal(const Men& m, int side, Move mv, Move* out, int& count) {
         int s = m.square[i];
         switch (m.type[i]) {
             case KING:
-                if (g.king[s] & target) return;
+                if (g.king[s] & target) return false;
                 break;
             case KNIGHT:
-                if (g.knight[s] & target) return;
+                if (g.knight[s] & target) return false;
                 break;
             case PAWN:
-                if (g.pawn_attack[side ^ 1][s] & target) return;
+                if (g.pawn_attack[side ^ 1][s] & target) return false;
                 break;
             default: {
                 int line = g.line[s][king_sq];
                 bool reach = m.type[i] == QUEEN ? line != 0 : line == (m.type[i] == ROOK ? 1 : 2);
-                if (reach && (g.between[s][king_sq] & occupied) == 0) return;
+                if (reach && (g.between[s][king_sq] & occupied) == 0) return false;
             }
         }
     }
+    return true;
+}
+
+// Adds the move if it does not leave the mover's king attacked.
+void add_if_legal(const Men& m, int side, Move mv, Move* out, int& count) {
+    if (!legal(m, side, mv)) return;
     if (mv.promotion != NO_MAN) {
         for (int t : {QUEEN, ROOK, BISHOP, KNIGHT}) {
             mv.promotion = t;
@@ -152,6 +158,15 @@ void add_if_legal(const Men& m, int side, Move mv, Move* out, int& count) {
         return;
     }
     out[count++] = mv;
+}
+
+constexpr std::uint64_t MAIN_DIAGONAL = 0x8040201008040201ull;
+constexpr std::uint64_t ANTI_DIAGONAL = 0x0102040810204080ull;
+
+std::uint64_t slider_targets(int type, int from, std::uint64_t occupied) {
+    std::uint64_t targets = 0;
+    slide(type, from, occupied, [&](int to) { targets |= 1ull << to; }, [&](int to) { targets |= 1ull << to; });
+    return targets;
 }
 
 }  // namespace
@@ -211,6 +226,87 @@ int legal_moves(const Men& m, int side, Move* out) {
         }
     }
     return count;
+}
+
+int tally_moves(const Men& m, int side, bool weigh_mirrors, int& inside, Move* out, int& converted) {
+    const Geometry& g = geometry();
+    inside = 0;
+    converted = 0;
+    int total = 0;
+    int king_sq = m.square[side];
+    std::uint64_t own = 0, enemy_king = 1ull << m.square[side ^ 1];
+    for (int i = 0; i < m.n; ++i)
+        if (m.colour[i] == side) own |= 1ull << m.square[i];
+    // Men pinned to their king, and whether it is in check: their moves are tested one by one.
+    bool check = attacked(m, king_sq, side ^ 1);
+    unsigned pinned = 0;
+    for (int i = 0; i < m.n; ++i) {
+        if (m.colour[i] == side || m.type[i] == KING || m.type[i] == KNIGHT || m.type[i] == PAWN) continue;
+        int s = m.square[i], line = g.line[s][king_sq];
+        bool reach = m.type[i] == QUEEN ? line != 0 : line == (m.type[i] == ROOK ? 1 : 2);
+        if (!reach) continue;
+        std::uint64_t between = g.between[s][king_sq] & m.occupied;
+        if (between && !(between & (between - 1)) && (between & own)) pinned |= 1u << m.man_on(__builtin_ctzll(between));
+    }
+    unsigned off_main = 0, off_anti = 0;
+    for (int i = 0; i < m.n; ++i) {
+        if (!(MAIN_DIAGONAL >> m.square[i] & 1)) off_main |= 1u << i;
+        if (!(ANTI_DIAGONAL >> m.square[i] & 1)) off_anti |= 1u << i;
+    }
+    auto weight = [&](int i, std::uint64_t quiet) {
+        int w = __builtin_popcountll(quiet);
+        if (!weigh_mirrors) return w;
+        if ((off_main & ~(1u << i)) == 0) w += __builtin_popcountll(quiet & MAIN_DIAGONAL);
+        if ((off_anti & ~(1u << i)) == 0) w += __builtin_popcountll(quiet & ANTI_DIAGONAL);
+        return w;
+    };
+    auto capture = [&](int i, int to, int promotion) {
+        Move mv{i, to, m.man_on(to), promotion};
+        int before = converted;
+        add_if_legal(m, side, mv, out, converted);
+        total += converted - before;
+    };
+    for (int i = 0; i < m.n; ++i) {
+        if (m.colour[i] != side) continue;
+        int sq = m.square[i];
+        bool tested = check || (pinned >> i & 1) || m.type[i] == KING;
+        std::uint64_t quiet = 0, captures = 0;
+        if (m.type[i] == PAWN) {
+            int dir = side == WHITE ? 8 : -8;
+            int one = sq + dir;
+            bool promotes = rank_of(one) == (side == WHITE ? 7 : 0);
+            std::uint64_t hits = g.pawn_attack[side][sq] & m.occupied & ~own & ~enemy_king;
+            if (promotes) {
+                if (!(m.occupied >> one & 1)) capture(i, one, QUEEN);
+                for (; hits; hits &= hits - 1) capture(i, __builtin_ctzll(hits), QUEEN);
+                continue;
+            }
+            if (!(m.occupied >> one & 1)) {
+                quiet |= 1ull << one;
+                int two = one + dir;
+                if (rank_of(sq) == (side == WHITE ? 1 : 6) && !(m.occupied >> two & 1)) quiet |= 1ull << two;
+            }
+            captures = hits;
+        } else {
+            std::uint64_t reach = m.type[i] == KING     ? g.king[sq]
+                                  : m.type[i] == KNIGHT ? g.knight[sq]
+                                                        : slider_targets(m.type[i], sq, m.occupied);
+            quiet = reach & ~m.occupied;
+            captures = reach & m.occupied & ~own & ~enemy_king;
+        }
+        if (tested) {
+            std::uint64_t ok = 0;
+            for (std::uint64_t q = quiet; q; q &= q - 1) {
+                Move mv{i, __builtin_ctzll(q)};
+                if (legal(m, side, mv)) ok |= 1ull << mv.to;
+            }
+            quiet = ok;
+        }
+        total += __builtin_popcountll(quiet);
+        inside += weight(i, quiet);
+        for (; captures; captures &= captures - 1) capture(i, __builtin_ctzll(captures), NO_MAN);
+    }
+    return total;
 }
 
 }  // namespace bitbases

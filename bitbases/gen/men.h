@@ -52,6 +52,11 @@ struct Move {
 
 // Legal moves of `side` (no en passant: stored positions have no en-passant right).
 int legal_moves(const Men& m, int side, Move* out);
+// Legal moves of `side` counted for the set-up: `inside` gets the moves that stay in the file (a
+// move into a position that is its own mirror image counts twice when `weigh_mirrors`), the
+// captures and promotions are listed in `out`; returns the number of legal moves.
+int tally_moves(const Men& m, int side, bool weigh_mirrors, int& inside, Move* out, int& converted);
+
 // The position after a move (captured man removed from the list, promotion applied); `slot_of`
 // gets, for each man of the new position, its index in the old one.
 Men after(const Men& m, const Move& mv, int slot_of[MAX_MEN]);

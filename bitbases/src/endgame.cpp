@@ -50,6 +50,34 @@ const KingPairs& king_pairs() {
     return pairs;
 }
 
+// The square maps of the eight symmetries (bit 1 file mirror, 2 rank mirror, 4 diagonal mirror,
+// applied in that order) and, for each White king square, the one that brings it into the
+// triangle.
+struct Symmetries {
+    std::array<std::array<std::uint8_t, 64>, 8> map{};
+    std::array<std::uint8_t, 64> into_triangle{};
+    Symmetries() {
+        for (int t = 0; t < 8; ++t)
+            for (int sq = 0; sq < 64; ++sq) {
+                int s = sq;
+                if (t & 1) s = mirror_files(s);
+                if (t & 2) s = mirror_ranks(s);
+                if (t & 4) s = mirror_diagonal(s);
+                map[t][sq] = static_cast<std::uint8_t>(s);
+            }
+        for (int sq = 0; sq < 64; ++sq) {
+            int t = (file_of(sq) > 3 ? 1 : 0) | (rank_of(sq) > 3 ? 2 : 0);
+            if (!in_triangle(map[t][sq])) t |= 4;
+            into_triangle[sq] = static_cast<std::uint8_t>(t);
+        }
+    }
+};
+
+const Symmetries& symmetries() {
+    static const Symmetries s;
+    return s;
+}
+
 void transform(Placement& p, int count, int (*f)(int)) {
     p.king[0] = f(p.king[0]);
     p.king[1] = f(p.king[1]);
@@ -58,9 +86,11 @@ void transform(Placement& p, int count, int (*f)(int)) {
 
 // The representative of a pawnless placement under the eight symmetries.
 void canonical_pawnless(Placement& p, int count) {
-    if (file_of(p.king[0]) > 3) transform(p, count, mirror_files);
-    if (rank_of(p.king[0]) > 3) transform(p, count, mirror_ranks);
-    if (!in_triangle(p.king[0])) transform(p, count, mirror_diagonal);
+    const Symmetries& sym = symmetries();
+    const auto& map = sym.map[sym.into_triangle[p.king[0]]];
+    p.king[0] = map[p.king[0]];
+    p.king[1] = map[p.king[1]];
+    for (int i = 0; i < count; ++i) p.square[i] = map[p.square[i]];
     if (!on_diagonal(p.king[0])) return;
     // The diagonal mirror keeps the White king: the first man off the diagonal goes below it.
     int order[1 + MAX_PIECES] = {p.king[1], p.square[0], p.square[1], p.square[2]};
@@ -162,15 +192,15 @@ bool parse_endgame(const std::string& name, Endgame& out) {
 }
 
 std::uint64_t index_of(const Endgame& eg, const Placement& given) {
-    Placement p = given;
-    int squares[2 + MAX_PIECES] = {p.king[0], p.king[1]};
-    for (int i = 0; i < eg.pieces; ++i) squares[2 + i] = p.square[i];
-    for (int i = 0; i < 2 + eg.pieces; ++i) {
-        if (squares[i] < 0 || squares[i] > 63) return UINT64_MAX;
-        for (int j = 0; j < i; ++j)
-            if (squares[i] == squares[j]) return UINT64_MAX;
+    std::uint64_t seen = 0;
+    int men = 2 + eg.pieces;
+    for (int i = 0; i < men; ++i) {
+        int sq = i < 2 ? given.king[i] : given.square[i - 2];
+        if (static_cast<unsigned>(sq) > 63) return UINT64_MAX;
+        seen |= 1ull << sq;
     }
-    if (kings_touch(p.king[0], p.king[1])) return UINT64_MAX;
+    if (__builtin_popcountll(seen) != men || kings_touch(given.king[0], given.king[1])) return UINT64_MAX;
+    Placement p = given;
     std::uint64_t index;
     if (eg.pawns) {
         for (int i = 0; i < eg.pieces; ++i)
@@ -192,16 +222,28 @@ std::uint64_t index_of(const Endgame& eg, const Placement& given) {
 bool placement_of(const Endgame& eg, std::uint64_t index, Placement& p) {
     if (index >= eg.positions) return false;
     placement_at(eg, index, p);
-    return index_of(eg, p) == index;
+    std::uint64_t seen = 0;
+    seen |= 1ull << p.king[0];
+    seen |= 1ull << p.king[1];
+    for (int i = 0; i < eg.pieces; ++i) seen |= 1ull << p.square[i];
+    if (__builtin_popcountll(seen) != 2 + eg.pieces || kings_touch(p.king[0], p.king[1])) return false;
+    if (eg.pawns || !on_diagonal(p.king[0]) || !on_diagonal(p.king[1])) return true;
+    // Both kings on the diagonal: the first piece off it must stand below it.
+    for (int i = 0; i < eg.pieces; ++i)
+        if (!on_diagonal(p.square[i])) return below_diagonal(p.square[i]);
+    return true;
 }
 
 void placement_at(const Endgame& eg, std::uint64_t index, Placement& p) {
     std::uint64_t rest = index;
     for (int i = eg.pieces - 1; i >= 0; --i) {
-        auto r = static_cast<std::uint64_t>(radix(eg, i));
-        int digit = static_cast<int>(rest % r);
-        rest /= r;
-        p.square[i] = eg.type[i] == PAWN ? digit + 8 : digit;
+        if (eg.type[i] == PAWN) {
+            p.square[i] = static_cast<int>(rest % PAWN_SQUARES) + 8;
+            rest /= PAWN_SQUARES;
+        } else {
+            p.square[i] = static_cast<int>(rest & 63);
+            rest >>= 6;
+        }
     }
     for (int i = eg.pieces; i < MAX_PIECES; ++i) p.square[i] = NO_SQUARE;
     int kk = static_cast<int>(rest);

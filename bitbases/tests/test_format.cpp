@@ -48,7 +48,11 @@ TEST(Index, RoundTripsAndMapsSymmetricImagesToOneEntry) {
         for (int n = 0; n < 20000; ++n) {
             std::uint64_t i = rng() % eg.positions;
             Placement p;
-            if (!placement_of(eg, i, p)) continue;
+            if (!placement_of(eg, i, p)) {
+                placement_at(eg, i, p);  // no position, or another index holds it
+                ASSERT_NE(index_of(eg, p), i) << name;
+                continue;
+            }
             ++held;
             ASSERT_EQ(index_of(eg, p), i);
             auto image = [&](int (*f)(int)) {
