@@ -26,6 +26,7 @@
 #include "frontend/timeallot.h"
 #include "search/clock.h"
 #include "search/hash.h"
+#include "search/multipv.h"
 #include "search/input.h"
 #include "search/ordering.h"
 #include "search/search.h"
@@ -185,20 +186,26 @@ std::string main_line_text() {
     return line_text(pv[0], stored < MAX_PLY ? stored : MAX_PLY);
 }
 
+// With several lines, each line says which it is.
+std::string which_line() { return multipv_lines > 1 ? " multipv " + std::to_string(multipv_line) : ""; }
+
 void print_info(int depth, int score, const char* bound, const std::string& line) {
+    const std::string which = which_line();
     const int elapsed = clock_elapsed(start_time);
     const long long nps = nodes * 1000 / (elapsed > 0 ? elapsed : 1);
     // A line cut short (a mate found, a tree pruned) may end above its nominal depth.
     const int deepest = sel_depth > depth ? sel_depth : depth;
-    std::printf("info depth %d seldepth %d score %s%s nodes %lld nps %lld hashfull %d time %d pv%s\n", depth, deepest,
-                uci_score_text(score).c_str(), bound, nodes, nps, hash_permille(), elapsed, line.c_str());
+    std::printf("info depth %d seldepth %d%s score %s%s nodes %lld nps %lld hashfull %d time %d pv%s\n", depth, deepest,
+                which.c_str(), uci_score_text(score).c_str(), bound, nodes, nps, hash_permille(), elapsed, line.c_str());
 }
 
 // bound: "" for an exact score, else " lowerbound" or " upperbound".
 void write_info(int depth, int score, const char* bound, const std::string& line) {
-    const std::string said = std::to_string(depth) + ' ' + uci_score_text(score) + bound + line;
+    const std::string which = which_line();
+    const std::string said = std::to_string(depth) + which + ' ' + uci_score_text(score) + bound + line;
     if (said == last_line_said) return;
-    if (score > MATE_BOUND || score < -MATE_BOUND) {
+    // Held back with one line only: several lines take turns, each says its own.
+    if (multipv_lines == 1 && (score > MATE_BOUND || score < -MATE_BOUND)) {
         const std::string mate_said = uci_score_text(score) + bound + line;
         if (mate_said == last_mate_said) {
             held_mate = {true, depth, score, bound, line};
@@ -519,6 +526,8 @@ void set_chess960(int v, const std::string&) {
 
 void set_threads(int, const std::string&) {}
 
+void set_multipv(int v, const std::string&) { multipv_lines = v; }
+
 const Option options[] = {
     {"Hash", SPIN, MIN_TABLE_MB, MAX_TABLE_MB, set_hash, [] { return text_of(hash_mb); }},
     {"Clear Hash", BUTTON, 0, 0, set_clear_hash, nullptr},
@@ -538,6 +547,7 @@ const Option options[] = {
      [] { return text_of(settings.egbb_load_type); }},
     {"UCI_Chess960", CHECK, 0, 1, set_chess960, [] { return bool_text(chess960_option); }},
     {"Threads", SPIN, 1, 1, set_threads, [] { return std::string("1"); }},
+    {"MultiPV", SPIN, 1, MAX_LINES, set_multipv, [] { return text_of(multipv_lines); }},
 };
 
 void cmd_uci() {

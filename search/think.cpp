@@ -10,6 +10,7 @@
 #include "book/book.h"
 #include "eval/evaluate.h"
 #include "search/clock.h"
+#include "search/multipv.h"
 #include "search/ordering.h"
 #include "search/output.h"
 #include "search/search.h"
@@ -116,6 +117,7 @@ Move think() {
         root_piece_material[c] = pos.piece_material[c];
     }
     limit_search_plies();
+    clear_lines();
     Move first_legal;
     const int legal_root_moves = count_legal_root_moves(&first_legal);
 
@@ -128,17 +130,19 @@ Move think() {
     const int deepest = search_limits.depth < MAX_SEARCH_DEPTH ? search_limits.depth : MAX_SEARCH_DEPTH;
     for (int d = 1; d <= deepest;) {
         iteration_depth = d;
-        follow_pv = 1;
-        const int score = search(alpha, beta, ONE_PLY * d, 1);
+        // Several lines: each runs its own windows, and the iteration ends inside them.
+        const bool lines = multipv_lines > 1;
+        if (!lines) follow_pv = 1;
+        const int score = lines ? search_lines(d) : search(alpha, beta, ONE_PLY * d, 1);
         best = pv[0][0];
         iteration_score[d + 1] = score;
-        if (root_search_observer) root_search_observer(d, alpha, beta, score);
+        if (!lines && root_search_observer) root_search_observer(d, alpha, beta, score);
         if (stop_flag) break;
-        if (score <= alpha) {
+        if (!lines && score <= alpha) {
             alpha = ++fail_low == 1 ? score - ASPIRATION_WIDENING : -MATE;
             continue;
         }
-        if (score >= beta) {
+        if (!lines && score >= beta) {
             beta = ++fail_high == 1 ? score + ASPIRATION_WIDENING : MATE;
             continue;
         }
@@ -149,8 +153,10 @@ Move think() {
             if (d > SINGLE_REPLY_DEPTH && legal_root_moves == 1) break;
             if (clock_elapsed(start_time) > search_limits.soft) break;
         }
-        alpha = score - ASPIRATION_WINDOW;
-        beta = score + ASPIRATION_WINDOW;
+        if (!lines) {
+            alpha = score - ASPIRATION_WINDOW;
+            beta = score + ASPIRATION_WINDOW;
+        }
         const int own = computer_side == WHITE ? WHITE : BLACK;
         lazy_eval_allowed = score - (pos.pawn_material[own] + pos.piece_material[own]) <= LAZY_EVAL_SCORE_LIMIT;
         d++;

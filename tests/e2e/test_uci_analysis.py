@@ -22,6 +22,8 @@ BESTMOVE = re.compile(r"^bestmove (\S+)( ponder (\S+))?$")
 MOVE = r"[a-h][1-8][a-h][1-8][qrbn]?"
 INFO = re.compile(r"^info depth (\d+) seldepth (\d+) score (cp -?\d+|mate -?\d+)( lowerbound| upperbound)? nodes \d+ "
                   r"nps \d+ hashfull (\d+) time \d+ pv((?: %s)+)$" % MOVE)
+LINE = re.compile(r"^info depth (\d+) seldepth \d+ multipv (\d+) score (cp -?\d+|mate -?\d+)( lowerbound| upperbound)? "
+                  r"nodes \d+ nps \d+ hashfull \d+ time \d+ pv((?: %s)+)$" % MOVE)
 CURRMOVE = re.compile(r"^info depth (\d+) currmove (%s) currmovenumber (\d+)$" % MOVE)
 END = re.compile(r"^info nodes (\d+) nps \d+ hashfull \d+ time \d+$")
 # With this many nodes between two polls of a search of the opening, a node limit is met within one.
@@ -229,6 +231,115 @@ XBOARD_CASES = [
     ("refused_board", ["new", "force", "d2d4", "setboard 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1"], "startpos moves d2d4",
      r"^tellusererror Illegal position$"),
 ]
+
+
+def last_lines(lines):
+    """{depth: {i: (score, pv)}} of the exact multipv lines, each the last one of its depth and index."""
+    table = {}
+    for line in lines:
+        m = LINE.match(line)
+        if m and not m.group(4):
+            table.setdefault(int(m.group(1)), {})[int(m.group(2))] = (m.group(3), m.group(5).split())
+    return table
+
+
+def engine_lines(commands):
+    """The lines of one search in a fresh engine, to its bestmove."""
+    engine = Engine()
+    try:
+        for line in ["uci"] + commands:
+            engine.send(line)
+        engine.expect(lambda l: BESTMOVE.match(l), timeout=120)
+    finally:
+        engine.send("quit")
+        engine.close()
+    return engine.seen
+
+
+def root_moves(base):
+    """Every legal move of the position, from a search of all its lines at one ply."""
+    seen = engine_lines(["setoption name MultiPV value 256", "position " + base, "go depth 1"])
+    return sorted(set(v[1][0] for v in last_lines(seen)[1].values()))
+
+
+def single_line(base, depth, moves):
+    """(score, move) of a one-line search of depth plies over the root moves given."""
+    seen = engine_lines(["position " + base, "go depth %d searchmoves %s" % (depth, " ".join(moves))])
+    exact = [INFO.match(l) for l in seen if INFO.match(l) and not INFO.match(l).group(4)]
+    last = [m for m in exact if int(m.group(1)) == depth][-1]
+    return last.group(3), last.group(6).split()[0]
+
+
+# (position, depth, lines, how far a score may stray from the one-line search's): in the mating
+# positions the scores are proved and agree exactly; elsewhere line i searches with the table and
+# history that the lines above it left, where a one-line search starts afresh, and may end a few
+# centipawns apart (as any engine's lines do).
+MULTIPV_CHECKS = [
+    ("fen 6k1/8/6K1/8/8/8/8/R6Q w - - 0 1", 6, 5, 0),
+    ("fen 7k/8/5K2/8/8/8/8/R2Q4 w - - 0 1", 6, 5, 0),
+    ("fen r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5Q2/PPPP1PPP/RNB1K1NR w KQkq - 0 1", 6, 4, 30),
+    ("startpos moves e2e4 e7e5", 6, 3, 30),
+]
+
+
+def centipawns(score):
+    kind, value = score.split()
+    return int(value) if kind == "cp" else (1 if int(value) > 0 else -1) * (100000 - abs(int(value)))
+
+
+class MultiPV(unittest.TestCase):
+    def test_option(self):
+        seen = engine_lines(["isready", "position startpos", "go depth 1"])
+        self.assertIn("option name MultiPV type spin default 1 min 1 max 256", seen)
+        # One line: the lines say nothing of which line they are.
+        self.assertFalse([l for l in seen if " multipv " in l])
+
+    def test_lines_best_first(self):
+        checker = Checker()
+        try:
+            for base, k, extra in [("startpos moves d2d4", 4, ""), ("fen 7k/8/8/8/8/7P/6q1/K7 w - - 0 1", 5, ""),
+                                   ("startpos", 3, " searchmoves a2a3 b2b3 g1f3 h2h4")]:
+                with self.subTest(base + extra):
+                    seen = engine_lines(["setoption name MultiPV value %d" % k, "position " + base, "go depth 5" + extra])
+                    table = last_lines(seen)
+                    legal = root_moves(base)
+                    allowed = extra.split()[1:] or legal
+                    want = min(k, len(allowed))
+                    # A root with a single move stops after four plies.
+                    deepest = max(table)
+                    self.assertGreaterEqual(deepest, 4)
+                    for depth in range(1, deepest + 1):
+                        lines = table[depth]
+                        self.assertEqual(sorted(lines), list(range(1, want + 1)), (depth, lines))
+                        firsts = [lines[i][1][0] for i in sorted(lines)]
+                        self.assertEqual(len(set(firsts)), want, firsts)
+                        self.assertTrue(set(firsts) <= set(allowed), firsts)
+                        for i in lines:
+                            self.assertEqual(checker.refused(base, " ".join(lines[i][1])), [], lines[i])
+                    # Lines in order within each depth: line i of a depth comes before line i + 1.
+                    order = [(int(m.group(1)), int(m.group(2))) for m in map(LINE.match, seen) if m]
+                    for (d0, i0), (d1, i1) in zip(order, order[1:]):
+                        self.assertTrue(d1 > d0 or (d1 == d0 and i1 >= i0), (d0, i0, d1, i1))
+                    self.assertEqual(BESTMOVE.match(seen[-1]).group(1), table[deepest][1][1][0])
+        finally:
+            checker.close()
+
+    def test_line_against_one_line_search(self):
+        for base, depth, k, slack in MULTIPV_CHECKS:
+            with self.subTest(base):
+                legal = root_moves(base)
+                seen = engine_lines(["setoption name MultiPV value %d" % k, "position " + base, "go depth %d" % depth])
+                lines = last_lines(seen)[depth]
+                taken = []
+                for i in range(1, k + 1):
+                    score, line = lines[i]
+                    one_score, one_move = single_line(base, depth, [m for m in legal if m not in taken])
+                    self.assertLessEqual(abs(centipawns(score) - centipawns(one_score)), slack,
+                                         (i, score, line, one_score, one_move))
+                    if score == one_score and slack == 0:
+                        # Proved scores: the line's move is one the one-line search also rates so.
+                        self.assertEqual(single_line(base, depth, [line[0]])[0], one_score, (i, line))
+                    taken.append(line[0])
 
 
 class HeavySetUp(unittest.TestCase):

@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Games under cutechess-cli that show how brenvik keeps to its time and what its lines say.
+
+Not a CI test; one run prints its figures.
+
+    tools/movetime/games.py --engine build/brenvik --st 1 --games 200 --proto xboard
+    tools/movetime/games.py --engine build/brenvik --self --tc 5+0.05 --games 100
+
+With --st, brenvik plays fairymax (Debian's) at a fixed time per move with timemargin=50; the
+report gives brenvik's move times (median, lowest, highest, from the PGN's move comments) and the
+games it lost on time. With --self, brenvik plays itself at the clock --tc over UCI; the report
+counts cutechess's warnings about brenvik's lines ("Illegal PV move" and the like). Both list every
+game that ended by a forfeit, an illegal move, a crash or a stall.
+
+cutechess-cli comes from --cutechess, $CUTECHESS or the PATH. Exit status 0 when nothing went
+wrong for brenvik.
+"""
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+BAD = re.compile(r"illegal move|loses on time|forfeit|disconnects|stalls|connection|crash|unknown", re.I)
+FINISHED = re.compile(r"^Finished game (\d+) \((.+) vs (.+)\): (\S+) \{(.*)\}$")
+WARNING = re.compile(r"Illegal PV|Warning", re.I)
+MOVE_TIME = re.compile(r"\{[^}]*?(\d+\.\d+)s[^}]*\}")
+
+OPENINGS = [
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
+    "rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
+    "rnbqkbnr/ppp1pppp/8/3p4/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - 0 2",
+    "rnbqkb1r/pppppppp/5n2/8/2P5/8/PP1PPPPP/RNBQKBNR w KQkq - 1 2",
+    "rnbqkbnr/pppppp1p/6p1/8/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - 0 2",
+    "rnbqkbnr/pppp1ppp/4p3/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
+    "rnbqkbnr/pp1ppppp/2p5/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
+    "rnbqkbnr/pppppppp/8/8/5P2/8/PPPPP1PP/RNBQKBNR b KQkq - 0 1",
+    "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+]
+
+
+def find_cutechess(given):
+    for candidate in (given, os.environ.get("CUTECHESS"), shutil.which("cutechess-cli")):
+        if candidate and os.access(candidate, os.X_OK):
+            return candidate
+    return None
+
+
+def brenvik_times(pgn):
+    """Seconds of every move brenvik made, from the PGN's move comments."""
+    times = []
+    for game in re.split(r"\n(?=\[Event )", pgn):
+        white = re.search(r'\[White "([^"]*)"\]', game)
+        if not white:
+            continue
+        body = game[game.rfind("]") + 1:]
+        brenvik_white = white.group(1).startswith("brenvik")
+        # Moves alternate from the side to move of the FEN; the comments follow each move.
+        fen = re.search(r'\[FEN "[^"]* ([wb]) ', game)
+        white_first = fen is None or fen.group(1) == "w"
+        for i, m in enumerate(MOVE_TIME.finditer(body)):
+            by_white = (i % 2 == 0) == white_first
+            if by_white == brenvik_white:
+                times.append(float(m.group(1)))
+    return times
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--engine", required=True)
+    ap.add_argument("--cutechess")
+    ap.add_argument("--games", type=int, default=200)
+    ap.add_argument("--concurrency", type=int, default=3)
+    ap.add_argument("--proto", choices=["xboard", "uci"], default="xboard")
+    ap.add_argument("--st", type=float, help="fixed seconds per move, against fairymax")
+    ap.add_argument("--self", action="store_true", help="brenvik against itself over UCI")
+    ap.add_argument("--tc", default="5+0.05")
+    ap.add_argument("--pgn", help="keep the games here")
+    args = ap.parse_args()
+    cutechess = find_cutechess(args.cutechess)
+    if not cutechess:
+        sys.exit("games: no cutechess-cli")
+    engine = os.path.abspath(args.engine)
+    folder = os.path.dirname(engine)
+    with tempfile.TemporaryDirectory() as tmp:
+        book = os.path.join(tmp, "openings.epd")
+        with open(book, "w") as f:
+            f.write("".join(fen + "\n" for fen in OPENINGS))
+        pgn = args.pgn or os.path.join(tmp, "games.pgn")
+        if args.self:
+            engines = ["-engine", "name=brenvik-a", "cmd=" + engine, "dir=" + folder, "proto=uci",
+                       "-engine", "name=brenvik-b", "cmd=" + engine, "dir=" + folder, "proto=uci"]
+            each = ["-each", "tc=" + args.tc, "timemargin=50"]
+        else:
+            engines = ["-engine", "name=brenvik", "cmd=" + engine, "dir=" + folder, "proto=" + args.proto,
+                       "-engine", "name=fairymax", "cmd=" + (shutil.which("fairymax") or "/usr/games/fairymax"),
+                       "proto=xboard"]
+            each = ["-each", "st=%g" % args.st, "timemargin=50"]
+        cmd = [cutechess, *engines, *each, "-games", str(args.games), "-repeat", "-concurrency",
+               str(args.concurrency), "-openings", "file=" + book, "format=epd", "order=sequential",
+               "-recover", "-pgnout", pgn]
+        # cutechess writes its warnings ("Illegal PV move ...") to the error stream.
+        run = subprocess.run(cmd, capture_output=True, text=True)
+        out = run.stdout + run.stderr
+        with open(pgn) as f:
+            games = f.read()
+    finished = [m for m in (FINISHED.match(l) for l in out.splitlines()) if m]
+    bad = [m.group(0) for m in finished if BAD.search(m.group(5))]
+    warnings = [l for l in out.splitlines() if WARNING.search(l)]
+    print("games %d (of %d)" % (len(finished), args.games))
+    print("results: " + ", ".join("%s %d" % (r, sum(1 for m in finished if m.group(4) == r))
+                                  for r in ("1-0", "0-1", "1/2-1/2", "*")))
+    print("bad endings %d" % len(bad))
+    for line in bad:
+        print("  " + line)
+    if args.st:
+        times = brenvik_times(games)
+        forfeits = [l for l in bad if re.search(r"time|forfeit", l, re.I) and "brenvik" in l]
+        print("brenvik moves %d: median %.3f s, lowest %.3f s, highest %.3f s" %
+              (len(times), statistics.median(times), min(times), max(times)))
+        print("time forfeits %d" % len(forfeits))
+    print("warnings about lines %d" % len(warnings))
+    for line in warnings[:20]:
+        print("  " + line)
+    sys.exit(0 if finished and not bad and not warnings else 1)
+
+
+if __name__ == "__main__":
+    main()
