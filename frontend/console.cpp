@@ -67,12 +67,11 @@ int set_up_console_fen(const char* fen) {
     }
 }
 
-// A whole word of an optional sign and digits, as a depth: below 0 counts as 0, and a depth past
-// the int range as the int's largest.
+// A whole word of an optional sign and digits; saturates at the int range.
 int parse_depth_word(const char* begin, const char* end, int* value) {
     const char* after = nullptr;
     int v = 0;
-    if (!read_clamped_int(begin, 0, INT_MAX, &v, &after) || after != end) return 0;
+    if (!read_clamped_int(begin, INT_MIN, INT_MAX, &v, &after) || after != end) return 0;
     *value = v;
     return 1;
 }
