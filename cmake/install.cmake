@@ -8,6 +8,15 @@ install(TARGETS brenvik RUNTIME DESTINATION ${BRENVIK_INSTALL_BINDIR})
 if(TARGET egbb_standin)
   install(TARGETS egbb_standin LIBRARY DESTINATION ${BRENVIK_INSTALL_EGBBDIR})
 endif()
+# The 3- and 4-men bitbase files go beside the library: made in the build's egbb/ at install time
+# when they are not there yet (about a minute on two cores; made files are kept).
+install(CODE "execute_process(COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/make-bitbases.sh --men 4 ${CMAKE_BINARY_DIR}/egbb
+  RESULT_VARIABLE made)
+if(NOT made EQUAL 0)
+  message(FATAL_ERROR \"the bitbase files could not be made\")
+endif()")
+install(DIRECTORY ${CMAKE_BINARY_DIR}/egbb/ DESTINATION ${BRENVIK_INSTALL_EGBBDIR}
+  FILES_MATCHING PATTERN "*.bvk")
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/brenvik.ini DESTINATION share/brenvik)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/brenvik)
 
