@@ -186,7 +186,7 @@ int cmd_eval(const char* line) {
 // mode would load them.
 int cmd_book(const char* line) {
     if (!position_from_arguments(line)) return KEEP_GOING;
-    if (!book_loaded && settings.use_book) load_book();
+    if (!book_loaded) reload_books();
     print_book_moves();
     return KEEP_GOING;
 }

@@ -1,5 +1,6 @@
 #include "frontend/operations.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -7,9 +8,13 @@
 #include "board/legality.h"
 #include "board/moveline.h"
 #include "board/movegen.h"
+#include "board/config.h"
 #include "board/position.h"
+#include "book/bitbases.h"
+#include "book/book.h"
 #include "eval/cache.h"
 #include "frontend/movetext.h"
+#include "frontend/settings.h"
 #include "search/hash.h"
 #include "search/search.h"
 #include "search/think.h"
@@ -61,4 +66,38 @@ int set_up_fen(const char* fen, int chess960, const char* castling_notation, int
 void clear_tables() {
     clear_hash_table();
     clear_eval_cache();
+}
+
+int hash_table_mb() {
+    return clamp_table_mb((static_cast<long long>(settings.hash_entries) * HASH_ENTRY_BYTES + BYTES_PER_MB - 1) /
+                          BYTES_PER_MB);
+}
+
+int resize_hash_table(int mb) {
+    const std::uint32_t entries = hash_entries_from_mb(mb);
+    if (!allocate_hash_table(entries)) return 0;
+    settings.hash_entries = entries;
+    return 1;
+}
+
+void release_books() {
+    if (book_loaded) free_book();
+}
+
+void reload_books() {
+    release_books();
+    if (settings.use_book) load_book();
+}
+
+int release_bitbases() {
+    if (!bitbases_loaded) return 1;
+    const int unloaded = unload_bitbases();
+    bitbases_loaded = 0;
+    return unloaded;
+}
+
+void reload_bitbases(int cache_mb, void (*refused)()) {
+    if (!release_bitbases() && refused) refused();
+    settings.egbb_cache_size = cache_mb;  // the loader turns it into bytes
+    load_bitbases();
 }

@@ -34,6 +34,28 @@ int set_up_reachable(const char* compact, const char* castling_notation);
 // castling read in castling_notation.
 int set_up_fen(const char* fen, int chess960, const char* castling_notation, int* is_chess960);
 
+// The transposition table's size in MB as the settings hold it.
+int hash_table_mb();
+
+// A transposition table of mb megabytes: 1 when it is had (and the settings hold its size), 0
+// when the memory is not there (the table stays as it was).
+int resize_hash_table(int mb);
+
+// Releases the opening books that are loaded.
+void release_books();
+
+// The opening books again as the settings name them: the loaded ones released, then loaded
+// when the books are on.
+void reload_books();
+
+// Releases the bitbase library, if one is loaded: 0 when it refused to unload (it counts as
+// released all the same).
+int release_bitbases();
+
+// The bitbase library released (`refused` called, when given, should it refuse to unload) and
+// loaded again as the settings name it, with a cache of cache_mb megabytes.
+void reload_bitbases(int cache_mb, void (*refused)());
+
 // Both tables back to zero bytes, as every set-up leaves them; fast at every size, since pages
 // never written are left to the system.
 void clear_tables();

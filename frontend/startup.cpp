@@ -12,6 +12,7 @@
 #include "eval/cache.h"
 #include "frontend/bench.h"
 #include "frontend/console.h"
+#include "frontend/operations.h"
 #include "frontend/settings.h"
 #include "frontend/xboard.h"
 #include "search/hash.h"
@@ -111,11 +112,8 @@ int run_engine(int argc, const char* const* argv) {
 }
 
 void shutdown_engine() {
-    if (bitbases_loaded) {
-        if (!unload_bitbases()) std::printf("Can't unload bitbases");
-        bitbases_loaded = 0;
-    }
-    if (book_loaded) free_book();
+    if (!release_bitbases()) std::printf("Can't unload bitbases");
+    release_books();
     free_hash_table();
     eval_cache.release();
     std::fflush(stdout);

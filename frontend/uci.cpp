@@ -336,17 +336,11 @@ void wait_for_release() {
 void apply_pending_loads() {
     if (book_dirty) {
         book_dirty = 0;
-        if (book_loaded) free_book();
-        if (settings.use_book) load_book();
+        reload_books();
     }
     if (bitbases_dirty) {
         bitbases_dirty = 0;
-        if (bitbases_loaded) {
-            if (!unload_bitbases()) info_string("can't unload bitbases", "");
-            bitbases_loaded = 0;
-        }
-        settings.egbb_cache_size = bitbase_cache_mb;  // the loader turns it into bytes
-        load_bitbases();
+        reload_bitbases(bitbase_cache_mb, [] { info_string("can't unload bitbases", ""); });
     }
 }
 
@@ -464,12 +458,10 @@ void copy_setting(char* field, const std::string& text) {
 
 void set_hash(int mb, const std::string&) {
     if (mb == hash_mb) return;
-    const std::uint32_t entries = hash_entries_from_mb(mb);
-    if (!allocate_hash_table(entries)) {
+    if (!resize_hash_table(mb)) {
         info_string("not enough memory for that hash size; kept ", text_of(hash_mb) + " MB");
         return;
     }
-    settings.hash_entries = entries;
     hash_mb = mb;
 }
 
@@ -843,8 +835,7 @@ void uci_loop() {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     // Ends the console prompt's line, so that the first protocol line starts a line of its own.
     std::printf("\n");
-    hash_mb = clamp_table_mb((static_cast<long long>(settings.hash_entries) * HASH_ENTRY_BYTES + BYTES_PER_MB - 1) /
-                             BYTES_PER_MB);
+    hash_mb = hash_table_mb();
     bitbase_cache_mb = settings.egbb_cache_size;
     thinking_line_writer = write_thinking_line;
     book_line_writer = say_uci_book_line;

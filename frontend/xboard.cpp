@@ -356,71 +356,46 @@ struct EngineOption {
 // The bitbase cache in MB as the ini gave it: the loader turns the setting into bytes.
 int bitbase_cache_mb;
 
-int hash_mb() {
-    return clamp_table_mb((static_cast<long long>(settings.hash_entries) * HASH_ENTRY_BYTES + BYTES_PER_MB - 1) /
-                          BYTES_PER_MB);
-}
 
 void resize_hash(int megabytes) {
     const int mb = clamp_table_mb(megabytes);
-    if (mb == hash_mb()) return;
-    const std::uint32_t entries = hash_entries_from_mb(mb);
-    if (!allocate_hash_table(entries)) {
-        std::printf("telluser not enough memory for a %d MB hash table; kept %d MB\n", mb, hash_mb());
-        return;
-    }
-    settings.hash_entries = entries;
-}
-
-void reload_book() {
-    if (book_loaded) free_book();
-    if (settings.use_book) load_book();
-}
-
-void reload_bitbases() {
-    if (bitbases_loaded) {
-        if (!unload_bitbases()) std::printf("telluser can't unload bitbases\n");
-        bitbases_loaded = 0;
-    }
-    settings.egbb_cache_size = bitbase_cache_mb;
-    load_bitbases();
+    if (mb == hash_table_mb()) return;
+    if (!resize_hash_table(mb))
+        std::printf("telluser not enough memory for a %d MB hash table; kept %d MB\n", mb, hash_table_mb());
 }
 
 void copy_setting(char* field, const char* text) { std::snprintf(field, SETTING_TEXT_SIZE, "%s", text); }
 
 void set_hash(int mb, const char*) { resize_hash(mb); }
 
-void set_clear_hash(int, const char*) {
-    clear_hash_table();
-    clear_eval_cache();
-}
+void set_clear_hash(int, const char*) { clear_tables(); }
 
 void set_own_book(int on, const char*) {
     settings.use_book = on;
     copy_setting(settings.ownbook, on ? "on" : "off");
-    reload_book();
+    reload_books();
 }
 
 void set_main_book(int, const char* text) {
     copy_setting(settings.mainbook, text);
-    reload_book();
+    reload_books();
 }
 
 void set_tour_book(int, const char* text) {
     copy_setting(settings.tourbook, text);
-    reload_book();
+    reload_books();
 }
 
 void set_polyglot_book(int, const char* text) {
     copy_setting(settings.polybook, text);
-    reload_book();
+    reload_books();
 }
 
 void set_best_book_move(int on, const char*) { copy_setting(settings.polybest, on ? "on" : "off"); }
 
 void set_bitbase_path(int, const char* text) {
     copy_setting(settings.egbb_path, text);
-    reload_bitbases();
+    reload_bitbases(bitbase_cache_mb, [] { std::printf("telluser can't unload bitbases\n"); });
 }
 
 void set_bitbase_men(int men, const char*) { settings.egbb_men = men; }
@@ -433,7 +408,7 @@ constexpr int BITBASE_MEN_MIN = 3;
 constexpr int BITBASE_MEN_MAX = 5;
 
 const EngineOption engine_options[] = {
-    {"Hash", OPTION_SPIN, MIN_TABLE_MB, MAX_TABLE_MB, nullptr, set_hash, [] { return std::to_string(hash_mb()); }},
+    {"Hash", OPTION_SPIN, MIN_TABLE_MB, MAX_TABLE_MB, nullptr, set_hash, [] { return std::to_string(hash_table_mb()); }},
     {"Clear Hash", OPTION_BUTTON, 0, 0, nullptr, set_clear_hash, nullptr},
     {"OwnBook", OPTION_CHECK, 0, 1, nullptr, set_own_book, [] { return std::string(settings.use_book ? "1" : "0"); }},
     {"Book File", OPTION_FILE, 0, 0, nullptr, set_polyglot_book, [] { return std::string(settings.polybook); }},
@@ -899,9 +874,9 @@ void xboard_loop() {
     new_game();
     thinking_line_writer = write_thinking;
     book_line_writer = write_book_line;
-    if (settings.use_book) load_book();
+    reload_books();
     bitbase_cache_mb = settings.egbb_cache_size;
-    load_bitbases();
+    reload_bitbases(bitbase_cache_mb, nullptr);
 
     for (;;) {
         end_if_output_failed();
