@@ -1,6 +1,7 @@
 #include "book/bitbases.h"
 
 #include <climits>
+#include <initializer_list>
 #include <cstdio>
 #include <cstring>
 
@@ -31,6 +32,17 @@ constexpr int BLACK_CODE_OFFSET = 6;
 
 // Squares of the probe run a1 = 0 .. h8 = 63.
 constexpr int probe_square(int sq) { return sq ^ 56; }
+
+// Whether a pawn of the side to move stands beside the pawn that has just moved two squares.
+bool en_passant_capture_possible() {
+    if (pos.ep == NO_SQUARE) return false;
+    const int pushed = pos.side == BLACK ? pos.ep - 8 : pos.ep + 8;
+    for (int beside : {pushed - 1, pushed + 1}) {
+        if (beside < 0 || beside > 63 || (beside >> 3) != (pushed >> 3)) continue;
+        if (pos.piece[beside] == PAWN && pos.color[beside] == pos.side) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -71,6 +83,9 @@ int probe_bitbases(int* score) {
     if (egbb_probe == nullptr) return 0;
     // The library indexes by both kings' squares: without a king there is nothing to ask.
     if (pos.king_square[WHITE] < 0 || pos.king_square[BLACK] < 0) return 0;
+    // The library knows neither castling rights nor en passant: a position that has them may
+    // score otherwise than the one it describes.
+    if (pos.castle != 0 || en_passant_capture_possible()) return 0;
 
     int piece_arg[EGBB_MAX_PIECES] = {0, 0, 0};
     int square_arg[EGBB_MAX_PIECES] = {0, 0, 0};

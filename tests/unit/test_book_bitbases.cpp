@@ -103,6 +103,28 @@ TEST_F(BitbaseTest, AnswersOfTheProbe) {
     int score = 0;
     EXPECT_EQ(probe_bitbases(&score), 0);
     EXPECT_EQ(recorded.calls, 0);
+    // Rights the library cannot be told of: castling, or an en passant capture on offer.
+    struct Rights {
+        const char* name;
+        const char* placement;
+        int side, castle, ep, asked;
+    };
+    const Rights rights[] = {
+        {"White may castle", "4k3/8/8/8/8/8/8/R3K3", WHITE, CASTLE_WQ, NO_SQUARE, 0},
+        {"Black may take e3 en passant", "4k3/8/8/8/3pP3/8/8/4K3", BLACK, 0, 44, 0},
+        {"White may take d6 en passant", "4k3/8/8/3pP3/8/8/8/4K3", WHITE, 0, 19, 0},
+        {"no pawn beside the pushed one", "4k3/8/8/8/p3P3/8/8/4K3", BLACK, 0, 44, 1},
+        {"a pawn beside across the board's edge", "4k3/8/8/7p/P7/8/8/4K3", BLACK, 0, 40, 1},
+    };
+    for (const Rights& c : rights) {
+        SCOPED_TRACE(c.name);
+        place_position(c.placement, c.side);
+        pos.castle = c.castle;
+        pos.ep = c.ep;
+        recorded.calls = 0;
+        EXPECT_EQ(probe_bitbases(&score), c.asked);
+        EXPECT_EQ(recorded.calls, c.asked);
+    }
     // Without a library there is nothing to ask.
     egbb_probe = nullptr;
     place_position("4k3/8/8/8/8/8/8/R3K3", WHITE);

@@ -32,6 +32,8 @@ inline void place_position(const char* placement, int side) {
         ++sq;
     }
     pos.side = side;
+    pos.castle = 0;
+    pos.ep = NO_SQUARE;
     pos.hply = 0;
     pos.ply = 0;
     std::strcpy(pos.variant, "normal");
