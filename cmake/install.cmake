@@ -5,8 +5,8 @@ set(BRENVIK_INSTALL_BINDIR games CACHE STRING "Folder of the installed program, 
 set(BRENVIK_INSTALL_EGBBDIR lib/brenvik/egbb)
 
 install(TARGETS brenvik RUNTIME DESTINATION ${BRENVIK_INSTALL_BINDIR})
-if(TARGET egbb_standin)
-  install(TARGETS egbb_standin LIBRARY DESTINATION ${BRENVIK_INSTALL_EGBBDIR})
+if(TARGET egbb)
+  install(TARGETS egbb LIBRARY DESTINATION ${BRENVIK_INSTALL_EGBBDIR})
 endif()
 # The 3- and 4-men bitbase files go beside the library: made in the build's egbb/ at install time
 # when they are not there yet (about a minute on two cores; made files are kept).
@@ -28,7 +28,6 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS gaviotatb)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Brenvik plays standard chess and Chess960 through the xboard and UCI protocols.\n Endgame bitbases are probed through the bundled library on the Gaviota tablebases.")
+  "Brenvik plays standard chess and Chess960 through the xboard and UCI protocols.\n Endgame bitbases of up to five men are probed through the bundled library.")
 include(CPack)

@@ -8,7 +8,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh" packages-run.txt
 # Profile-guided and link-time optimised; a plain Release build if the profiling run fails. The
 # tests are not configured: their packages are not installed here.
-bash "$root/scripts/build-release.sh" --target brenvik --target egbb_standin "$root/build" -- -DBRENVIK_TESTS=OFF
+bash "$root/scripts/build-release.sh" --target brenvik --target egbb "$root/build" -- -DBRENVIK_TESTS=OFF
 # The bitbase files of every 3- and 4-men endgame beside the library (made once, then kept).
 bash "$root/scripts/make-bitbases.sh" --men 4 "$root/build/egbb"
 # Run from the build folder, so the egbb/ folder beside the program is found.

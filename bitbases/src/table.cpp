@@ -27,14 +27,38 @@ std::uint64_t load_word(const std::uint8_t* p) {
 
 }  // namespace
 
-std::uint64_t checksum(const std::uint8_t* data, std::size_t size) {
-    std::uint64_t lane[4] = {LANE_SEED[0], LANE_SEED[1], LANE_SEED[2], LANE_SEED[3]};
-    std::size_t i = 0;
-    for (; i + 32 <= size; i += 32)
-        for (int k = 0; k < 4; ++k) lane[k] = mix(lane[k], load_word(data + i + 8 * k));
-    std::uint64_t h = mix(mix(mix(mix(size, lane[0]), lane[1]), lane[2]), lane[3]);
-    for (; i < size; ++i) h = mix(h, data[i]);
+Checksum::Checksum() : lane_{LANE_SEED[0], LANE_SEED[1], LANE_SEED[2], LANE_SEED[3]} {}
+
+void Checksum::update(const std::uint8_t* data, std::size_t size) {
+    size_ += size;
+    // A run started in an earlier piece is completed first.
+    while (pending_size_ > 0 && size > 0) {
+        pending_[pending_size_++] = *data++;
+        --size;
+        if (pending_size_ == sizeof pending_) {
+            take_run(pending_);
+            pending_size_ = 0;
+        }
+    }
+    for (; size >= sizeof pending_; data += sizeof pending_, size -= sizeof pending_) take_run(data);
+    std::memcpy(pending_, data, size);
+    pending_size_ += size;
+}
+
+std::uint64_t Checksum::value() const {
+    std::uint64_t h = mix(mix(mix(mix(size_, lane_[0]), lane_[1]), lane_[2]), lane_[3]);
+    for (std::size_t i = 0; i < pending_size_; ++i) h = mix(h, pending_[i]);
     return h;
+}
+
+void Checksum::take_run(const std::uint8_t* run) {
+    for (int k = 0; k < 4; ++k) lane_[k] = mix(lane_[k], load_word(run + 8 * k));
+}
+
+std::uint64_t checksum(const std::uint8_t* data, std::size_t size) {
+    Checksum sum;
+    sum.update(data, size);
+    return sum.value();
 }
 
 std::string file_name(const Endgame& eg) { return eg.name + FILE_SUFFIX; }

@@ -1,6 +1,7 @@
 // The index map and the file checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -153,6 +154,21 @@ TEST(Table, RefusesEveryDamagedFile) {
     EXPECT_FALSE(none.load(path + ".missing", kqk));
     EXPECT_FALSE(none.loaded());
     std::remove(path.c_str());
+}
+
+// Fed in pieces of any length, the checksum is the one of the whole run.
+TEST(Checksum, InPiecesEqualsTheWholeRun) {
+    std::vector<std::uint8_t> bytes(1000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 131 + 7);
+    for (std::size_t total : {0u, 5u, 32u, 100u, 1000u}) {
+        const std::uint64_t whole = checksum(bytes.data(), total);
+        for (std::size_t piece : {1u, 7u, 31u, 32u, 33u, 64u, 999u}) {
+            Checksum sum;
+            for (std::size_t at = 0; at < total; at += piece) sum.update(bytes.data() + at, std::min(piece, total - at));
+            EXPECT_EQ(sum.value(), whole) << total << " bytes in pieces of " << piece;
+        }
+    }
+    EXPECT_NE(checksum(bytes.data(), 100), checksum(bytes.data() + 1, 100));
 }
 
 TEST(Values, CodesReadAsMovesAndPlies) {

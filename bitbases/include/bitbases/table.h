@@ -50,6 +50,22 @@ static_assert(sizeof(Header) == 128, "the header is 128 bytes on disk");
 // 64-bit checksum of a byte run (four interleaved multiply-xor lanes, then folded).
 std::uint64_t checksum(const std::uint8_t* data, std::size_t size);
 
+// The same checksum of a run given in pieces of any length, so that a file can be checked
+// without holding it whole.
+class Checksum {
+  public:
+    Checksum();
+    void update(const std::uint8_t* data, std::size_t size);
+    std::uint64_t value() const;
+
+  private:
+    void take_run(const std::uint8_t* run);  // 32 bytes, one word per lane
+    std::uint64_t lane_[4];
+    std::uint64_t size_ = 0;
+    std::uint8_t pending_[32] = {};
+    std::size_t pending_size_ = 0;
+};
+
 std::string file_name(const Endgame& eg);  // e.g. "kqkr.bvk"
 
 // Fills a header for an endgame's values (checksums included).

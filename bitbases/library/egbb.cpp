@@ -1,0 +1,41 @@
+// The bitbase library the engine loads by name (egbbso.so, egbbdll.dll): its two entry points
+// turn the engine's arguments into a probe of our files and the file's value into a score.
+#include <cstddef>
+#include <string>
+
+#include "bitbases/library/score.h"
+#include "bitbases/library/tables.h"
+
+#ifdef _WIN32
+#define EGBB_EXPORT extern "C" __declspec(dllexport)
+#else
+#define EGBB_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+namespace {
+
+// One set of tables for the process; the engine loads it once, before any probe.
+bitbases::Tables& tables() {
+    static bitbases::Tables the_tables;
+    return the_tables;
+}
+
+}  // namespace
+
+// path: the bitbase folder, joined to the file names without a separator; cache_size in bytes;
+// load_type as tables.h lists them.
+EGBB_EXPORT void load_egbb_5men(char* path, int cache_size, int load_type) {
+    const std::size_t bytes = cache_size > 0 ? static_cast<std::size_t>(cache_size) : 0;
+    tables().load(path != nullptr ? std::string(path) : std::string(), bytes, load_type);
+}
+
+// player: 0 White to move, 1 Black; squares a1 = 0 .. h8 = 63; a piece code of 0 is no piece.
+EGBB_EXPORT int probe_egbb_5men(int player, int white_king, int black_king, int piece1, int square1, int piece2,
+                                int square2, int piece3, int square3) {
+    bitbases::ProbeMen men;
+    if (!bitbases::men_of_probe(player, white_king, black_king, piece1, square1, piece2, square2, piece3, square3,
+                                men))
+        return bitbases::NOT_FOUND;
+    if (men.count == 0) return bitbases::bare_kings_score(men);
+    return bitbases::score_of(tables().probe(men));
+}

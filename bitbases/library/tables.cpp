@@ -1,0 +1,187 @@
+#include "bitbases/library/tables.h"
+
+#include <algorithm>
+
+#include "bitbases/table.h"
+
+namespace bitbases {
+namespace {
+
+void say_on_stderr(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+// Seeks from the start of a file, past 2 GB too.
+bool seek_to(std::FILE* file, std::uint64_t offset) {
+#ifdef _WIN32
+    return _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0;
+#else
+    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
+// Size of an open file, or -1.
+long long size_of(std::FILE* file) {
+#ifdef _WIN32
+    if (_fseeki64(file, 0, SEEK_END) != 0) return -1;
+    return _ftelli64(file);
+#else
+    if (fseeko(file, 0, SEEK_END) != 0) return -1;
+    return static_cast<long long>(ftello(file));
+#endif
+}
+
+// Reads and checks the header of an open file against its endgame; empty when it matches.
+std::string read_header(std::FILE* file, const Endgame& eg, Header& header) {
+    const long long size = size_of(file);
+    if (size < 0 || !seek_to(file, 0)) return "cannot be read";
+    if (static_cast<std::size_t>(size) < sizeof(Header) || std::fread(&header, sizeof header, 1, file) != 1)
+        return "shorter than its header (" + std::to_string(size) + " bytes)";
+    return check_header(header, eg, static_cast<std::uint64_t>(size));
+}
+
+int nearest_load_type(int load_type) { return std::clamp(load_type, int{LOAD_CACHED}, int{LOAD_ALL_WHOLE}); }
+
+}  // namespace
+
+Tables::Tables() : say_(say_on_stderr) {}
+
+Tables::~Tables() { close_all(); }
+
+void Tables::close_all() {
+    for (auto& slot : slots_)
+        if (slot->file != nullptr) std::fclose(slot->file);
+    slots_.clear();
+}
+
+bool Tables::keeps_whole(const Endgame& eg) const {
+    if (load_type_ == LOAD_ALL_WHOLE) return true;
+    return load_type_ != LOAD_CACHED && eg.men() <= SMALL_ENDGAME_MEN;
+}
+
+void Tables::load(const std::string& folder, std::size_t cache_bytes, int load_type) {
+    close_all();
+    cache_.configure(cache_bytes);
+    load_type_ = nearest_load_type(load_type);
+
+    int missing[6] = {}, kept[6] = {};
+    int missing_total = 0;
+    for (const Endgame& eg : all_endgames()) {
+        auto slot = std::make_unique<Slot>();
+        slot->endgame = &eg;
+        slot->path = folder + file_name(eg);
+        ++kept[eg.men()];
+        // Opened once here: a file of the wrong size or header is refused at once.
+        std::FILE* file = std::fopen(slot->path.c_str(), "rb");
+        if (file == nullptr) {
+            slot->state = MISSING;
+            ++missing[eg.men()];
+            ++missing_total;
+        } else {
+            Header header;
+            const std::string why = read_header(file, eg, header);
+            std::fclose(file);
+            if (!why.empty()) refuse(*slot, why);
+        }
+        slots_.push_back(std::move(slot));
+    }
+    if (missing_total > 0) {
+        std::string line = "bitbases: no file for " + std::to_string(missing_total) + " of " +
+                           std::to_string(slots_.size()) + " endgames in " + folder + " (";
+        for (int men = 3; men <= 5; ++men) {
+            if (men > 3) line += ", ";
+            line += std::to_string(missing[men]) + " of " + std::to_string(kept[men]) + " of " + std::to_string(men);
+            line += " men";
+        }
+        say_(line + "); those endgames are not probed");
+    }
+    if (load_type_ == LOAD_SMALL_AT_START)
+        for (auto& slot : slots_)
+            if (slot->state == UNTRIED && slot->endgame->men() <= SMALL_ENDGAME_MEN) open(*slot);
+}
+
+void Tables::refuse(Slot& slot, const std::string& why) {
+    say_("bitbases: " + slot.path + ": " + why + "; endgame " + slot.endgame->name + " is not probed");
+    slot.state.store(REFUSED, std::memory_order_release);
+}
+
+void Tables::open(Slot& slot) {
+    std::FILE* file = std::fopen(slot.path.c_str(), "rb");
+    if (file == nullptr) {
+        refuse(slot, "cannot be opened");
+        return;
+    }
+    Header header;
+    std::string why = read_header(file, *slot.endgame, header);
+    const bool whole = keeps_whole(*slot.endgame);
+    std::vector<std::uint8_t> data;
+    if (why.empty()) {
+        // The whole data is checked before the first answer; kept when the load type says so.
+        const std::uint64_t size = 2 * header.positions;
+        if (whole) data.resize(size);
+        std::vector<std::uint8_t> piece(whole ? 0 : BLOCK_BYTES);
+        Checksum sum;
+        for (std::uint64_t at = 0; at < size && why.empty(); at += BLOCK_BYTES) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(BLOCK_BYTES, size - at));
+            std::uint8_t* into = whole ? data.data() + at : piece.data();
+            if (std::fread(into, 1, n, file) != n) why = "read failed";
+            else sum.update(into, n);
+        }
+        if (why.empty() && sum.value() != header.data_checksum) why = "data checksum mismatch";
+    }
+    if (!why.empty()) {
+        std::fclose(file);
+        refuse(slot, why);
+        return;
+    }
+    slot.positions = header.positions;
+    if (whole) {
+        std::fclose(file);
+        slot.whole = std::move(data);
+    } else {
+        slot.file = file;
+    }
+    slot.state.store(READY, std::memory_order_release);
+}
+
+bool Tables::read_block(Slot& slot, std::uint32_t block, std::vector<std::uint8_t>& out) {
+    std::lock_guard<std::mutex> hold(slot.reading);
+    const std::uint64_t size = 2 * slot.positions;
+    const std::uint64_t at = static_cast<std::uint64_t>(block) * BLOCK_BYTES;
+    if (at >= size) return false;
+    out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(BLOCK_BYTES, size - at)));
+    return seek_to(slot.file, sizeof(Header) + at) && std::fread(out.data(), 1, out.size(), slot.file) == out.size();
+}
+
+Answer Tables::probe(const ProbeMen& men) {
+    Location at;
+    if (!locate(men, at)) return {};
+    const auto number = static_cast<std::size_t>(at.endgame - all_endgames().data());
+    if (number >= slots_.size()) return {};
+    Slot& slot = *slots_[number];
+
+    if (slot.state.load(std::memory_order_acquire) == UNTRIED) {
+        std::lock_guard<std::mutex> hold(slot.opening);
+        if (slot.state.load(std::memory_order_acquire) == UNTRIED) open(slot);
+    }
+    if (slot.state.load(std::memory_order_acquire) != READY) return {};
+
+    const std::uint64_t offset = static_cast<std::uint64_t>(at.side) * slot.positions + at.index;
+    if (!slot.whole.empty()) return {true, slot.whole[offset]};
+
+    std::uint8_t value = 0;
+    const auto fill = [this, &slot](std::uint32_t, std::uint32_t block, std::vector<std::uint8_t>& out) {
+        return read_block(slot, block, out);
+    };
+    if (cache_.read(static_cast<std::uint32_t>(number), static_cast<std::uint32_t>(offset / BLOCK_BYTES),
+                    offset % BLOCK_BYTES, &value, 1, fill))
+        return {true, value};
+    // The file went short or unreadable after its check: no more answers from it, said once.
+    int ready = READY;
+    if (slot.state.compare_exchange_strong(ready, REFUSED))
+        say_("bitbases: " + slot.path + ": read failed; endgame " + slot.endgame->name + " is not probed");
+    return {};
+}
+
+}  // namespace bitbases

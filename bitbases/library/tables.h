@@ -1,0 +1,88 @@
+// The library's tables: one slot per endgame, its file found in the folder the engine names,
+// checked before any answer is taken from it, then read whole or block by block through the
+// cache as the load type says. Probes may come from several threads at once.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "bitbases/endgame.h"
+#include "bitbases/library/cache.h"
+
+namespace bitbases {
+
+// What the load type asks (the engine's `load_type`, 0 by default):
+//   0  every file is checked at its endgame's first probe, then read block by block on demand
+//      through the cache (memory stays within the cache size);
+//   1  as 0, but the files of 3 and 4 men are read whole into memory at their first probe;
+//   2  the files of 3 and 4 men are read whole when the library loads, those of 5 men through
+//      the cache;
+//   3  every file is read whole into memory at its first probe.
+// Other values count as the nearest of these.
+enum LoadType : int { LOAD_CACHED = 0, LOAD_SMALL_WHOLE = 1, LOAD_SMALL_AT_START = 2, LOAD_ALL_WHOLE = 3 };
+
+// Bytes of the data read from a file at a time, and the cache's unit.
+constexpr std::size_t BLOCK_BYTES = 64 * 1024;
+// Men of the endgames that load types 1 and 2 keep whole.
+constexpr int SMALL_ENDGAME_MEN = 4;
+
+// The answer of a probe: found and the value byte of the file's encoding (table.h).
+struct Answer {
+    bool found = false;
+    std::uint8_t value = 0;
+};
+
+class Tables {
+public:
+    // Where messages go: one line, without its end. stderr by default.
+    using Say = void (*)(const std::string& line);
+
+    Tables();
+    ~Tables();
+    Tables(const Tables&) = delete;
+    Tables& operator=(const Tables&) = delete;
+
+    // Forgets every table and looks for the files in `folder` (joined as the engine joins its
+    // library name: without a separator). Says one line for the endgames without a file and
+    // one for each file refused at once (wrong size or header).
+    void load(const std::string& folder, std::size_t cache_bytes, int load_type);
+    // The value of a position of three to five men without en passant rights, or not found (no
+    // file, a refused file, not a position).
+    Answer probe(const ProbeMen& men);
+
+    void set_say(Say say) { say_ = say; }
+    const BlockCache& cache() const { return cache_; }
+
+private:
+    enum State : int { UNTRIED, MISSING, REFUSED, READY };
+
+    struct Slot {
+        const Endgame* endgame = nullptr;
+        std::string path;
+        std::atomic<int> state{UNTRIED};
+        std::mutex opening;            // held while the file is checked and opened
+        std::uint64_t positions = 0;   // per side to move
+        std::vector<std::uint8_t> whole;  // the data, when read whole
+        std::FILE* file = nullptr;     // else the open file, read through the cache
+        std::mutex reading;            // one block read at a time per file
+    };
+
+    bool keeps_whole(const Endgame& eg) const;
+    // Checks the file of a slot (header, size, data checksum) and makes it READY or REFUSED.
+    void open(Slot& slot);
+    bool read_block(Slot& slot, std::uint32_t block, std::vector<std::uint8_t>& out);
+    void refuse(Slot& slot, const std::string& why);
+    void close_all();
+
+    std::vector<std::unique_ptr<Slot>> slots_;
+    BlockCache cache_;
+    int load_type_ = LOAD_CACHED;
+    Say say_;
+};
+
+}  // namespace bitbases
