@@ -96,9 +96,14 @@ void Tables::load(const std::string& folder, std::size_t cache_bytes, int load_t
         }
         say_(line + "); those endgames are not probed");
     }
-    if (load_type_ == LOAD_SMALL_AT_START)
-        for (auto& slot : slots_)
-            if (slot->state == UNTRIED && slot->endgame->men() <= SMALL_ENDGAME_MEN) open(*slot);
+    if (load_type_ == LOAD_SMALL_AT_START) open_all(SMALL_ENDGAME_MEN);
+}
+
+void Tables::open_all(int men) {
+    for (auto& slot : slots_) {
+        std::lock_guard<std::mutex> hold(slot->opening);
+        if (slot->state == UNTRIED && slot->endgame->men() <= men) open(*slot);
+    }
 }
 
 void Tables::refuse(Slot& slot, const std::string& why) {

@@ -55,6 +55,9 @@ public:
     // file, a refused file, not a position).
     Answer probe(const ProbeMen& men);
 
+    // Checks and opens now every file of up to `men` men not opened yet, as a first probe would.
+    void open_all(int men);
+
     void set_say(Say say) { say_ = say; }
     const BlockCache& cache() const { return cache_; }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -39,6 +42,13 @@ std::string build_folder(const char* name) {
 }
 
 bool library_built(const std::string& folder) { return access((folder + "egbbso.so").c_str(), R_OK) == 0; }
+
+// Whether the 3- and 4-men files the tests read are in the folder.
+bool files_made(const std::string& folder) {
+    for (const char* name : {"kqk", "krk", "kpk", "kbnk", "kqkr", "krkn", "kpkp"})
+        if (access((folder + name + ".bvk").c_str(), R_OK) != 0) return false;
+    return true;
+}
 
 class BitbaseTest : public ::testing::Test {
 protected:
@@ -181,14 +191,21 @@ TEST_F(BitbaseTest, LibraryWithoutTheProbeEntryPointIsReported) {
     EXPECT_EQ(egbb_library, nullptr);
 }
 
-TEST_F(BitbaseTest, StandInLibraryScoresSmallEndings) {
+// The library of the build tree on the files made beside it (the 3- and 4-men ones): a table of
+// known positions of each kind, as the search would probe them. Mates count in plies from the
+// probed position; the loser's score is the negated one.
+TEST_F(BitbaseTest, LibraryScoresKnownPositions) {
     std::string folder = build_folder("egbb");
-    if (!library_built(folder)) GTEST_SKIP() << "no stand-in library in " << folder;
+    if (!library_built(folder) || !files_made(folder)) GTEST_SKIP() << "no library or 3- and 4-men files in " << folder;
     std::strcpy(settings.egbb_path, folder.c_str());
     settings.egbb_cache_size = 32;
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     load_bitbases();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    // Only the 5-men files may be missing, said in one line.
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(said.empty() || said.find("(0 of 5 of 3 men, 0 of 30 of 4 men,") != std::string::npos) << said;
     ASSERT_EQ(bitbases_loaded, 1);
     EXPECT_EQ(settings.egbb_cache_size, 33554432);
 
@@ -200,13 +217,29 @@ TEST_F(BitbaseTest, StandInLibraryScoresSmallEndings) {
     };
     const Case cases[] = {
         {"KRK mate in one ply", "6k1/8/6K1/8/8/8/8/R7", WHITE, 1, 32766},
-        {"KRK, the losing side to move: mate in four plies", "6k1/8/6K1/8/8/8/8/R7", BLACK, 1, -(32767 - 4)},
+        {"KRK, the losing side to move: mated in four plies", "6k1/8/6K1/8/8/8/8/R7", BLACK, 1, -(32767 - 4)},
         {"KQK already mated", "6k1/6Q1/6K1/8/8/8/8/8", BLACK, 1, -32767},
         {"KQK stalemate", "7k/8/6QK/8/8/8/8/8", BLACK, 1, 0},
         {"KQK Black mates in one", "8/8/8/8/7q/8/2k5/K7", BLACK, 1, 32767 - 1},
         {"KPK rook pawn draw", "K7/P1k5/8/8/8/8/8/8", WHITE, 1, 0},
         {"KPK won with the opposition", "4k3/8/4K3/4P3/8/8/8/8", WHITE, 1, 32767 - 21},
+        {"KPK the defender holds the opposition", "8/8/8/8/3k4/8/3P4/3K4", WHITE, 1, 0},
         {"bare kings", "8/8/3k4/8/8/8/8/7K", WHITE, 1, 0},
+        {"KBNK mate in 30 moves", "8/8/8/3k4/8/8/8/KBN5", WHITE, 1, 32767 - 59},
+        {"KBNK the same, the lone king to move", "8/8/8/3k4/8/8/8/KBN5", BLACK, 1, -(32767 - 60)},
+        {"KBNK with Black's pieces, ranks mirrored", "kbn5/8/8/8/3K4/8/8/8", BLACK, 1, 32767 - 59},
+        {"KQKR won", "3k4/8/3K4/8/8/8/7r/1Q6", BLACK, 1, -(32767 - 52)},
+        {"KQKR mate in one", "3k4/8/3K4/8/8/8/7r/1Q6", WHITE, 1, 32767 - 1},
+        {"KQKR the rook forks: drawn", "8/8/8/3k4/3r4/8/8/KQ6", BLACK, 1, 0},
+        {"KQKR with White's rook against Black's queen", "kq6/8/8/3R4/3K4/8/8/8", WHITE, 1, 0},
+        {"KRKN won: the knight cut off in the corner", "8/8/8/8/8/k7/8/n1K1R3", WHITE, 1, 32767 - 43},
+        {"KRKN drawn", "8/8/8/3k4/3n4/8/8/KR6", WHITE, 1, 0},
+        {"KRKB drawn", "8/8/4k3/8/8/2b5/8/KR6", WHITE, 1, 0},
+        {"KBBK won", "8/8/8/3k4/8/8/8/KBB5", WHITE, 1, 32767 - 33},
+        {"KNNK drawn", "8/8/8/3k4/8/8/8/KNN5", WHITE, 1, 0},
+        {"KQKQ drawn", "8/8/3q4/3k4/8/8/8/KQ6", WHITE, 1, 0},
+        {"KPKP: a pawn each, the ending of Black's file", "8/8/8/8/pP6/8/8/K6k", BLACK, 1, -(32767 - 30)},
+        {"five men without their file", "4k3/8/8/8/8/8/P7/RB2K3", WHITE, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,13 +250,77 @@ TEST_F(BitbaseTest, StandInLibraryScoresSmallEndings) {
             EXPECT_EQ(score, c.score);
         }
     }
-    // No four-men tables among the Debian ones: not found.
-    place_position("4k3/8/8/8/8/8/8/RR2K3", WHITE);
-    int score = 0;
-    EXPECT_EQ(probe_bitbases(&score), 0);
 
     EXPECT_EQ(unload_bitbases(), 1);
     EXPECT_EQ(bitbases_loaded, 0);
     EXPECT_EQ(egbb_probe, nullptr);
     EXPECT_EQ(egbb_library, nullptr);
+}
+
+// Damaged files beside a copy of the library: each is refused with one line naming it and what
+// is wrong, its endgame answers nothing, and the sound files still answer.
+TEST_F(BitbaseTest, DamagedFilesAreRefusedWithTheirMessage) {
+    std::string folder = build_folder("egbb");
+    if (!library_built(folder) || !files_made(folder)) GTEST_SKIP() << "no library or 3- and 4-men files in " << folder;
+    auto bytes_of = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    TempFolder temp;
+    ASSERT_FALSE(temp.path().empty());
+    auto write = [&](const char* name, const std::string& bytes) {
+        std::ofstream(temp.path() + "/" + name, std::ios::binary) << bytes;
+    };
+    write("egbbso.so", bytes_of(folder + "egbbso.so"));
+    write("kpk.bvk", bytes_of(folder + "kpk.bvk"));
+    std::string kqk = bytes_of(folder + "kqk.bvk");
+    write("kbk.bvk", kqk);  // another endgame's file under this name
+    std::string krk = bytes_of(folder + "krk.bvk");
+    write("krk.bvk", krk.substr(0, krk.size() - 1000));
+    kqk[kqk.size() / 2] = static_cast<char>(kqk[kqk.size() / 2] ^ 4);
+    write("kqk.bvk", kqk);
+
+    std::strcpy(settings.egbb_path, (temp.path() + "/").c_str());
+    testing::internal::CaptureStderr();
+    load_bitbases();
+    ASSERT_EQ(bitbases_loaded, 1);
+    const std::string at_load = testing::internal::GetCapturedStderr();
+    EXPECT_NE(at_load.find("/kbk.bvk: holds endgame kqk, expected kbk; endgame kbk is not probed\n"), std::string::npos)
+        << at_load;
+    EXPECT_NE(at_load.find("/krk.bvk: file is"), std::string::npos) << at_load;
+    EXPECT_NE(at_load.find("no file for 141 of 145 endgames"), std::string::npos) << at_load;
+    EXPECT_EQ(at_load.find("kqk.bvk"), std::string::npos) << "its data is checked at its first probe";
+
+    struct Case {
+        const char* name;
+        const char* placement;
+        int found, score;
+    };
+    const Case cases[] = {
+        {"KQK with a changed byte", "6k1/6Q1/6K1/8/8/8/8/8", 0, 0},
+        {"KRK cut short", "6k1/8/6K1/8/8/8/8/R7", 0, 0},
+        {"KBK holding another endgame", "8/8/3k4/8/8/8/8/1B5K", 0, 0},
+        {"KPK sound", "4k3/8/4K3/4P3/8/8/8/8", 1, 32767 - 21},
+    };
+    for (int round = 0; round < 2; ++round) {
+        testing::internal::CaptureStderr();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            place_position(c.placement, c.name[1] == 'Q' ? BLACK : WHITE);
+            int score = 0;
+            EXPECT_EQ(probe_bitbases(&score), c.found);
+            if (c.found) {
+                EXPECT_EQ(score, c.score);
+            }
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        // The changed byte is found by the checksum at the first probe, and said once.
+        if (round == 0) {
+            EXPECT_NE(said.find("/kqk.bvk: data checksum mismatch; endgame kqk is not probed\n"), std::string::npos)
+                << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
+    }
 }

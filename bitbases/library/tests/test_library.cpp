@@ -1,0 +1,233 @@
+// The probing library on files written here: every load type answers the bytes of the file at
+// the probed position's index, the cache stays within its size, probes from several threads
+// agree, and the engine's arguments and scores are read and written as the interface says.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bitbases/endgame.h"
+#include "bitbases/library/cache.h"
+#include "bitbases/library/score.h"
+#include "bitbases/library/tables.h"
+#include "bitbases/table.h"
+
+using namespace bitbases;
+
+namespace {
+
+std::vector<std::string> said;
+void remember(const std::string& line) { said.push_back(line); }
+
+// A file of the endgame whose byte at each offset is a function of the offset.
+std::uint8_t byte_at(std::uint64_t offset) { return static_cast<std::uint8_t>((offset * 2654435761u) >> 13); }
+
+std::string folder() { return ::testing::TempDir() + "egbb_library_test/"; }
+
+void write_file(const char* name) {
+    const Endgame& eg = *find_endgame(name);
+    std::vector<std::uint8_t> values(2 * eg.positions);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = byte_at(i);
+    const std::uint64_t counts[2][3] = {};
+    ASSERT_TRUE(write_table(folder() + file_name(eg), make_header(eg, values.data(), 10, counts), values.data()));
+}
+
+// A random position of the endgame with its men in random order, or false when the squares
+// drawn make none.
+bool random_men(const Endgame& eg, std::mt19937_64& rng, ProbeMen& men, std::uint64_t& offset) {
+    Placement p;
+    p.king[0] = static_cast<int>(rng() % 64);
+    p.king[1] = static_cast<int>(rng() % 64);
+    for (int i = 0; i < eg.pieces; ++i) p.square[i] = static_cast<int>(rng() % 64);
+    const std::uint64_t index = index_of(eg, p);
+    if (index == UINT64_MAX) return false;
+    men = ProbeMen{};
+    men.side = static_cast<int>(rng() % 2);
+    men.king[WHITE] = p.king[0];
+    men.king[BLACK] = p.king[1];
+    men.count = eg.pieces;
+    const int first = static_cast<int>(rng() % static_cast<unsigned>(eg.pieces));
+    for (int k = 0; k < eg.pieces; ++k) {
+        const int i = (first + k) % eg.pieces;
+        men.colour[k] = eg.colour[i];
+        men.type[k] = eg.type[i];
+        men.square[k] = p.square[i];
+    }
+    offset = static_cast<std::uint64_t>(men.side) * eg.positions + index;
+    return true;
+}
+
+class LibraryTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_EQ(std::system(("mkdir -p '" + folder() + "'").c_str()), 0);
+        for (const char* name : {"kqk", "kpk", "kqkr", "krpk"}) write_file(name);
+    }
+    static void TearDownTestSuite() { std::system(("rm -rf '" + folder() + "'").c_str()); }
+    void SetUp() override { said.clear(); }
+};
+
+}  // namespace
+
+TEST(BlockCacheTest, KeepsWithinItsSizeAndDropsTheLeastRecentlyUsed) {
+    BlockCache cache;
+    const std::size_t block = 1000;
+    cache.configure(16 * 2 * block);  // two blocks per shard
+    int reads = 0;
+    const BlockCache::Fill fill = [&](std::uint32_t table, std::uint32_t b, std::vector<std::uint8_t>& out) {
+        ++reads;
+        if (table == 9) return false;  // a file that cannot be read
+        out.assign(block, static_cast<std::uint8_t>(b + table));
+        return true;
+    };
+    std::uint8_t v = 0;
+    for (std::uint32_t b = 0; b < 200; ++b) {
+        ASSERT_TRUE(cache.read(1, b, 5, &v, 1, fill));
+        EXPECT_EQ(v, static_cast<std::uint8_t>(b + 1));
+        // Block 0 is asked again and again: it stays while the others come and go.
+        ASSERT_TRUE(cache.read(1, 0, 999, &v, 1, fill));
+        EXPECT_LE(cache.bytes(), 16 * 2 * block);
+    }
+    EXPECT_EQ(reads, 200);
+    EXPECT_EQ(cache.blocks(), 32u);
+    EXPECT_FALSE(cache.read(9, 0, 0, &v, 1, fill));
+    EXPECT_FALSE(cache.read(1, 0, block, &v, 1, fill)) << "past the block's end";
+    // A cache of no size still keeps one block per shard.
+    cache.configure(0);
+    ASSERT_TRUE(cache.read(1, 3, 0, &v, 1, fill));
+    ASSERT_TRUE(cache.read(1, 3, 1, &v, 1, fill));
+    EXPECT_EQ(cache.blocks(), 1u);
+}
+
+TEST_F(LibraryTest, EveryLoadTypeAnswersTheFileBytes) {
+    struct Case {
+        int load_type;
+        bool four_men_cached;  // read through the cache, not whole
+    };
+    for (Case c : {Case{LOAD_CACHED, true}, Case{LOAD_SMALL_WHOLE, false}, Case{LOAD_SMALL_AT_START, false},
+                   Case{LOAD_ALL_WHOLE, false}, Case{-1, true}, Case{7, false}}) {
+        SCOPED_TRACE(c.load_type);
+        Tables tables;
+        tables.set_say(remember);
+        tables.load(folder(), 1 << 20, c.load_type);
+        std::mt19937_64 rng(static_cast<std::uint64_t>(c.load_type + 10));
+        for (const char* name : {"kqk", "kqkr", "krpk"}) {
+            const Endgame& eg = *find_endgame(name);
+            for (int n = 0; n < 2000; ++n) {
+                ProbeMen men;
+                std::uint64_t offset;
+                if (!random_men(eg, rng, men, offset)) continue;
+                const Answer a = tables.probe(men);
+                ASSERT_TRUE(a.found) << name;
+                ASSERT_EQ(a.value, byte_at(offset)) << name << " offset " << offset;
+            }
+        }
+        EXPECT_EQ(tables.cache().blocks() > 0, c.four_men_cached);
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0], "bitbases: no file for 141 of 145 endgames in " + folder() +
+                               " (3 of 5 of 3 men, 28 of 30 of 4 men, 110 of 110 of 5 men); those endgames are not probed");
+        said.clear();
+    }
+}
+
+TEST_F(LibraryTest, LoadTypeTwoReadsTheSmallFilesAtLoad) {
+    // A copy of the folder whose files go away after the load: only what was read answers.
+    const std::string copy = ::testing::TempDir() + "egbb_library_copy/";
+    for (int load_type : {LOAD_SMALL_AT_START, LOAD_CACHED}) {
+        SCOPED_TRACE(load_type);
+        ASSERT_EQ(std::system(("rm -rf '" + copy + "' && cp -r '" + folder() + "' '" + copy + "'").c_str()), 0);
+        Tables tables;
+        tables.set_say(remember);
+        tables.load(copy, 1 << 20, load_type);
+        ASSERT_EQ(std::system(("rm -rf '" + copy + "'").c_str()), 0);
+        said.clear();
+        ProbeMen men;
+        men.king[WHITE] = 4;
+        men.king[BLACK] = 60;
+        men.count = 2;
+        men.colour[0] = WHITE, men.type[0] = QUEEN, men.square[0] = 0;
+        men.colour[1] = BLACK, men.type[1] = ROOK, men.square[1] = 63;
+        const bool read_at_load = load_type == LOAD_SMALL_AT_START;
+        EXPECT_EQ(tables.probe(men).found, read_at_load);
+        EXPECT_EQ(said.size(), read_at_load ? 0u : 1u);
+        if (!read_at_load) {
+            EXPECT_EQ(said[0], "bitbases: " + copy + "kqkr.bvk: cannot be opened; endgame kqkr is not probed");
+        }
+    }
+}
+
+TEST_F(LibraryTest, ThreadsProbingAtOnceGetTheFileBytes) {
+    Tables tables;
+    tables.set_say(remember);
+    // A cache far smaller than the files: blocks are read and dropped all the time.
+    tables.load(folder(), 256 * 1024, LOAD_CACHED);
+    const char* names[] = {"kqkr", "krpk", "kpk"};
+    std::vector<int> wrong(8, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            std::mt19937_64 rng(static_cast<std::uint64_t>(t));
+            for (int n = 0; n < 20000; ++n) {
+                const Endgame& eg = *find_endgame(names[n % 3]);
+                ProbeMen men;
+                std::uint64_t offset;
+                if (!random_men(eg, rng, men, offset)) continue;
+                const Answer a = tables.probe(men);
+                if (!a.found || a.value != byte_at(offset)) ++wrong[static_cast<std::size_t>(t)];
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    for (int t = 0; t < 8; ++t) EXPECT_EQ(wrong[static_cast<std::size_t>(t)], 0) << "thread " << t;
+    EXPECT_LE(tables.cache().bytes(), 256u * 1024 + 16 * BLOCK_BYTES);
+}
+
+TEST(ProbeArguments, AreReadAsTheEngineGivesThem) {
+    struct Case {
+        const char* name;
+        int args[9];
+        bool ok;
+        int count;
+    };
+    const Case cases[] = {
+        {"king e1, king e8, White rook a1", {0, 4, 60, 3, 0, 0, 0, 0, 0}, true, 1},
+        {"Black to move, Black pawn and White queen", {1, 4, 60, 12, 8, 2, 63, 0, 0}, true, 2},
+        {"a gap between pieces", {0, 4, 60, 3, 0, 0, 0, 11, 20}, true, 2},
+        {"player 2", {2, 4, 60, 3, 0, 0, 0, 0, 0}, false, 0},
+        {"king off the board", {0, 64, 60, 0, 0, 0, 0, 0, 0}, false, 0},
+        {"kings on one square", {0, 4, 4, 0, 0, 0, 0, 0, 0}, false, 0},
+        {"a piece on a king", {0, 4, 60, 3, 4, 0, 0, 0, 0}, false, 0},
+        {"two pieces on one square", {0, 4, 60, 3, 0, 9, 0, 0, 0}, false, 0},
+        {"code 7, no piece of ours", {0, 4, 60, 7, 0, 0, 0, 0, 0}, false, 0},
+        {"code 1, a king", {0, 4, 60, 1, 0, 0, 0, 0, 0}, false, 0},
+        {"square -1", {0, 4, 60, 3, -1, 0, 0, 0, 0}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbeMen men;
+        const int* a = c.args;
+        ASSERT_EQ(men_of_probe(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], men), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(men.count, c.count);
+            EXPECT_EQ(men.side, a[0]);
+        }
+    }
+    ProbeMen men;
+    ASSERT_TRUE(men_of_probe(0, 4, 60, 0, 0, 0, 0, 0, 0, men));
+    EXPECT_EQ(bare_kings_score(men), 0);
+    ASSERT_TRUE(men_of_probe(0, 4, 12, 0, 0, 0, 0, 0, 0, men));
+    EXPECT_EQ(bare_kings_score(men), NOT_FOUND) << "kings side by side";
+}
+
+TEST(Scores, AreExactMateScoresAndZeroForADraw) {
+    EXPECT_EQ(score_of_value(DRAW), 0);
+    EXPECT_EQ(score_of_value(win_in(1)), MATE - 1);
+    EXPECT_EQ(score_of_value(win_in(30)), MATE - 59);
+    EXPECT_EQ(score_of_value(win_in(MAX_WIN_MOVES)), MATE - 253);
+    EXPECT_EQ(score_of_value(loss_in(0)), -MATE);
+    EXPECT_EQ(score_of_value(loss_in(2)), -(MATE - 4));
+    EXPECT_EQ(score_of(Answer{}), NOT_FOUND);
+    EXPECT_EQ(score_of(Answer{true, win_in(3)}), MATE - 5);
+}
