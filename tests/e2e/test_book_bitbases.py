@@ -1,7 +1,7 @@
 """The bitbase library in real xboard sessions: loading by path, mate scores, and mating by play.
 
-The stand-in library is built into egbb/ of the build tree, where the default path "./egbb/" finds
-it when the engine runs in the build directory."""
+The library is built into egbb/ of the build tree, beside the 3- and 4-men files made there, where
+the default path "./egbb/" finds them when the engine runs in the build directory."""
 import os
 import re
 import tempfile
@@ -10,6 +10,7 @@ import unittest
 from harness import BUILD, Engine, run_session
 
 LIBRARY = os.path.join(BUILD, "egbb", "egbbso.so")
+FILES = [os.path.join(BUILD, "egbb", name + ".bvk") for name in ("kqk", "kbnk")]
 NOT_LOADED = "EgbbProbe not Loaded!"
 THINKING = re.compile(r"^(\d+) (-?\d+) \d+ \d+ ")
 MATE_BOUND = 32703
@@ -60,8 +61,8 @@ def text(s):
 
 class BitbasesInXboard(unittest.TestCase):
     def setUp(self):
-        if not os.path.exists(LIBRARY):
-            self.skipTest("stand-in bitbase library not built: " + LIBRARY)
+        if not all(os.path.exists(f) for f in [LIBRARY] + FILES):
+            self.skipTest("bitbase library or its 3- and 4-men files not made in " + os.path.dirname(LIBRARY))
         self.tmp = tempfile.TemporaryDirectory()
         with open(os.path.join(self.tmp.name, "brenvik.ini"), "w") as f:
             f.write("ownbook off\npath %s/\n" % os.path.dirname(LIBRARY))
@@ -122,6 +123,22 @@ class BitbasesInXboard(unittest.TestCase):
             self.assertTrue(scores, "no thinking lines")
             self.assertTrue(any(s > MATE_BOUND for s in scores), "no mate score among %r" % scores[:10])
             self.assertNotIn(NOT_LOADED, engine.seen)
+        finally:
+            engine.send("quit")
+            engine.close()
+
+    def test_thinking_line_shows_the_mate_of_a_four_men_file(self):
+        # King, bishop and knight against king: mate in 30 moves (59 plies), far beyond any
+        # search of a second; only the file's distance gives the exact mate score.
+        engine = Engine(cwd=self.tmp.name)
+        try:
+            for line in ["xboard", "protover 2", "new", "force", "post",
+                         "setboard 8/8/8/3k4/8/8/8/KBN5 w - - 0 1", "st 1", "go"]:
+                engine.send(line)
+            engine.expect_prefix("move ", timeout=60)
+            scores = [int(m.group(2)) for m in map(THINKING.match, engine.seen) if m]
+            self.assertIn(32767 - 59, scores, "thinking lines: %r" % scores)
+            self.assertTrue(all(s > MATE_BOUND for s in scores[-3:]), scores)
         finally:
             engine.send("quit")
             engine.close()

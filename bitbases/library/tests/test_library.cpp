@@ -3,7 +3,10 @@
 // agree, and the engine's arguments and scores are read and written as the interface says.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
@@ -25,7 +28,14 @@ void remember(const std::string& line) { said.push_back(line); }
 // A file of the endgame whose byte at each offset is a function of the offset.
 std::uint8_t byte_at(std::uint64_t offset) { return static_cast<std::uint8_t>((offset * 2654435761u) >> 13); }
 
-std::string folder() { return ::testing::TempDir() + "egbb_library_test/"; }
+// A folder of this process's own: CTest runs the tests of this file side by side.
+std::string folder() {
+    static const std::string made = [] {
+        std::string pattern = ::testing::TempDir() + "egbb_library_XXXXXX";
+        return mkdtemp(pattern.data()) != nullptr ? pattern + "/" : std::string();
+    }();
+    return made;
+}
 
 void write_file(const char* name) {
     const Endgame& eg = *find_endgame(name);
@@ -63,7 +73,7 @@ bool random_men(const Endgame& eg, std::mt19937_64& rng, ProbeMen& men, std::uin
 class LibraryTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_EQ(std::system(("mkdir -p '" + folder() + "'").c_str()), 0);
+        ASSERT_FALSE(folder().empty());
         for (const char* name : {"kqk", "kpk", "kqkr", "krpk"}) write_file(name);
     }
     static void TearDownTestSuite() { std::system(("rm -rf '" + folder() + "'").c_str()); }
@@ -135,7 +145,7 @@ TEST_F(LibraryTest, EveryLoadTypeAnswersTheFileBytes) {
 
 TEST_F(LibraryTest, LoadTypeTwoReadsTheSmallFilesAtLoad) {
     // A copy of the folder whose files go away after the load: only what was read answers.
-    const std::string copy = ::testing::TempDir() + "egbb_library_copy/";
+    const std::string copy = folder().substr(0, folder().size() - 1) + "_copy/";
     for (int load_type : {LOAD_SMALL_AT_START, LOAD_CACHED}) {
         SCOPED_TRACE(load_type);
         ASSERT_EQ(std::system(("rm -rf '" + copy + "' && cp -r '" + folder() + "' '" + copy + "'").c_str()), 0);
