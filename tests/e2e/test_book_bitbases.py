@@ -14,6 +14,7 @@ FILES = [os.path.join(BUILD, "egbb", name + ".bvk") for name in ("kqk", "kbnk")]
 NOT_LOADED = "EgbbProbe not Loaded!"
 THINKING = re.compile(r"^(\d+) (-?\d+) \d+ \d+ ")
 MATE_BOUND = 32703
+XBOARD_MATE = 100000  # xboard's mate scores: 100000 + moves to mate
 
 
 def square(text):
@@ -129,7 +130,8 @@ class BitbasesInXboard(unittest.TestCase):
 
     def test_thinking_line_shows_the_mate_of_a_four_men_file(self):
         # King, bishop and knight against king: mate in 30 moves (59 plies), far beyond any
-        # search of a second; only the file's distance gives the exact mate score.
+        # search of a second; only the file's distance gives the exact mate score, which xboard
+        # reads as 100000 + 30.
         engine = Engine(cwd=self.tmp.name)
         try:
             for line in ["xboard", "protover 2", "new", "force", "post",
@@ -137,8 +139,8 @@ class BitbasesInXboard(unittest.TestCase):
                 engine.send(line)
             engine.expect_prefix("move ", timeout=60)
             scores = [int(m.group(2)) for m in map(THINKING.match, engine.seen) if m]
-            self.assertIn(32767 - 59, scores, "thinking lines: %r" % scores)
-            self.assertTrue(all(s > MATE_BOUND for s in scores[-3:]), scores)
+            self.assertIn(XBOARD_MATE + 30, scores, "thinking lines: %r" % scores)
+            self.assertTrue(all(s > XBOARD_MATE for s in scores[-3:]), scores)
         finally:
             engine.send("quit")
             engine.close()
