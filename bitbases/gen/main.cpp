@@ -22,9 +22,9 @@ using namespace bitbases;
 
 namespace {
 
-// Measured on this machine's cores: positions (both sides to move) a thread makes a second,
-// over all 4-men files (see the notes); used for the estimate printed before a run.
-constexpr double POSITIONS_PER_THREAD_SECOND = 1.0e6;
+// Positions (both sides to move) a thread makes a second, measured on 5-men pawnless files with 8
+// threads of a 15-core machine shared with other work; used for the estimate printed first.
+constexpr double POSITIONS_PER_THREAD_SECOND = 0.55e6;
 
 struct Options {
     int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -134,6 +134,10 @@ int main(int argc, char** argv) {
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     std::uint64_t finished = 0;  // positions of the files made in this run
     for (const Endgame* eg : todo) {
+        if (made(*eg, o.dir)) {  // another run made it meanwhile
+            finished += 2 * eg->positions;
+            continue;
+        }
         Progress progress;
         Outcome out;
         std::string error;
