@@ -375,7 +375,7 @@ bool Generation::forward(int side, std::uint64_t i, int ply) {
             overflow_ = 1;
             return false;
         }
-        value(side, i) = code;
+        std::atomic_ref<std::uint8_t>(value(side, i)).store(code, std::memory_order_relaxed);
         return true;
     }
     return false;
@@ -443,8 +443,19 @@ bool Generation::run(std::string& error) {
                 ++changed_;
             }
         later_[ply].clear();
-        for (auto [side, i] : forward_)
-            if (value(side, i) == DRAW && forward(side, i, ply)) ++changed_;
+        // Positions with an en-passant answer to a double step, from their moves; what one of
+        // them learns this round does not count for another until the next (see forward).
+        std::atomic<std::uint64_t> ignored{0};
+        parallel_for(threads_, forward_.size(), ignored, [&](std::uint64_t begin, std::uint64_t end) {
+            std::uint64_t changes = 0;
+            for (std::uint64_t k = begin; k < end; ++k) {
+                auto [side, i] = forward_[k];
+                if (std::atomic_ref<std::uint8_t>(value(side, i)).load(std::memory_order_relaxed) == DRAW &&
+                    forward(side, i, ply))
+                    ++changes;
+            }
+            changed_.fetch_add(changes, std::memory_order_relaxed);
+        });
         if (overflow_) {
             error = eg_.name + ": a distance does not fit its byte";
             return false;
