@@ -29,6 +29,7 @@
 #include "search/clock.h"
 #include "search/hash.h"
 #include "search/input.h"
+#include "search/multipv.h"
 #include "search/ordering.h"
 #include "search/output.h"
 #include "search/think.h"
@@ -402,6 +403,8 @@ void set_bitbase_men(int men, const char*) { settings.egbb_men = men; }
 
 void set_castling_notation(int, const char* text) { copy_setting(settings.castling_notation, text); }
 
+void set_multipv(int lines, const char*) { multipv_lines = lines; }
+
 std::string on_off(const char* setting) { return std::strcmp(setting, "on") == 0 ? "1" : "0"; }
 
 constexpr int BITBASE_MEN_MIN = 3;
@@ -421,6 +424,8 @@ const EngineOption engine_options[] = {
      [] { return std::to_string(settings.egbb_men); }},
     {"Chess960 Castling", OPTION_COMBO, 0, 0, "OO /// HAha", set_castling_notation,
      [] { return std::string(settings.castling_notation); }},
+    // Each line prints its own thinking lines, best line first at each depth.
+    {"MultiPV", OPTION_SPIN, 1, MAX_LINES, nullptr, set_multipv, [] { return std::to_string(multipv_lines); }},
 };
 
 // "feature option=\"NAME -KIND ...\"": spin "VALUE MIN MAX", check "0|1", string, file and path

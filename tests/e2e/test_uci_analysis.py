@@ -342,6 +342,23 @@ class MultiPV(unittest.TestCase):
                     taken.append(line[0])
 
 
+class XboardMultiPV(unittest.TestCase):
+    def test_option_gives_lines(self):
+        engine = Engine()
+        try:
+            for line in ["xboard", "protover 2", "option MultiPV=3", "new", "force", "post", "sd 5", "go"]:
+                engine.send(line)
+            engine.expect(lambda l: l.startswith("move "), timeout=60)
+        finally:
+            engine.send("quit")
+            engine.close()
+        self.assertIn('feature option="MultiPV -spin 1 1 256"', engine.seen)
+        thinking = [l.split() for l in engine.seen if re.match(r"^\d+ -?\d+ \d+ \d+ ", l)]
+        for depth in range(1, 6):
+            firsts = {w[4] for w in thinking if w[0] == str(depth)}
+            self.assertGreaterEqual(len(firsts), 3, (depth, firsts))
+
+
 class HeavySetUp(unittest.TestCase):
     """The books and the bitbase library load as the UCI loop starts, and not again."""
 
