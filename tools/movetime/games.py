@@ -29,25 +29,9 @@ FINISHED = re.compile(r"^Finished game (\d+) \((.+) vs (.+)\): (\S+) \{(.*)\}$")
 WARNING = re.compile(r"Illegal PV|Warning", re.I)
 MOVE_TIME = re.compile(r"\{[^}]*?(\d+\.\d+)s[^}]*\}")
 
-OPENINGS = [
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-    "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
-    "rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
-    "rnbqkbnr/ppp1pppp/8/3p4/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - 0 2",
-    "rnbqkb1r/pppppppp/5n2/8/2P5/8/PP1PPPPP/RNBQKBNR w KQkq - 1 2",
-    "rnbqkbnr/pppppp1p/6p1/8/3P4/8/PPP1PPPP/RNBQKBNR w KQkq - 0 2",
-    "rnbqkbnr/pppp1ppp/4p3/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
-    "rnbqkbnr/pp1ppppp/2p5/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2",
-    "rnbqkbnr/pppppppp/8/8/5P2/8/PPPPP1PP/RNBQKBNR b KQkq - 0 1",
-    "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
-]
-
-
-def find_cutechess(given):
-    for candidate in (given, os.environ.get("CUTECHESS"), shutil.which("cutechess-cli")):
-        if candidate and os.access(candidate, os.X_OK):
-            return candidate
-    return None
+# The openings and the way to cutechess-cli of the UCI games tool.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ucigames"))
+from ucigames import OPENINGS, find_cutechess  # noqa: E402
 
 
 def brenvik_times(pgn):
@@ -80,6 +64,7 @@ def main():
     ap.add_argument("--self", action="store_true", help="brenvik against itself over UCI")
     ap.add_argument("--tc", default="5+0.05")
     ap.add_argument("--pgn", help="keep the games here")
+    ap.add_argument("--log", help="cutechess's traffic with its times (-debug all) goes here")
     args = ap.parse_args()
     cutechess = find_cutechess(args.cutechess)
     if not cutechess:
@@ -102,10 +87,13 @@ def main():
             each = ["-each", "st=%g" % args.st, "timemargin=50"]
         cmd = [cutechess, *engines, *each, "-games", str(args.games), "-repeat", "-concurrency",
                str(args.concurrency), "-openings", "file=" + book, "format=epd", "order=sequential",
-               "-recover", "-pgnout", pgn]
+               "-recover", "-pgnout", pgn] + (["-debug", "all"] if args.log else [])
         # cutechess writes its warnings ("Illegal PV move ...") to the error stream.
         run = subprocess.run(cmd, capture_output=True, text=True)
         out = run.stdout + run.stderr
+        if args.log:
+            with open(args.log, "w") as f:
+                f.write(out)
         with open(pgn) as f:
             games = f.read()
     finished = [m for m in (FINISHED.match(l) for l in out.splitlines()) if m]
