@@ -437,6 +437,20 @@ int legal_move_count() {
     return count_legal(list, count, in_check(pos.side));
 }
 
+int first_legal_move(Move* first) {
+    Move list[MAX_MOVES];
+    const int count = generate_moves(list);
+    const int checked = in_check(pos.side);
+    for (int i = 0; i < count; ++i) {
+        if (count_legal(&list[i], 1, checked)) {
+            *first = list[i];
+            return 1;
+        }
+    }
+    *first = NO_MOVE;
+    return 0;
+}
+
 int make_move_knowing_check(int from, int to, int type, int score, int mover_in_check) {
     return make_ordinary(from, to, type, score, mover_in_check);
 }

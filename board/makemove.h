@@ -17,9 +17,13 @@ int legal_knowing_check(int from, int to, int type, int mover_in_check);
 // How many of the count moves of list make_move_knowing_check would accept.
 int count_legal(const Move* list, int count, int mover_in_check);
 
-// count_legal of the whole generate_moves list of the side to move, counted on the bitboards
-// without a list (the last half-move of perft).
+// The number of legal moves of the side to move: count_legal of its whole generate_moves list,
+// counted on the bitboards without a list where it can (so also the last half-move of perft).
 int legal_move_count();
+
+// The first move of the side to move's generate_moves list that make_move would accept, into
+// *first: 1, or 0 (and NO_MOVE) when the side has no legal move.
+int first_legal_move(Move* first);
 
 // Undoes history[hply - 1], which must be a move made by make_move.
 void take_back();

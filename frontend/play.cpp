@@ -18,33 +18,6 @@ int make_input_move(int from, int to, int type) {
     return 0;
 }
 
-int first_legal_move(Move* m) {
-    Move list[MAX_MOVES];
-    pos.ply = 0;
-    const int count = generate_moves(list);
-    for (int i = 0; i < count; ++i) {
-        if (make_move(list[i].from, list[i].to, list[i].type, list[i].score)) {
-            take_back();
-            *m = list[i];
-            return 1;
-        }
-    }
-    return 0;
-}
-
-int count_legal_moves() {
-    Move list[MAX_MOVES];
-    pos.ply = 0;
-    const int count = generate_moves(list);
-    int legal = 0;
-    for (int i = 0; i < count; ++i) {
-        if (!make_move(list[i].from, list[i].to, list[i].type, list[i].score)) continue;
-        take_back();
-        legal++;
-    }
-    return legal;
-}
-
 void announce_result() {
     Move list[MAX_MOVES];
     const int count = generate_moves(list);

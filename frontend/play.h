@@ -16,11 +16,5 @@ int history_has_room();
 // unchanged) when there is none, it leaves the own king in check, or the history is full.
 int make_input_move(int from, int to, int type);
 
-// Writes the first legal move of the position to *m and answers 1, or answers 0.
-int first_legal_move(Move* m);
-
-// The number of legal moves of the position.
-int count_legal_moves();
-
 // Generates the moves of the position and lets the result check print a result line.
 void announce_result();

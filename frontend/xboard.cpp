@@ -140,7 +140,7 @@ void set_side_to_move(int s) {
 void print_limits() {
     const SearchLimits& l = search_limits;
     std::printf("# limits depth %d soft %d extend %d hard %d nodes %lld legal %d\n", l.depth, l.soft, l.extend, l.hard,
-                l.nodes, count_legal_moves());
+                l.nodes, legal_move_count());
 }
 
 // Mate scores as the protocol writes them: 100000 + N for a mate in N moves, -100000 - N for

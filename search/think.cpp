@@ -37,20 +37,6 @@ void limit_search_plies() {
     search_ply_limit = room < DEEPEST_PLY ? room : DEEPEST_PLY;
 }
 
-// The number of legal root moves; *first gets the first of them, the move to give when the
-// search is stopped before it has finished one.
-int count_legal_root_moves(Move* first) {
-    Move list[MAX_MOVES];
-    const int count = generate_moves(list);
-    *first = NO_MOVE;
-    for (int i = 0; i < count; i++) {
-        if (!make_move(list[i].from, list[i].to, list[i].type, list[i].score)) continue;
-        take_back();
-        *first = list[i];
-        break;
-    }
-    return count_legal(list, count, in_check(pos.side));
-}
 
 }  // namespace
 
@@ -118,8 +104,11 @@ Move think() {
     }
     limit_search_plies();
     clear_lines();
+    // The first legal move is the one to give when the search is stopped before it has
+    // finished one.
     Move first_legal;
-    const int legal_root_moves = count_legal_root_moves(&first_legal);
+    first_legal_move(&first_legal);
+    const int legal_root_moves = legal_move_count();
 
     // Iterative deepening with aspiration windows.
     int alpha = -MATE;

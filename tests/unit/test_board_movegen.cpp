@@ -274,6 +274,35 @@ TEST_F(BoardMovegen, CrowdedBoardStaysInsideTheList) {
     }
 }
 
+// first_legal_move and legal_move_count answer what making every generated move would: the
+// first one made and their number.
+TEST_F(BoardMovegen, FirstLegalMoveAndCountAsMakingEveryMove) {
+    const char* const fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "4k3/8/8/8/1b6/8/2P5/R3K2R w KQ - 0 1",           // in check: most moves are no answer
+        "4k3/8/8/8/8/8/r7/K1q5 w - - 0 1",                // pinned in, no piece but the king
+        "k7/8/1Q6/8/8/8/8/7K b - - 0 1",                  // stalemate
+        "k7/1Q6/1K6/8/8/8/8/8 b - - 0 1",                 // mated
+        "4r1k1/8/8/8/8/8/4B3/4K3 w - - 0 1",              // a pinned bishop comes first
+    };
+    for (const char* fen : fens) {
+        setup_fen(fen);
+        Move list[MAX_MOVES];
+        const int n = generate_moves(list);
+        Move expected = NO_MOVE;
+        int legal = 0;
+        for (int i = 0; i < n; ++i) {
+            if (!make_move(list[i].from, list[i].to, list[i].type, list[i].score)) continue;
+            take_back();
+            if (legal++ == 0) expected = list[i];
+        }
+        Move first{-1, -1, -1, -1};
+        EXPECT_EQ(first_legal_move(&first), legal > 0 ? 1 : 0) << fen;
+        EXPECT_TRUE(first.from == expected.from && first.to == expected.to && first.type == expected.type) << fen;
+        EXPECT_EQ(legal_move_count(), legal) << fen;
+    }
+}
+
 namespace {
 
 // The moves of generate_moves that may answer the check, field by field: what the check-answer
