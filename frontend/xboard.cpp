@@ -542,7 +542,7 @@ int cmd_option(const char* args) {
 // "memory N": the hash table gets N MB, within the sizes the ini allows.
 int cmd_memory(const char* args) {
     int megabytes = 0;
-    if (std::sscanf(args, "%d", &megabytes) == 1) resize_hash(megabytes);
+    if (read_clamped_int(args, INT_MIN, INT_MAX, &megabytes)) resize_hash(megabytes);
     return KEEP_GOING;
 }
 

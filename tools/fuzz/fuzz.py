@@ -10,6 +10,13 @@ sessions. A session counts as
   hang       a checked "ping" (xboard) or "isready" (UCI), sent when the engine has been told to
              stop thinking, was not answered within 2 s; or the program did not end within the
              session's time limit after its last line
+  illegal    (tracked sessions) the engine played a move that is not legal in the position, or
+             refused a legal one, or a line that must be refused whole or answered was not
+Tracked sessions keep the game beside the engine's, with Debian's stockfish listing the legal
+moves of each position: set-ups of positions from random games with odd en-passant squares,
+moves, white/black/playother side flips, undo/remove/force/go/new, lines longer than a command
+(with a command hidden past the limit), carriage returns and control bytes around commands, and
+numbers past every range; every engine move (xboard "move", UCI "bestmove") is checked.
 Failing sessions are written to --keep (input lines and the error stream) for replay.
 Not a CI test.
 
@@ -44,6 +51,19 @@ KNOWN_FENS = [
     "1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w BGbg - 0 1",
     "8/8/8/3k4/8/8/8/K5Q1 w - - 0 1",
     "4k3/8/8/8/8/8/8/4K2R w K - 0 1",
+]
+
+
+HUGE_NUMBERS = ["9223372036854775807", "-9223372036854775808", "4294967296", "4294967303", "99999999999999999999999"]
+# En-passant squares no pawn passed over (wrong rank, occupied, nothing in front), and sound ones.
+ODD_EN_PASSANT = [
+    "4k3/8/8/8/8/8/3Pp3/7K w - e3 0 1",
+    "rnb1q1Br/pppp4/5k2/b4p2/PP2PP2/R1pP4/2P2P1P/4K1NR b K d2 1 1",
+    "4k3/7p/8/8/3pP3/4P3/8/1B2K3 b - e3 0 1",
+    "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1",
+    "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1",
+    "4k3/8/8/3pP3/8/8/8/4K3 b - d6 0 1",
+    "4k3/8/8/8/4P3/4N3/8/4K3 b - e3 0 1",
 ]
 
 
@@ -171,7 +191,7 @@ def xboard_lines(r):
         elif k < 56:
             lines.append("go")
         elif k < 58:
-            lines.append("hint")
+            lines.append(r.choice(["hint", "playother", "white", "black"]))
         else:
             lines.append(r.choice([
                 "new", "force", "white", "black", "undo", "remove", "hard", "easy", "post", "nopost", "?",
@@ -180,6 +200,13 @@ def xboard_lines(r):
                 "st %d" % r.choice([0, 1, -1]), "sd %d" % r.choice([0, 1, 2, 3, 4, -3, 1000]),
                 "level %s" % r.choice(["40 5 0", "0 0:30 1", "1 1", "x y z", "0 0 0", "40 0:01 0.5"]),
                 "variant %s" % r.choice(["normal", "fischerandom", "nocastle", "bogus", ""]), "protover 1",
+                # Lines longer than a command with a command past the limit, white space and control
+                # bytes around commands, numbers past every range.
+                "name " + "n" * r.randrange(256, 2000) + r.choice(["ping 31337", "quit", "new", "go"]),
+                r.choice(["\r", "\t", " \r", "\x01", "\x1b"]) + r.choice(["ping 5", "usermove e2e4", "go", "undo"]),
+                "%s %s" % (r.choice(["ping", "sd", "st", "time", "otim", "memory", "level 40", "level"]),
+                           r.choice(HUGE_NUMBERS)),
+                "setboard " + r.choice(ODD_EN_PASSANT),
             ]))
     lines.append(CHECKED_PING)
     lines.append(r.choice(["quit", None]))
@@ -223,7 +250,9 @@ def uci_lines(r):
             lines.append("position startpos moves " + " ".join(move_word(r) for _ in range(r.randrange(0, 6))))
         elif k == 2:
             lines.append(r.choice(["go depth 2", "go movetime 100", "go nodes 5000", "go wtime 500 btime 500",
-                                   "go depth -1", "go movetime x"]))
+                                   "go depth -1", "go movetime x", "go mate %s" % r.choice(HUGE_NUMBERS),
+                                   "go movestogo %s wtime %s btime 100" % (r.choice(HUGE_NUMBERS), r.choice(HUGE_NUMBERS)),
+                                   "position fen %s" % r.choice(ODD_EN_PASSANT), "\risready\r"]))
         elif k == 3:
             lines.extend(["go infinite", "stop"])
         elif k == 4:
@@ -240,9 +269,298 @@ def uci_lines(r):
     return lines
 
 
+# ---- Tracked sessions: the game kept beside the engine's, stockfish as the rules oracle.
+
+ORACLE = threading.local()
+
+
+def stockfish_path():
+    import shutil
+    return shutil.which("stockfish") or ("/usr/games/stockfish" if os.path.exists("/usr/games/stockfish") else None)
+
+
+class Oracle:
+    """Legal moves and FENs from stockfish (one process per worker thread)."""
+
+    def __init__(self):
+        self.p = subprocess.Popen([stockfish_path()], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                  bufsize=1)
+        self.ask(["uci"], "uciok")
+
+    def ask(self, lines, last):
+        for line in lines:
+            self.p.stdin.write(line + "\n")
+        self.p.stdin.flush()
+        got = []
+        while True:
+            line = self.p.stdout.readline()
+            if not line:
+                raise RuntimeError("stockfish ended")
+            line = line.strip()
+            got.append(line)
+            if line.startswith(last):
+                return got
+
+    def legal(self, fen):
+        got = self.ask(["position fen " + fen, "go perft 1"], "Nodes searched")
+        return [l.split(":")[0] for l in got if ": " in l and not l.startswith("Nodes") and len(l.split(":")[0]) in (4, 5)]
+
+    def after(self, fen, move):
+        got = self.ask(["position fen %s moves %s" % (fen, move), "d"], "Checkers")
+        return next(l[5:] for l in got if l.startswith("Fen: "))
+
+    def in_check(self, fen):
+        got = self.ask(["position fen " + fen, "d"], "Checkers")
+        return got[-1].strip() != "Checkers:"
+
+
+def oracle():
+    if not hasattr(ORACLE, "sf"):
+        ORACLE.sf = Oracle()
+    return ORACLE.sf
+
+
+def flip(fen):
+    f = fen.split()
+    f[1] = "w" if f[1] == "b" else "b"
+    f[3] = "-"
+    return " ".join(f)
+
+
+def odd_en_passant(r, fen, last_move):
+    """The FEN with its en-passant field made valid, wrong or hostile."""
+    f = fen.split()
+    if last_move and last_move[0] == last_move[2] and abs(int(last_move[1]) - int(last_move[3])) == 2:
+        passed = last_move[0] + str((int(last_move[1]) + int(last_move[3])) // 2)
+    else:
+        passed = r.choice("abcdefgh") + r.choice("36")
+    kind = r.randrange(5)
+    if kind <= 1:
+        f[3] = passed
+    elif kind == 2:
+        f[3] = passed[0] + ("6" if passed[1] == "3" else "3")
+    elif kind == 3:
+        f[3] = r.choice("abcdefgh") + r.choice("12345678")
+    else:
+        f[3] = passed[0] + ("2" if passed[1] == "3" else "7")
+    return " ".join(f)
+
+
+def random_game_fen(r):
+    """A position of a random game from the start, with an odd en-passant field."""
+    sf = oracle()
+    fen = START
+    last = None
+    for _ in range(r.randrange(0, 40)):
+        legal = sf.legal(fen)
+        if not legal:
+            break
+        last = r.choice(legal)
+        fen = sf.after(fen, last)
+    return odd_en_passant(r, fen, last) if r.random() < 0.8 else fen
+
+
+class TrackedXboard:
+    """Drives one xboard session command by command, each closed by a ping, and checks it."""
+
+    def __init__(self, r, send, wait_pong):
+        self.r, self.send, self.wait_pong = r, send, wait_pong
+        self.fen, self.history = START, []
+        self.computer = "b"
+        self.number = 0
+
+    def sync(self, line, expect_move=True):
+        """Sends line then a ping; answers (problem or None, lines before the pong)."""
+        self.send(line)
+        self.number += 1
+        lines = self.wait_pong(700000 + self.number)
+        if lines is None:
+            return "hang: ping %d after %r not answered" % (700000 + self.number, line[:60]), []
+        return None, lines
+
+    def engine_turns(self, lines):
+        """Checks the engine's moves among lines and plays them on the tracked game."""
+        sf = oracle()
+        for line in lines:
+            if line.startswith("Illegal move") or line.startswith("Error"):
+                return "illegal: unexpected %r" % line
+            if not line.startswith("move "):
+                continue
+            move = line[5:].strip()
+            side = self.fen.split()[1]
+            if self.computer != side:
+                return "illegal: the engine moved %s for the side it does not play" % move
+            if move not in sf.legal(self.fen):
+                return "illegal: engine move %s in %s" % (move, self.fen)
+            self.history.append(self.fen)
+            self.fen = sf.after(self.fen, move)
+        side = self.fen.split()[1]
+        if self.computer == side and sf.legal(self.fen):
+            return "illegal: the engine did not move for %s in %s" % (side, self.fen)
+        return None
+
+    def step(self):
+        r, sf = self.r, oracle()
+        k = r.randrange(100)
+        if k < 12:
+            fen = random_game_fen(r)
+            problem, lines = self.sync("setboard " + fen)
+            if problem:
+                return problem
+            if any(l.startswith("tellusererror") for l in lines):
+                return "illegal: a reachable position refused: %s" % fen
+            self.fen, self.history, self.computer = normalised_fen(fen), [], None
+            return self.engine_turns(lines)
+        if k < 40:
+            legal = sf.legal(self.fen)
+            if not legal:
+                return None
+            move = r.choice(legal)
+            word = r.choice(["", "usermove ", "\r", " \t", "\r usermove "]) + move + r.choice(["", " ", "\r", "\t \r"])
+            problem, lines = self.sync(word)
+            if problem:
+                return problem
+            self.history.append(self.fen)
+            self.fen = sf.after(self.fen, move)
+            return self.engine_turns(lines)
+        if k < 50:
+            # A side flip, only where the side then not to move is not in check.
+            word = r.choice(["white", "black", "playother"])
+            if word != "playother":
+                wanted = "w" if word == "white" else "b"
+                if self.fen.split()[1] != wanted:
+                    if sf.in_check(self.fen):
+                        return None
+                    self.fen = flip(self.fen)
+                self.computer = "b" if word == "white" else "w"
+            else:
+                self.computer = "b" if self.fen.split()[1] == "w" else "w"
+            problem, lines = self.sync(word)
+            return problem or self.engine_turns(lines)
+        if k < 62:
+            word = r.choice(["undo", "remove", "undo", "remove", "force"])
+            if word == "undo" and self.history:
+                self.fen = self.history.pop()
+            elif word == "remove" and len(self.history) > 1:
+                self.history.pop()
+                self.fen = self.history.pop()
+            elif word == "force":
+                self.computer = None
+            problem, lines = self.sync(word)
+            return problem or self.engine_turns(lines)
+        if k < 68:
+            self.computer = self.fen.split()[1]
+            problem, lines = self.sync(r.choice(["go", "\rgo", "go\r"]))
+            return problem or self.engine_turns(lines)
+        if k < 71:
+            self.fen, self.history, self.computer = START, [], "b"
+            problem, lines = self.sync("new")
+            if problem:
+                return problem
+            problem, more = self.sync("sd 2")
+            return problem or self.engine_turns(lines + more)
+        if k < 80:
+            # A line longer than a command, with a command hidden past the limit.
+            hidden = r.choice(["ping 31337", "e2e4", "new", "quit", "go", "white"])
+            line = r.choice(["name ", "x", "setboard ", "usermove ", ""]) + "n" * r.randrange(256, 3000) + hidden
+            problem, lines = self.sync(line)
+            if problem:
+                return problem
+            errors = [l for l in lines if l.startswith("Error")]
+            if len(errors) != 1 or not errors[0].startswith("Error (line too long)") or "pong 31337" in lines:
+                return "illegal: overlong line answered %r" % lines[-5:]
+            return self.engine_turns([l for l in lines if not l.startswith("Error")])
+        if k < 88:
+            # Control bytes and white space around a command; junk that is no command at all.
+            n = r.choice(HUGE_NUMBERS[:1] + ["12", "-3"])
+            pad = lambda: "".join(r.choice([" ", "\t", "\r"]) for _ in range(r.randrange(0, 4)))
+            if r.random() < 0.5:
+                pid = 800000 + self.number
+                problem, lines = self.sync(pad() + "ping %d" % pid + pad())
+                if problem:
+                    return problem
+                if "pong %d" % pid not in lines:
+                    return "illegal: ping with white space around it not answered: %r" % lines[-3:]
+                return self.engine_turns(lines)
+            junk = "".join(chr(r.choice([1, 2, 7, 8, 11, 12, 27, 127])) for _ in range(r.randrange(1, 5))) + n
+            problem, lines = self.sync(junk)
+            return problem or self.engine_turns([l for l in lines if not l.startswith("Error (unknown command)")])
+        # Numbers past every range; none of them changes the game.
+        n = r.choice(HUGE_NUMBERS)
+        word = r.choice(["ping %s", "time %s", "otim %s", "level %s 5 0", "level 0 %s 0", "st %s", "sd %s",
+                         "level 40 0:%s 1"]) % n
+        problem, lines = self.sync(word)
+        if problem:
+            return problem
+        problem, more = self.sync("sd 2")
+        return problem or self.engine_turns(lines + more)
+
+
+def normalised_fen(fen):
+    """The FEN as stockfish reads it (an en-passant square no pawn can take dropped)."""
+    got = oracle().ask(["position fen " + fen, "d"], "Checkers")
+    return next(l[5:] for l in got if l.startswith("Fen: "))
+
+
+class TrackedUci:
+    """Drives one UCI session: positions with odd en-passant squares and moves, searches with
+    hostile limits; every bestmove is checked against the position."""
+
+    def __init__(self, r, send, wait_for):
+        self.r, self.send, self.wait_for = r, send, wait_for
+
+    def step(self):
+        r, sf = self.r, oracle()
+        pad = lambda: r.choice(["", "", "\r", " \t", "\r "])
+        if r.random() < 0.15:
+            line = "position startpos moves " + "e2e4 " * r.randrange(300000, 400000)
+            self.send(line)
+            self.send(pad() + "isready" + pad())
+            got = self.wait_for("readyok", 10)
+            if got is None:
+                return "hang: isready after an overlong line not answered"
+            if not any(l.startswith("info string line too long") for l in got):
+                return "illegal: an overlong UCI line was not refused"
+            return None
+        fen = random_game_fen(r)
+        model = normalised_fen(fen)
+        moves = []
+        for _ in range(r.randrange(0, 4)):
+            legal = sf.legal(model)
+            if not legal:
+                break
+            moves.append(r.choice(legal))
+            model = sf.after(model, moves[-1])
+        legal = sf.legal(model)
+        n = r.choice(HUGE_NUMBERS)
+        go = r.choice(["go depth 2", "go mate %s" % n, "go depth %s nodes 3000" % n, "go movetime 50",
+                       "go wtime %s btime %s winc %s binc %s movestogo %s depth 3" % (n, n, n, n, n),
+                       "go wtime -%s btime -%s" % (n, n), "go nodes %s depth 2" % n])
+        self.send(pad() + "position fen " + fen + (" moves " + " ".join(moves) if moves else "") + pad())
+        self.send(pad() + go + pad())
+        # A mate or depth limit past reach searches until stopped.
+        time.sleep(r.random() * 0.2)
+        self.send(pad() + "stop")
+        got = self.wait_for("bestmove", 20)
+        if got is None:
+            self.send("stop")
+            return "hang: no bestmove after %r" % go
+        refused = [l for l in got if l.startswith("info string") and "kept" in l or "illegal move" in l]
+        if refused:
+            return "illegal: a legal position or move refused: %r (%s %s)" % (refused, fen, moves)
+        best = got[-1].split()[1]
+        if legal and best not in legal:
+            return "illegal: bestmove %s in %s" % (best, model)
+        if not legal and best != "0000":
+            return "illegal: bestmove %s with no legal move in %s" % (best, model)
+        return None
+
+
 def make_session(seed):
     r = random.Random(seed)
-    kind = r.choices(["xboard", "console", "uci"], [6, 2, 2])[0]
+    kind = r.choices(["xboard", "console", "uci", "tracked xboard", "tracked uci"], [6, 2, 2, 5, 3])[0]
+    if kind.startswith("tracked"):
+        return kind, r.randrange(5, 30)
     if kind == "xboard":
         return kind, xboard_lines(r)
     if kind == "console":
@@ -315,6 +633,54 @@ def run_session(engine, seed, limit):
         def wait_line_ending(wanted, seconds):
             return wait_for(lambda line: line.endswith(wanted), seconds)
 
+        def wait_collect(last, seconds):
+            """The lines up to one starting with last; None on time-out or end of output."""
+            nonlocal ended
+            got = []
+            end = time.monotonic() + seconds
+            while True:
+                left = end - time.monotonic()
+                if left <= 0:
+                    return None
+                try:
+                    line = out.get(timeout=left)
+                except queue.Empty:
+                    return None
+                if line is None:
+                    ended = True
+                    return None
+                got.append(line)
+                if line == last or line.startswith(last + " "):
+                    return got
+
+        def ping_collect(number):
+            send("ping %d" % number)
+            got = wait_collect("pong %d" % number, 10)
+            return got[:-1] if got is not None else None
+
+        if kind.startswith("tracked"):
+            steps = lines
+            try:
+                if kind == "tracked xboard":
+                    send("xboard")
+                    send("protover 2")
+                    if not wait_line("feature done=1", limit):
+                        problem = "hang: xboard mode not entered"
+                    send("sd 2")
+                    driver = TrackedXboard(random.Random(seed ^ 0x77), send, ping_collect)
+                else:
+                    send("uci")
+                    if wait_collect("uciok", limit) is None:
+                        problem = "hang: no uciok"
+                    driver = TrackedUci(random.Random(seed ^ 0x77), send, wait_collect)
+                for _ in range(steps):
+                    if problem or ended:
+                        break
+                    problem = driver.step()
+                send("quit")
+            except (BrokenPipeError, OSError):
+                pass
+            lines = []
         try:
             for line in lines:
                 if line is None:
@@ -328,7 +694,9 @@ def run_session(engine, seed, limit):
                         problem = "hang: ping %d not answered within %.0f s" % (900000 + number, PING_LIMIT)
                         break
                 elif line == XBOARD_ENTERED:
-                    if not wait_line_ending("feature done=0", limit) and not ended:
+                    # Only xboard mode answers a ping.
+                    send("ping 424242")
+                    if not wait_line("pong 424242", limit) and not ended:
                         problem = "hang: xboard mode not entered within %d s" % limit
                         break
                 elif line == CHECKED_READY:
@@ -359,8 +727,9 @@ def run_session(engine, seed, limit):
         errors = "".join(err)
         sanitizer = any(mark in errors for mark in SANITIZER_MARKS)
         crash = not killed and code != 0
+        illegal = problem if problem and problem.startswith("illegal") else None
         return {"seed": seed, "kind": kind, "code": code, "crash": crash, "sanitizer": sanitizer,
-                "hang": problem, "sent": sent, "stderr": errors}
+                "hang": None if illegal else problem, "illegal": illegal, "sent": sent, "stderr": errors}
 
 
 def main():
@@ -373,7 +742,10 @@ def main():
     ap.add_argument("--keep", default="fuzz-failures", help="folder for the failing sessions")
     args = ap.parse_args()
     engine = os.path.abspath(args.engine)
-    counts = {"sessions": 0, "crashes": 0, "sanitizer reports": 0, "hangs": 0}
+    if not stockfish_path():
+        print("fuzz: the tracked sessions need stockfish (apt-get install stockfish)", file=sys.stderr)
+        return 2
+    counts = {"sessions": 0, "crashes": 0, "sanitizer reports": 0, "hangs": 0, "illegal": 0}
     kinds = {}
     started = time.monotonic()
     with concurrent.futures.ThreadPoolExecutor(max_workers=min(args.parallel, 6)) as pool:
@@ -393,23 +765,26 @@ def main():
             if result["hang"]:
                 counts["hangs"] += 1
                 bad = True
+            if result["illegal"]:
+                counts["illegal"] += 1
+                bad = True
             if bad:
                 os.makedirs(args.keep, exist_ok=True)
                 name = os.path.join(args.keep, "session-%d" % result["seed"])
                 with open(name + ".in", "w", encoding="latin-1") as f:
                     f.write("".join(line + "\n" for line in result["sent"]))
                 with open(name + ".txt", "w", encoding="latin-1") as f:
-                    f.write("kind %s, exit %s, %s\n%s" % (result["kind"], result["code"], result["hang"] or "",
-                                                          result["stderr"]))
+                    f.write("kind %s, exit %s, %s\n%s" % (result["kind"], result["code"],
+                                                          result["hang"] or result["illegal"] or "", result["stderr"]))
                 print("failure: seed %d (%s): exit %s %s%s" % (
-                    result["seed"], result["kind"], result["code"], result["hang"] or "",
+                    result["seed"], result["kind"], result["code"], result["hang"] or result["illegal"] or "",
                     " sanitizer" if result["sanitizer"] else ""), flush=True)
             if counts["sessions"] % 250 == 0:
                 print("%d sessions, %.0f s" % (counts["sessions"], time.monotonic() - started), flush=True)
-    print("sessions %d (%s), crashes %d, sanitizer reports %d, hangs %d, %.0f s" % (
+    print("sessions %d (%s), crashes %d, sanitizer reports %d, hangs %d, illegal %d, %.0f s" % (
         counts["sessions"], ", ".join("%s %d" % kv for kv in sorted(kinds.items())), counts["crashes"],
-        counts["sanitizer reports"], counts["hangs"], time.monotonic() - started))
-    return 1 if counts["crashes"] or counts["sanitizer reports"] or counts["hangs"] else 0
+        counts["sanitizer reports"], counts["hangs"], counts["illegal"], time.monotonic() - started))
+    return 1 if counts["crashes"] or counts["sanitizer reports"] or counts["hangs"] or counts["illegal"] else 0
 
 
 if __name__ == "__main__":
