@@ -159,15 +159,7 @@ bool thinking_shown() { return posting || search_limits.mode == MODE_ANALYZE; }
 void write_thinking(int score) {
     if (!thinking_shown() || pv_length[0] <= 0) return;
     const int shown = search_limits.mode == MODE_PONDER ? -score : score;
-    std::printf("%d %d %d %lld", iteration_depth, xboard_score(shown), clock_elapsed(start_time) / 10, nodes);
-    const int length = legal_line_length(pv[0], pv_length[0] < MAX_PLY ? pv_length[0] : MAX_PLY);
-    for (int j = 0; j < length; j++) {
-        char text[THINKING_MOVE_SIZE];
-        thinking_move_text(pv[0][j], text);
-        if (*text) std::printf(" %s", text);
-    }
-    std::printf("\n");
-    end_if_output_failed();
+    write_thinking_fields(xboard_score(shown), false);
 }
 
 // The book's "Book move" line is a thinking line too.

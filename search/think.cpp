@@ -38,7 +38,9 @@ void limit_search_plies() {
 }
 
 
-}  // namespace
+// A move of the thinking line: coordinates, "=q" after a promotion, "O-O" or "O-O-O" for
+// castling in Chess960 (empty for a castling move that is neither).
+constexpr int THINKING_MOVE_SIZE = 8;
 
 void thinking_move_text(const Move& m, char* out) {
     if (variant_is("fischerandom") && m.type == MOVE_CASTLE) {
@@ -56,22 +58,27 @@ void thinking_move_text(const Move& m, char* out) {
         std::snprintf(out, THINKING_MOVE_SIZE, "%c%d%c%d", from_file, 8 - (m.from >> 3), to_file, 8 - (m.to >> 3));
 }
 
+}  // namespace
+
 void print_thinking_line(int score) {
     if (thinking_line_writer) {
         thinking_line_writer(score);
         return;
     }
     if (pv_length[0] <= 0) return;
-    const int shown = search_limits.mode == MODE_PONDER ? -score : score;
-    std::printf("%d %d %d %lld ", iteration_depth, shown, clock_elapsed(start_time) / 10, nodes);
+    write_thinking_fields(search_limits.mode == MODE_PONDER ? -score : score, true);
+}
+
+void write_thinking_fields(int shown_score, bool blank_at_end) {
+    std::printf("%d %d %d %lld", iteration_depth, shown_score, clock_elapsed(start_time) / 10, nodes);
     // The line as far as it can be played: a stale tail is not shown (the row itself stays).
     const int length = legal_line_length(pv[0], pv_length[0] < MAX_PLY ? pv_length[0] : MAX_PLY);
     for (int j = 0; j < length; j++) {
         char text[THINKING_MOVE_SIZE];
         thinking_move_text(pv[0][j], text);
-        if (*text) std::printf("%s ", text);
+        if (*text) std::printf(" %s", text);
     }
-    std::printf("\n");
+    std::printf(blank_at_end ? " \n" : "\n");
     end_if_output_failed();
 }
 

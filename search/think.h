@@ -23,7 +23,6 @@ Move think();
 void print_thinking_line(int score);
 extern void (*thinking_line_writer)(int score);
 
-// A move of the thinking line: coordinates, "=q" after a promotion, "O-O" or "O-O-O" for
-// castling in Chess960 (empty for a castling move that is neither).
-constexpr int THINKING_MOVE_SIZE = 8;
-void thinking_move_text(const Move& m, char* out);
+// "depth score centiseconds nodes" and the main line of pv row 0, one blank between fields;
+// blank_at_end: one more before the line end, as the console has always written it.
+void write_thinking_fields(int shown_score, bool blank_at_end);
