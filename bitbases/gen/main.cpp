@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
     auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     std::uint64_t finished = 0;  // positions of the files made in this run
+    int failed = 0;
     for (const Endgame* eg : todo) {
         if (made(*eg, o.dir)) {  // another run made it meanwhile
             finished += 2 * eg->positions;
@@ -161,10 +162,11 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
         worker.join();
-        if (!ok) {
+        if (!ok) {  // the others may still be made; the ones that need this one say so
             if (terminal) std::printf("\n");
             std::fprintf(stderr, "bbgen: %s\n", error.c_str());
-            return 1;
+            ++failed;
+            continue;
         }
         finished += 2 * eg->positions;
         if (terminal)
@@ -175,6 +177,6 @@ int main(int argc, char** argv) {
                         static_cast<unsigned long long>(out.counts[1][1]), static_cast<unsigned long long>(out.counts[1][2]),
                         out.longest_mate);
     }
-    if (terminal) std::printf("%zu files made in %s\n", todo.size(), clock_text(elapsed()).c_str());
-    return 0;
+    if (terminal) std::printf("%zu files made in %s\n", todo.size() - failed, clock_text(elapsed()).c_str());
+    return failed == 0 ? 0 : 1;
 }
