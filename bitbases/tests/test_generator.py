@@ -1,0 +1,74 @@
+"""bbgen end to end: the 3-men files from nothing, quiet output, the counts, a restart after an
+interruption, refused runs, the 5-men estimate, and the Gaviota comparison where it is built."""
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+BBGEN = os.environ["BBGEN"]
+BBGAVIOTA = os.environ.get("BBGAVIOTA", "")
+COUNTS = os.environ["BBCOUNTS"]
+THREE = ["kqk", "krk", "kbk", "knk", "kpk"]
+
+
+def run(*args):
+    return subprocess.run([BBGEN, *args], capture_output=True, text=True, timeout=300)
+
+
+class Generator(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.dir)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def test_makes_three_men_quietly_and_counts_them(self):
+        done = run("-j", "2", "-o", self.dir, "--men", "3")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout, "")  # not a terminal
+        self.assertEqual(sorted(os.listdir(self.dir)), sorted(n + ".bvk" for n in THREE))
+        counts = run("--counts", "-o", self.dir, "--men", "3").stdout.splitlines()
+        with open(COUNTS) as f:
+            committed = [line.rstrip("\n") for line in f][: len(counts)]
+        self.assertEqual(counts, committed)
+        if BBGAVIOTA:
+            same = subprocess.run([BBGAVIOTA, self.dir], capture_output=True, text=True, timeout=300)
+            self.assertEqual(same.returncode, 0, same.stdout + same.stderr)
+            self.assertIn("0 differ from Gaviota", same.stdout)
+
+    def test_restart_keeps_finished_files_and_redoes_the_interrupted_one(self):
+        self.assertEqual(run("-o", self.dir, "--men", "3").returncode, 0)
+        with open(self.path("kpk.bvk"), "rb") as f:
+            kpk = f.read()
+        kept = os.stat(self.path("kqk.bvk")).st_mtime_ns
+        os.remove(self.path("kpk.bvk"))
+        with open(self.path("kpk.bvk.tmp"), "wb") as f:
+            f.write(b"half a file")
+        done = run("-o", self.dir, "--men", "3")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(os.stat(self.path("kqk.bvk")).st_mtime_ns, kept)
+        with open(self.path("kpk.bvk"), "rb") as f:
+            self.assertEqual(f.read(), kpk)
+        self.assertFalse(os.path.exists(self.path("kpk.bvk.tmp")))
+
+    def test_refuses_a_run_without_the_files_it_converts_into(self):
+        done = run("-o", self.dir, "kqkr")
+        self.assertNotEqual(done.returncode, 0)
+        self.assertIn("kqkr needs", done.stderr)
+        self.assertFalse(os.path.exists(self.path("kqkr.bvk")))
+        for bad in (["--men", "6"], ["-j", "0"], ["kzk"]):
+            done = run("-o", self.dir, *bad)
+            self.assertEqual(done.returncode, 2, bad)
+            self.assertIn("usage", done.stderr)
+
+    def test_estimate_of_the_five_men_files(self):
+        done = run("--estimate", "-j", "8", "-o", self.dir, "--men", "5")
+        self.assertEqual(done.returncode, 0)
+        self.assertRegex(done.stdout, r"^145 files to make, 51\.\d\d GB on disk, about \d+:\d\d:\d\d on 8 threads")
+        self.assertEqual(os.listdir(self.dir), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
