@@ -76,6 +76,9 @@ def main():
         with open(book, "w") as f:
             f.write("".join(fen + "\n" for fen in OPENINGS))
         pgn = args.pgn or os.path.join(tmp, "games.pgn")
+        # cutechess adds to a file that is there: the report is of this run's games alone.
+        if os.path.exists(pgn):
+            os.remove(pgn)
         if args.self:
             engines = ["-engine", "name=brenvik-a", "cmd=" + engine, "dir=" + folder, "proto=uci",
                        "-engine", "name=brenvik-b", "cmd=" + engine, "dir=" + folder, "proto=uci"]
