@@ -27,6 +27,7 @@
 #include "search/clock.h"
 #include "search/hash.h"
 #include "search/multipv.h"
+#include "search/output.h"
 #include "search/input.h"
 #include "search/ordering.h"
 #include "search/search.h"
@@ -205,7 +206,7 @@ void write_info(int depth, int score, const char* bound, const std::string& line
     const std::string said = std::to_string(depth) + which + ' ' + uci_score_text(score) + bound + line;
     if (said == last_line_said) return;
     // Held back with one line only: several lines take turns, each says its own.
-    if (multipv_lines == 1 && (score > MATE_BOUND || score < -MATE_BOUND)) {
+    if (multipv_lines == 1 && shown_as_mate(score)) {
         const std::string mate_said = uci_score_text(score) + bound + line;
         if (mate_said == last_mate_said) {
             held_mate = {true, depth, score, bound, line};
@@ -826,8 +827,7 @@ void uci_move_text(const Move& m, int chess960, char* out) {
 }
 
 std::string uci_score_text(int score) {
-    if (score > MATE_BOUND) return "mate " + std::to_string((MATE - score + 1) / 2);
-    if (score < -MATE_BOUND) return "mate " + std::to_string(-((MATE + score + 1) / 2));
+    if (shown_as_mate(score)) return "mate " + std::to_string(moves_to_mate(score));
     return "cp " + std::to_string(score);
 }
 

@@ -148,9 +148,9 @@ void print_limits() {
 constexpr int XBOARD_MATE_SCORE = 100000;
 
 int xboard_score(int score) {
-    if (score > MATE_BOUND) return XBOARD_MATE_SCORE + (MATE - score + 1) / 2;
-    if (score < -MATE_BOUND) return -XBOARD_MATE_SCORE - (MATE + score + 1) / 2;
-    return score;
+    if (!shown_as_mate(score)) return score;
+    const int moves = moves_to_mate(score);
+    return score > 0 ? XBOARD_MATE_SCORE + moves : -XBOARD_MATE_SCORE + moves;
 }
 
 bool thinking_shown() { return posting || search_limits.mode == MODE_ANALYZE; }

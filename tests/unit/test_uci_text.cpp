@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "search/output.h"
+
 #include "board/position.h"
 #include "frontend/uci.h"
 #include "search/hash.h"
@@ -22,7 +24,11 @@ TEST(UciText, ScoresInCentipawnsOrMovesToMate) {
     const Case cases[] = {
         {0, "cp 0"},
         {-37, "cp -37"},
-        {MATE_BOUND, "cp 32703"},
+        {29999, "cp 29999"},        // a bitbase win without a distance
+        {MATE_SHOWN_BOUND, "cp 32255"},
+        {MATE - 66, "mate 33"},     // a bitbase mate, 66 plies from the root: beyond the search's bound
+        {-(MATE - 66), "mate -33"},
+        {MATE_BOUND, "mate 32"},
         {MATE - 1, "mate 1"},       // mates with its next move
         {MATE - 3, "mate 2"},
         {MATE - 4, "mate 2"},       // cannot happen at the root, still whole moves
