@@ -1,5 +1,9 @@
 #include "frontend/movetext.h"
 
+#include <cstdio>
+
+#include "board/makemove.h"
+
 namespace {
 
 char file_letter(int sq) { return static_cast<char>('a' + (sq & 7)); }
@@ -32,4 +36,26 @@ int squares_from_word(const char* word, int* from, int* to) {
 int castle_target(int side, int king_side) {
     if (side == WHITE) return king_side ? G1 : C1;
     return king_side ? G8 : C8;
+}
+
+const char* chess960_castling_text(const Move& m) {
+    if (!variant_is("fischerandom") || m.type != MOVE_CASTLE) return nullptr;
+    if (castles_king_side(m.to)) return "O-O";
+    if (castles_queen_side(m.to)) return "O-O-O";
+    return nullptr;
+}
+
+void thinking_move_text(const Move& m, char* out) {
+    if (variant_is("fischerandom") && m.type == MOVE_CASTLE) {
+        const char* castling = chess960_castling_text(m);
+        std::snprintf(out, THINKING_MOVE_SIZE, "%s", castling ? castling : "");
+        return;
+    }
+    const char from_file = file_letter(m.from);
+    const char to_file = file_letter(m.to);
+    if (m.type >= MOVE_PROMO_Q && m.type <= MOVE_PROMO_N)
+        std::snprintf(out, THINKING_MOVE_SIZE, "%c%d%c%d=%c", from_file, 8 - (m.from >> 3), to_file, 8 - (m.to >> 3),
+                      "qrbn"[m.type - MOVE_PROMO_Q]);
+    else
+        std::snprintf(out, THINKING_MOVE_SIZE, "%c%d%c%d", from_file, 8 - (m.from >> 3), to_file, 8 - (m.to >> 3));
 }

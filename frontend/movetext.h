@@ -19,3 +19,12 @@ int squares_from_word(const char* word, int* from, int* to);
 
 // Target squares of the two castling words for the side to move.
 int castle_target(int side, int king_side);
+
+// "O-O" or "O-O-O" for a castling move in Chess960, as the xboard protocol writes it there;
+// nullptr for any other move (and for a castling move that is neither).
+const char* chess960_castling_text(const Move& m);
+
+// A move of the thinking line: coordinates, "=q" after a promotion, chess960_castling_text for
+// castling in Chess960 (empty for a castling move that is neither).
+constexpr int THINKING_MOVE_SIZE = 8;
+void thinking_move_text(const Move& m, char* out);

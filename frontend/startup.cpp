@@ -14,8 +14,10 @@
 #include "frontend/console.h"
 #include "frontend/operations.h"
 #include "frontend/settings.h"
+#include "frontend/thinking.h"
 #include "frontend/xboard.h"
 #include "search/hash.h"
+#include "search/think.h"
 #include "search/timecontrol.h"
 
 namespace {
@@ -40,6 +42,7 @@ int start_engine(std::uint32_t hash_entries, std::uint32_t ecache_entries) {
     if (!allocate_hash_table(hash_entries) || !allocate_eval_cache(ecache_entries)) return 0;
     fill_zobrist_tables();
     register_standard_resets();
+    thinking_line_writer = write_console_thinking_line;
     return 1;
 }
 

@@ -837,6 +837,7 @@ void uci_loop() {
     std::printf("\n");
     hash_mb = hash_table_mb();
     bitbase_cache_mb = settings.egbb_cache_size;
+    void (*const previous_writer)(int) = thinking_line_writer;
     thinking_line_writer = write_thinking_line;
     book_line_writer = say_uci_book_line;
     previous_observer = root_search_observer;
@@ -853,7 +854,7 @@ void uci_loop() {
     }
     // The end of input or "quit": the search hooks go with the loop.
     poll_input_waiting = input_available;
-    thinking_line_writer = nullptr;
+    thinking_line_writer = previous_writer;
     book_line_writer = print_book_line;
     root_search_observer = previous_observer;
     root_move_observer = nullptr;

@@ -25,6 +25,7 @@
 #include "frontend/play.h"
 #include "frontend/settings.h"
 #include "frontend/startup.h"
+#include "frontend/thinking.h"
 #include "frontend/timeallot.h"
 #include "search/clock.h"
 #include "search/hash.h"
@@ -169,15 +170,9 @@ void write_book_line(BookLineKind kind, const char* text) {
 }
 
 void write_engine_move(const Move& m) {
-    if (variant_is("fischerandom") && m.type == MOVE_CASTLE) {
-        if (castles_king_side(m.to)) {
-            std::printf("move O-O\n");
-            return;
-        }
-        if (castles_queen_side(m.to)) {
-            std::printf("move O-O-O\n");
-            return;
-        }
+    if (const char* castling = chess960_castling_text(m)) {
+        std::printf("move %s\n", castling);
+        return;
     }
     char text[MOVE_TEXT_SIZE];
     move_text(m, text);
@@ -869,6 +864,7 @@ void xboard_loop() {
     // The console's prompt is still on its line: end it, so the GUI reads the next line whole.
     std::printf("\n");
     new_game();
+    void (*const previous_writer)(int) = thinking_line_writer;
     thinking_line_writer = write_thinking;
     book_line_writer = write_book_line;
     reload_books();
@@ -893,6 +889,6 @@ void xboard_loop() {
         engine_idle = 0;
         if (run_line() == LEAVE_LOOP) break;
     }
-    thinking_line_writer = nullptr;
+    thinking_line_writer = previous_writer;
     book_line_writer = print_book_line;
 }

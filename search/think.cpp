@@ -1,18 +1,15 @@
 #include "search/think.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "board/attack.h"
 #include "board/makemove.h"
-#include "board/moveline.h"
 #include "board/movegen.h"
 #include "book/book.h"
 #include "eval/evaluate.h"
 #include "search/clock.h"
 #include "search/multipv.h"
 #include "search/ordering.h"
-#include "search/output.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
 
@@ -37,49 +34,10 @@ void limit_search_plies() {
     search_ply_limit = room < DEEPEST_PLY ? room : DEEPEST_PLY;
 }
 
-
-// A move of the thinking line: coordinates, "=q" after a promotion, "O-O" or "O-O-O" for
-// castling in Chess960 (empty for a castling move that is neither).
-constexpr int THINKING_MOVE_SIZE = 8;
-
-void thinking_move_text(const Move& m, char* out) {
-    if (variant_is("fischerandom") && m.type == MOVE_CASTLE) {
-        if (castles_king_side(m.to)) std::snprintf(out, THINKING_MOVE_SIZE, "O-O");
-        else if (castles_queen_side(m.to)) std::snprintf(out, THINKING_MOVE_SIZE, "O-O-O");
-        else out[0] = '\0';
-        return;
-    }
-    const char from_file = static_cast<char>('a' + (m.from & 7));
-    const char to_file = static_cast<char>('a' + (m.to & 7));
-    if (m.type >= MOVE_PROMO_Q && m.type <= MOVE_PROMO_N)
-        std::snprintf(out, THINKING_MOVE_SIZE, "%c%d%c%d=%c", from_file, 8 - (m.from >> 3), to_file, 8 - (m.to >> 3),
-                      "qrbn"[m.type - MOVE_PROMO_Q]);
-    else
-        std::snprintf(out, THINKING_MOVE_SIZE, "%c%d%c%d", from_file, 8 - (m.from >> 3), to_file, 8 - (m.to >> 3));
-}
-
 }  // namespace
 
 void print_thinking_line(int score) {
-    if (thinking_line_writer) {
-        thinking_line_writer(score);
-        return;
-    }
-    if (pv_length[0] <= 0) return;
-    write_thinking_fields(search_limits.mode == MODE_PONDER ? -score : score, true);
-}
-
-void write_thinking_fields(int shown_score, bool blank_at_end) {
-    std::printf("%d %d %d %lld", iteration_depth, shown_score, clock_elapsed(start_time) / 10, nodes);
-    // The line as far as it can be played: a stale tail is not shown (the row itself stays).
-    const int length = legal_line_length(pv[0], pv_length[0] < MAX_PLY ? pv_length[0] : MAX_PLY);
-    for (int j = 0; j < length; j++) {
-        char text[THINKING_MOVE_SIZE];
-        thinking_move_text(pv[0][j], text);
-        if (*text) std::printf(" %s", text);
-    }
-    std::printf(blank_at_end ? " \n" : "\n");
-    end_if_output_failed();
+    if (thinking_line_writer) thinking_line_writer(score);
 }
 
 Move think() {

@@ -17,12 +17,9 @@ extern void (*root_search_observer)(int depth, int alpha, int beta, int score);
 // when the book may be used.
 Move think();
 
-// The thinking line for the main line in pv row 0 with this root score; written by
-// thinking_line_writer instead when a front end has set one (its own protocol's format; it is
-// called also when pv_length[0] is 0, as after a root move scored from the bitbases).
+// The thinking line for the main line in pv row 0 with this root score, handed to
+// thinking_line_writer: the front end's format (the console's from start-up, each protocol's
+// while its loop runs); nothing when none is set. It is called also when pv_length[0] is 0, as
+// after a root move scored from the bitbases.
 void print_thinking_line(int score);
 extern void (*thinking_line_writer)(int score);
-
-// "depth score centiseconds nodes" and the main line of pv row 0, one blank between fields;
-// blank_at_end: one more before the line end, as the console has always written it.
-void write_thinking_fields(int shown_score, bool blank_at_end);

@@ -20,6 +20,7 @@
 #include "eval/evaluate.h"
 #include "eval/trace.h"
 #include "frontend/bench_positions.h"
+#include "frontend/thinking.h"
 #include "frontend/settings.h"
 #include "search/ordering.h"
 #include "search/think.h"
@@ -161,12 +162,10 @@ TEST_F(Golden, FixedDepthThinksKeepTheirNodesAndMoves) {
 // it); the text stops before them, the row stays.
 int thinking_lines;  // written by the thinks below
 
-// The default thinking line, counted.
+// The console's thinking line, counted.
 void count_row_and_print(int score) {
     thinking_lines++;
-    thinking_line_writer = nullptr;
-    print_thinking_line(score);
-    thinking_line_writer = count_row_and_print;
+    write_console_thinking_line(score);
 }
 
 // Plays one move of the text in the current position; false when no legal move reads so.
@@ -207,10 +206,11 @@ int replay_printed_lines(const std::string& out, const char* position) {
 std::string think_printing(int depth) {
     search_limits = SearchLimits{};
     search_limits.depth = depth - 1;
+    void (*const saved_writer)(int) = thinking_line_writer;
     thinking_line_writer = count_row_and_print;
     testing::internal::CaptureStdout();
     think();
-    thinking_line_writer = nullptr;
+    thinking_line_writer = saved_writer;
     return testing::internal::GetCapturedStdout();
 }
 
