@@ -23,9 +23,11 @@ struct ClockState {
 
 // Reserve kept back from the engine's clock; no limit exceeds the clock minus the reserve.
 constexpr int TIME_RESERVE_MS = 300;
-// Kept back from a fixed time per move: the time between two polls of the search at the fast
-// poll rate and the latency of the pipe, measured (tools/movetime_margin.py) well below it.
-constexpr int FIXED_TIME_MARGIN_MS = 20;
+// Kept back from a fixed time per move: what the last poll, the pipe and a busy machine add
+// before the GUI reads the move. On a machine loaded four times over its cores, cutechess saw
+// 1 s moves answered up to 56 ms late in 10 of 100 and 177 ms at worst (tools/movetime/games.py
+// --log); alone, a search answers within 33 ms of its limit (tools/movetime/overshoot.py).
+constexpr int FIXED_TIME_MARGIN_MS = 50;
 // With less than the reserve left, a move may spend this fraction of what is left (1/N).
 constexpr int LOW_CLOCK_SHARE = 10;
 // Below this much time after the reserve the search depth is capped lower.

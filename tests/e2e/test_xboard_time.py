@@ -36,9 +36,9 @@ CASES = [
                                      ("limits", 49, 16, 49, 132)]),
     # 2: "st" stays in force over "time": the move time less a small margin, capped only by a
     # clock below it (less the reserve).
-    ("st_over_time", ["st 1", "time 100", "otim 100", "e2e4", ("limits", 99, 980, 980, 980), ("wait", BLACK_MOVE),
+    ("st_over_time", ["st 1", "time 100", "otim 100", "e2e4", ("limits", 99, 950, 950, 950), ("wait", BLACK_MOVE),
                       "time 50", "otim 100", "g1f3", ("limits", 99, 200, 200, 200)]),
-    ("st_decimal", ["st 0.25", "e2e4", ("limits", 99, 230, 230, 230)]),
+    ("st_decimal", ["st 0.25", "e2e4", ("limits", 99, 200, 200, 200)]),
     # 3: "sd N" searches exactly N plies and stays over "time" and "level".
     ("sd_over_time", ["sd 5", "level 0 5 0", "time 30000", "otim 30000", "e2e4",
                       ("limits", 5, 3746, 11238, 61163), ("depth", 5), "g1f3", ("limits", 5, 3746, 11238, 61163),

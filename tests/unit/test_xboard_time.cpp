@@ -66,8 +66,8 @@ const AllotCase allot_cases[] = {
     {"increment_few_to_go", clock_of(10300, 1000, 0, 4, 0, WHITE), 99, 1750, 5250, 10000, 0, 4},
     // A fixed move time less the margin, alone or beside a clock that holds it (as cutechess
     // sends with "st"); a clock below it caps it as any clock does.
-    {"move_time", with(NONE, 1500, 0, 0, false), 99, 1480, 1480, 1480, 0, 40},
-    {"move_time_clock_equal", with(clock_of(1000, 0, 0, 0, 0, WHITE), 1000, 0, 0, false), 99, 980, 980, 980, 0, 40},
+    {"move_time", with(NONE, 1500, 0, 0, false), 99, 1450, 1450, 1450, 0, 40},
+    {"move_time_clock_equal", with(clock_of(1000, 0, 0, 0, 0, WHITE), 1000, 0, 0, false), 99, 950, 950, 950, 0, 40},
     {"move_time_capped", with(clock_of(800, 0, 0, 0, 0, WHITE), 1000, 0, 0, false), 99, 500, 500, 500, 0, 40},
     {"move_time_below_margin", with(NONE, 10, 0, 0, false), 99, 0, 0, 0, 0, 40},
     // Depth and node caps: alone without a time limit, with a clock under it too.

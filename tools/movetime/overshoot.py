@@ -29,7 +29,7 @@ def main():
     ap.add_argument("--engine", required=True)
     ap.add_argument("--searches", type=int, default=40)
     ap.add_argument("--movetime", type=int, default=1000)
-    ap.add_argument("--margin", type=int, default=20, help="the engine's FIXED_TIME_MARGIN_MS")
+    ap.add_argument("--margin", type=int, default=50, help="the engine's FIXED_TIME_MARGIN_MS")
     args = ap.parse_args()
     engine = os.path.abspath(args.engine)
     proc = subprocess.Popen([engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1,
