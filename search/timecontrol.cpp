@@ -12,6 +12,7 @@ int start_time;
 PER_THREAD long long nodes;
 int poll_interval = POLL_NODES;
 PER_THREAD int poll_step = POLL_NODES;
+int clock_poll_ms = CLOCK_POLL_MS;
 std::atomic<int> stop_flag;
 int time_checks_enabled;
 int computer_side = EMPTY;
@@ -56,7 +57,7 @@ bool clock_poll_due(long long n) {
         last_poll_time = now;
         return true;
     }
-    if (clock_elapsed(last_poll_time) < CLOCK_POLL_MS) return false;
+    if (clock_elapsed(last_poll_time) < clock_poll_ms) return false;
     last_poll_time = now;
     return true;
 }

@@ -60,6 +60,10 @@ extern int poll_interval;
 constexpr int CLOCK_POLL_MS = 250;
 constexpr int CLOCK_READ_MS = 1;
 extern PER_THREAD int poll_step;
+// The period of the clock polls: CLOCK_POLL_MS; a test that counts the nodes up to a poll sets
+// it out of reach, since a slow build (the sanitizers) may need more than that for a poll
+// interval.
+extern int clock_poll_ms;
 // Starts the clock polls of a search; think calls it once poll_interval and start_time are set.
 void start_poll_clock();
 // Whether the count n (a multiple of poll_step) is a poll: a multiple of poll_interval, or the

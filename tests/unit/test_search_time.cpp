@@ -72,8 +72,12 @@ protected:
         time_checks_enabled = 0;
         iteration_depth = 3;
         iteration_score[3] = 100;
+        clock_poll_ms = NO_TIME_LIMIT;  // polls by the node count only, however slow the build
     }
-    void TearDown() override { restore_search_state(); }
+    void TearDown() override {
+        clock_poll_ms = CLOCK_POLL_MS;
+        restore_search_state();
+    }
 
     // Makes the clock read `ms` milliseconds since the start of the search.
     static void elapsed(int ms) { start_time = read_clock() - ms; }
@@ -276,6 +280,7 @@ TEST_F(SearchTime, InputEndsTheSearchAtItsFirstPollThatReadsALine) {
 // Slow nodes also poll by the clock, so a GUI's "isready" or "ping" is not kept waiting for a
 // poll interval of them; the multiples of the interval stay polls (a node cap is met exactly).
 TEST_F(SearchTime, PollsComeByTheClockAsWellAsByTheCount) {
+    clock_poll_ms = CLOCK_POLL_MS;
     const int slow = CLOCK_POLL_MS + 50;  // ms since the last poll: a clock poll is due
     struct Case { const char* what; int interval, since_start; long long n; bool due; } cases[] = {
         {"between node polls, soon after the start", 16384, 0, 1, false},
@@ -302,6 +307,7 @@ TEST_F(SearchTime, PollsComeByTheClockAsWellAsByTheCount) {
 // The step grows while readings come fast, but stays a divisor below the interval, so the clock
 // is still read and every multiple of the interval is still reached.
 TEST_F(SearchTime, PollStepGrowsWithFastNodesAndStaysBelowTheInterval) {
+    clock_poll_ms = CLOCK_POLL_MS;
     for (int interval : {16384, 1024, 1000, 997}) {
         poll_interval = interval;
         start_time = read_clock();

@@ -2,7 +2,8 @@
 """How long "isready" waits during the first second of a search, with a fresh, large table.
 
 Each try starts the engine anew (so the table's pages are all fresh and come in as the search
-first writes them, the slowest start there is), sets the hash size, starts "go infinite" and,
+first writes them, the slowest start there is), sets the hash size, starts the search ("go
+depth 40": the engine's own search, which polls least often) and,
 after a random delay within the first second, sends "isready" and times the "readyok". Prints one
 line per try and the largest wait; exits 1 when any wait reaches the limit.
 
@@ -17,7 +18,7 @@ import threading
 import time
 
 
-def run_try(engine, hash_mb, delay, limit):
+def run_try(engine, hash_mb, delay, limit, go):
     proc = subprocess.Popen([engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                             text=True, bufsize=1)
     lines = queue.Queue()
@@ -54,7 +55,7 @@ def run_try(engine, hash_mb, delay, limit):
         if wait("readyok", 60) is None:
             return None, "no readyok after setoption"
         send("position startpos")
-        send("go infinite")
+        send(go)
         time.sleep(delay)
         asked = time.monotonic()
         send("isready")
@@ -79,13 +80,14 @@ def main():
     ap.add_argument("--tries", type=int, default=20)
     ap.add_argument("--limit", type=float, default=1.0, help="seconds a readyok may take")
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--go", default="go depth 40", help="the search command")
     args = ap.parse_args()
     r = random.Random(args.seed)
     worst = 0.0
     late = 0
     for i in range(args.tries):
         delay = r.uniform(0.0, 1.0)
-        wait, problem = run_try(args.engine, args.hash, delay, args.limit)
+        wait, problem = run_try(args.engine, args.hash, delay, args.limit, args.go)
         if wait is None:
             print("try %d: isready at %.2f s: %s" % (i + 1, delay, problem), flush=True)
             late += 1
