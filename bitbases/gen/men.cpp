@@ -63,7 +63,9 @@ Placement placement_of_men(const Men& m) {
     return p;
 }
 
-bool attacked(const Men& m, int sq, int by, int ignore) {
+bool attacked(const Men& m, int sq, int by, int ignore) { return attacked_through(m, sq, by, ignore, m.occupied); }
+
+bool attacked_through(const Men& m, int sq, int by, int ignore, std::uint64_t occupied) {
     const Geometry& g = geometry();
     std::uint64_t target = 1ull << sq;
     for (int i = 0; i < m.n; ++i) {
@@ -82,7 +84,7 @@ bool attacked(const Men& m, int sq, int by, int ignore) {
             default: {
                 int line = g.line[from][sq];
                 bool reach = m.type[i] == QUEEN ? line != 0 : line == (m.type[i] == ROOK ? 1 : 2);
-                if (reach && (g.between[from][sq] & m.occupied) == 0) return true;
+                if (reach && (g.between[from][sq] & occupied) == 0) return true;
             }
         }
     }
@@ -119,32 +121,9 @@ namespace {
 
 // Whether the move leaves the mover's king unattacked.
 bool legal(const Men& m, int side, const Move& mv) {
-    const Geometry& g = geometry();
-    int from = m.square[mv.man];
     int king_sq = mv.man == side ? mv.to : m.square[side];
-    std::uint64_t occupied = (m.occupied & ~(1ull << from)) | (1ull << mv.to);
-    std::uint64_t target = 1ull << king_sq;
-    for (int i = 0; i < m.n; ++i) {
-        if (m.colour[i] == side || i == mv.captured) continue;
-        int s = m.square[i];
-        switch (m.type[i]) {
-            case KING:
-                if (g.king[s] & target) return false;
-                break;
-            case KNIGHT:
-                if (g.knight[s] & target) return false;
-                break;
-            case PAWN:
-                if (g.pawn_attack[side ^ 1][s] & target) return false;
-                break;
-            default: {
-                int line = g.line[s][king_sq];
-                bool reach = m.type[i] == QUEEN ? line != 0 : line == (m.type[i] == ROOK ? 1 : 2);
-                if (reach && (g.between[s][king_sq] & occupied) == 0) return false;
-            }
-        }
-    }
-    return true;
+    std::uint64_t occupied = (m.occupied & ~(1ull << m.square[mv.man])) | (1ull << mv.to);
+    return !attacked_through(m, king_sq, side ^ 1, mv.captured, occupied);
 }
 
 // Adds the move if it does not leave the mover's king attacked.

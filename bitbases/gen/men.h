@@ -37,6 +37,8 @@ Placement placement_of_men(const Men& m);
 
 // Whether a man of `by` attacks the square; `ignore` is a man left out (a captured one).
 bool attacked(const Men& m, int sq, int by, int ignore = NO_MAN);
+// The same with the board's men standing on `occupied` (a move tried before it is made).
+bool attacked_through(const Men& m, int sq, int by, int ignore, std::uint64_t occupied);
 bool in_check(const Men& m, int side);
 // All men on one long diagonal: the position equals its own mirror image there.
 bool self_symmetric(const Men& m);
