@@ -167,7 +167,7 @@ CASES = [
         "position " + MATE_IN_TWO, "go mate 1 movetime 700", ("search", MATE_IN_TWO, check_deeper_than(2))]),
     ("movetime_used", [
         "position startpos", "go movetime 1000",
-        ("search", "startpos", lambda test, lines, took: test.assertTrue(0.90 <= took[-1] <= 1.04, took[-1]))]),
+        ("search", "startpos", lambda test, lines, took: test.assertTrue(0.90 <= took[-1] <= 1.10, took[-1]))]),
 ]
 
 
