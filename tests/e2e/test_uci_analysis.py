@@ -165,6 +165,14 @@ CASES = [
     ("go_mate", ["position " + MATE_IN_TWO, "go mate 2", ("search", MATE_IN_TWO, check_mate(2, 5))]),
     ("go_mate_not_shorter", [
         "position " + MATE_IN_TWO, "go mate 1 movetime 700", ("search", MATE_IN_TWO, check_deeper_than(2))]),
+    # Several lines stopped by the clock or by "stop" mid-iteration: every line printed, the
+    # answer and the ponder move are still legal.
+    ("multipv_stopped_by_time", [
+        "setoption name MultiPV value 4", "position startpos moves e2e4 c7c5", "go movetime 300",
+        ("search", "startpos moves e2e4 c7c5", None)]),
+    ("multipv_stopped_by_stop", [
+        "setoption name MultiPV value 3", "position " + FAILS_HIGH, "go infinite", ("wait", r" multipv 3 "), "stop",
+        ("search", FAILS_HIGH, None)]),
     ("movetime_used", [
         "position startpos", "go movetime 1000",
         ("search", "startpos", lambda test, lines, took: test.assertTrue(0.90 <= took[-1] <= 1.10, took[-1]))]),
