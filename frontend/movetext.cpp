@@ -59,3 +59,18 @@ void thinking_move_text(const Move& m, char* out) {
     else
         std::snprintf(out, THINKING_MOVE_SIZE, "%c%d%c%d", from_file, 8 - (m.from >> 3), to_file, 8 - (m.to >> 3));
 }
+
+void uci_move_text(const Move& m, int chess960, char* out) {
+    if (chess960 && m.type == MOVE_CASTLE) {
+        const bool white = m.to == G1 || m.to == C1;
+        const bool king_side = castles_king_side(m.to);
+        const int rook = pos.castle_rook[white ? (king_side ? ROOK_WK : ROOK_WQ) : (king_side ? ROOK_BK : ROOK_BQ)];
+        Move as_capture = m;
+        as_capture.to = rook;
+        as_capture.type = MOVE_NORMAL;
+        move_text(as_capture, out);
+    } else {
+        move_text(m, out);
+    }
+    if (out[4] == ' ') out[4] = '\0';
+}

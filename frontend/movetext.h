@@ -24,6 +24,10 @@ int castle_target(int side, int king_side);
 // nullptr for any other move (and for a castling move that is neither).
 const char* chess960_castling_text(const Move& m);
 
+// The move as UCI writes it ("e2e4", "e7e8q"); with chess960 a castling as the king taking
+// its own rook. out holds at least MOVE_TEXT_SIZE bytes.
+void uci_move_text(const Move& m, int chess960, char* out);
+
 // A move of the thinking line: coordinates, "=q" after a promotion, chess960_castling_text for
 // castling in Chess960 (empty for a castling move that is neither).
 constexpr int THINKING_MOVE_SIZE = 8;

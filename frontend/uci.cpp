@@ -811,21 +811,6 @@ int uci_check_value(const std::string& text, int* value) {
     return 1;
 }
 
-void uci_move_text(const Move& m, int chess960, char* out) {
-    if (chess960 && m.type == MOVE_CASTLE) {
-        const bool white = m.to == G1 || m.to == C1;
-        const bool king_side = castles_king_side(m.to);
-        const int rook = pos.castle_rook[white ? (king_side ? ROOK_WK : ROOK_WQ) : (king_side ? ROOK_BK : ROOK_BQ)];
-        Move as_capture = m;
-        as_capture.to = rook;
-        as_capture.type = MOVE_NORMAL;
-        move_text(as_capture, out);
-    } else {
-        move_text(m, out);
-    }
-    if (out[4] == ' ') out[4] = '\0';
-}
-
 std::string uci_score_text(int score) {
     if (shown_as_mate(score)) return "mate " + std::to_string(moves_to_mate(score));
     return "cp " + std::to_string(score);

@@ -14,9 +14,5 @@ int uci_spin_value(const std::string& text, int min, int max, int* value);
 // "true"/"false" in any letter case; 0 for any other word.
 int uci_check_value(const std::string& text, int* value);
 
-// The move as UCI writes it ("e2e4", "e7e8q"); with chess960 a castling as the king taking
-// its own rook. out holds at least 6 bytes.
-void uci_move_text(const Move& m, int chess960, char* out);
-
 // Score as UCI shows it: "cp N", or "mate N" counted in moves (negative when being mated).
 std::string uci_score_text(int score);
