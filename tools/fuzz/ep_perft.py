@@ -4,9 +4,11 @@
 The positions come from random games (stockfish lists the legal moves, this script picks them):
 after a random number of moves that ends with a double pawn step, the FEN gets the square the
 pawn passed over (a valid square, whether or not a capture is possible), or an invalid one: the
-same file on the wrong rank, a random square, an occupied square, the square the pawn started from,
-or the right square with the other side to move. The console's "perft N fen" of
-brenvik and stockfish's "go perft N" must give the same count for every depth up to N.
+same file on the wrong rank, a random square, an occupied square, the square the pawn started
+from, the right square with the other side to move, or the square in front of any opponent's
+pawn that stands beside a pawn of the side to move (an en-passant capture in looks only). The
+console's "perft N fen" of brenvik and stockfish's "go perft N" must give the same count for
+every depth up to N.
 
     tools/fuzz/ep_perft.py --engine build/brenvik --positions 200 --depth 4
 """
@@ -103,7 +105,28 @@ def random_position(sf, r):
     fen = sf.fen("startpos moves " + " ".join(moves)).split()
     passed = double[0] + str((int(double[1]) + int(double[3])) // 2)
     rows = board_of(fen[0])
-    kind = r.choice(["valid", "valid", "wrong rank", "random", "occupied", "start square", "other side"])
+    kind = r.choice(["valid", "valid", "wrong rank", "random", "occupied", "start square", "other side",
+                     "beside a pawn", "beside a pawn", "beside a pawn"])
+    if kind == "beside a pawn":
+        # Any pawn of the side to move beside an opponent's pawn, the square in front of that pawn
+        # named: it looks like an en-passant capture whatever the ranks, the squares between, or
+        # whether that pawn can just have moved.
+        mover = "P" if fen[1] == "w" else "p"
+        step = 1 if fen[1] == "w" else -1
+        squares = []
+        for f in range(8):
+            for rank in range(1, 9):
+                sq = FILES[f] + str(rank)
+                if at(rows, sq) != mover:
+                    continue
+                for g in (f - 1, f + 1):
+                    if 0 <= g < 8 and at(rows, FILES[g] + str(rank)) == ("p" if mover == "P" else "P") \
+                            and 1 <= rank + step <= 8:
+                        squares.append(FILES[g] + str(rank + step))
+        if squares:
+            fen[3] = r.choice(squares)
+            return " ".join(fen), kind
+        kind = "random"
     if kind == "valid":
         fen[3] = passed
     elif kind == "wrong rank":
