@@ -34,6 +34,8 @@ import tempfile
 import threading
 import time
 
+from ep_perft import Stockfish, stockfish_path
+
 PIECES = "PNBRQKpnbrqk"
 PING_LIMIT = 2.0
 SANITIZER_MARKS = ("AddressSanitizer", "UndefinedBehaviorSanitizer", "runtime error:", "LeakSanitizer")
@@ -274,49 +276,24 @@ def uci_lines(r):
 ORACLE = threading.local()
 
 
-def stockfish_path():
-    import shutil
-    return shutil.which("stockfish") or ("/usr/games/stockfish" if os.path.exists("/usr/games/stockfish") else None)
-
-
-class Oracle:
+class Oracle(Stockfish):
     """Legal moves and FENs from stockfish (one process per worker thread)."""
 
-    def __init__(self):
-        self.p = subprocess.Popen([stockfish_path()], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
-                                  bufsize=1)
-        self.ask(["uci"], "uciok")
-
-    def ask(self, lines, last):
-        for line in lines:
-            self.p.stdin.write(line + "\n")
-        self.p.stdin.flush()
-        got = []
-        while True:
-            line = self.p.stdout.readline()
-            if not line:
-                raise RuntimeError("stockfish ended")
-            line = line.strip()
-            got.append(line)
-            if line.startswith(last):
-                return got
-
     def legal(self, fen):
-        got = self.ask(["position fen " + fen, "go perft 1"], "Nodes searched")
-        return [l.split(":")[0] for l in got if ": " in l and not l.startswith("Nodes") and len(l.split(":")[0]) in (4, 5)]
+        return self.perft("fen " + fen, 1)[1]
 
     def after(self, fen, move):
-        got = self.ask(["position fen %s moves %s" % (fen, move), "d"], "Checkers")
-        return next(l[5:] for l in got if l.startswith("Fen: "))
+        return self.fen("fen %s moves %s" % (fen, move))
 
     def in_check(self, fen):
-        got = self.ask(["position fen " + fen, "d"], "Checkers")
-        return got[-1].strip() != "Checkers:"
+        self.send("position fen " + fen)
+        self.send("d")
+        return self.until(lambda l: l.startswith("Checkers"))[-1].strip() != "Checkers:"
 
 
 def oracle():
     if not hasattr(ORACLE, "sf"):
-        ORACLE.sf = Oracle()
+        ORACLE.sf = Oracle(stockfish_path())
     return ORACLE.sf
 
 
@@ -498,8 +475,7 @@ class TrackedXboard:
 
 def normalised_fen(fen):
     """The FEN as stockfish reads it (an en-passant square no pawn can take dropped)."""
-    got = oracle().ask(["position fen " + fen, "d"], "Checkers")
-    return next(l[5:] for l in got if l.startswith("Fen: "))
+    return oracle().fen("fen " + fen)
 
 
 class TrackedUci:
@@ -609,32 +585,8 @@ def run_session(engine, seed, limit):
             proc.stdin.write((text + "\n").encode("latin-1"))
             proc.stdin.flush()
 
-        def wait_for(matches, seconds):
-            """True once a line satisfies matches; False on time-out or end of output."""
-            nonlocal ended
-            end = time.monotonic() + seconds
-            while True:
-                left = end - time.monotonic()
-                if left <= 0:
-                    return False
-                try:
-                    line = out.get(timeout=left)
-                except queue.Empty:
-                    return False
-                if line is None:
-                    ended = True
-                    return False
-                if matches(line):
-                    return True
-
-        def wait_line(wanted, seconds):
-            return wait_for(lambda line: line == wanted, seconds)
-
-        def wait_line_ending(wanted, seconds):
-            return wait_for(lambda line: line.endswith(wanted), seconds)
-
-        def wait_collect(last, seconds):
-            """The lines up to one starting with last; None on time-out or end of output."""
+        def collect(matches, seconds):
+            """The lines up to the first that satisfies matches; None on time-out or end of output."""
             nonlocal ended
             got = []
             end = time.monotonic() + seconds
@@ -650,8 +602,20 @@ def run_session(engine, seed, limit):
                     ended = True
                     return None
                 got.append(line)
-                if line == last or line.startswith(last + " "):
+                if matches(line):
                     return got
+
+        def wait_for(matches, seconds):
+            return collect(matches, seconds) is not None
+
+        def wait_line(wanted, seconds):
+            return wait_for(lambda line: line == wanted, seconds)
+
+        def wait_line_ending(wanted, seconds):
+            return wait_for(lambda line: line.endswith(wanted), seconds)
+
+        def wait_collect(last, seconds):
+            return collect(lambda line: line == last or line.startswith(last + " "), seconds)
 
         def ping_collect(number):
             send("ping %d" % number)
