@@ -4,6 +4,8 @@
 #include <cstring>
 
 #ifdef _WIN32
+#include <atomic>
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -16,6 +18,13 @@ enum InputKind { INPUT_PIPE, INPUT_CONSOLE, INPUT_FILE, INPUT_DEVICE, INPUT_UNKN
 // ERROR_NOT_SUPPORTED) is read by this thread into a pipe of our own, which can.
 HANDLE relay_source;
 HANDLE relay_sink;
+// Counts the relay's writes (and its closing the pipe). Under wine a peek is a round trip to the
+// wine server, slow on a busy machine: the pipe is peeked only when the relay wrote since the
+// peek that last found it empty.
+std::atomic<unsigned> relay_writes;
+unsigned writes_when_empty;
+
+void relay_wrote() { relay_writes.fetch_add(1, std::memory_order_release); }
 
 DWORD WINAPI relay_input(void*) {
     char buf[4096];
@@ -25,13 +34,16 @@ DWORD WINAPI relay_input(void*) {
             DWORD put = 0;
             if (!WriteFile(relay_sink, buf + done, got - done, &put, nullptr) || put == 0) {
                 CloseHandle(relay_sink);
+                relay_wrote();
                 return 0;
             }
             done += put;
+            relay_wrote();
         }
     }
     // The reader then sees a broken pipe: the end of input.
     CloseHandle(relay_sink);
+    relay_wrote();
     return 0;
 }
 
@@ -81,46 +93,49 @@ bool library_holds_input() {
 #endif
 }
 
+struct StandardInput {
+    InputKind kind;
+    HANDLE handle;
+    bool relayed;
+};
+
+StandardInput find_standard_input() {
+    HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(handle, &mode)) {
+        SetConsoleMode(handle, mode & ~(ENABLE_MOUSE_INPUT | ENABLE_WINDOW_INPUT));
+        FlushConsoleInputBuffer(handle);
+        return {INPUT_CONSOLE, handle, false};
+    }
+    const DWORD type = GetFileType(handle);
+    if (type == FILE_TYPE_DISK) return {INPUT_FILE, handle, false};
+    if (type == FILE_TYPE_CHAR) return {INPUT_DEVICE, handle, false};
+    DWORD bytes = 0;
+    // A pipe whose peek fails for another reason than its end (wine's Unix pipe: not supported)
+    // gets the relay.
+    if (PeekNamedPipe(handle, nullptr, 0, nullptr, &bytes, nullptr) || GetLastError() == ERROR_BROKEN_PIPE)
+        return {INPUT_PIPE, handle, false};
+    HANDLE relayed = start_relay(handle);
+    if (relayed == nullptr) return {INPUT_UNKNOWN, handle, false};
+    return {INPUT_PIPE, relayed, true};
+}
+
 }  // namespace
 
 int input_available() {
-    // The handle and its kind are found once and kept for the run.
-    static int initialised = 0;
-    static InputKind kind = INPUT_UNKNOWN;
-    static HANDLE handle = nullptr;
-    if (!initialised) {
-        initialised = 1;
-        handle = GetStdHandle(STD_INPUT_HANDLE);
-        DWORD mode = 0;
-        const DWORD type = GetFileType(handle);
-        if (GetConsoleMode(handle, &mode)) {
-            kind = INPUT_CONSOLE;
-            SetConsoleMode(handle, mode & ~(ENABLE_MOUSE_INPUT | ENABLE_WINDOW_INPUT));
-            FlushConsoleInputBuffer(handle);
-        } else if (type == FILE_TYPE_DISK) {
-            kind = INPUT_FILE;
-        } else if (type == FILE_TYPE_CHAR) {
-            kind = INPUT_DEVICE;
-        } else {
-            kind = INPUT_PIPE;
-            DWORD bytes = 0;
-            // A pipe that answers the peek with anything but its end gets the relay.
-            if (!PeekNamedPipe(handle, nullptr, 0, nullptr, &bytes, nullptr) &&
-                GetLastError() != ERROR_BROKEN_PIPE) {
-                HANDLE relayed = start_relay(handle);
-                if (relayed != nullptr)
-                    handle = relayed;
-                else
-                    kind = INPUT_UNKNOWN;
-            }
-        }
-    }
+    // The handle and its kind are found once (by whichever thread asks first) and kept for the run.
+    static const StandardInput input = find_standard_input();
+    const HANDLE handle = input.handle;
     if (library_holds_input()) return 1;
-    switch (kind) {
+    switch (input.kind) {
     case INPUT_PIPE: {
+        // Read before the peek: a write after it is seen at the next call.
+        const unsigned writes = relay_writes.load(std::memory_order_acquire);
+        if (input.relayed && writes == writes_when_empty) return 0;
         DWORD bytes = 0;
         // A closed or broken pipe counts as input, so the search stops and the loop sees it.
         if (!PeekNamedPipe(handle, nullptr, 0, nullptr, &bytes, nullptr)) return 1;
+        if (bytes == 0) writes_when_empty = writes;
         return bytes != 0;
     }
     case INPUT_CONSOLE: {

@@ -10,17 +10,22 @@ A case is (name, input, arguments, script). Input is how standard input reaches 
 copy of the program started from another folder, with a bitbase library beside it: a stand-in
 built here that names the folder it is given ("stand-in in egbb/", "stand-in beside": in the
 program's own folder), none ("no library"), or the cross-built one that BRENVIK_WINDOWS_EGBB names
-("built library in egbb/"). Steps:
+("built library in egbb/"), that library with the Linux build's file of king, bishop and knight
+against king ("built library and files in egbb/"). Steps:
   "line"                    send the line (typed and entered on a console)
   ("wait", regex[, s])      read until a line matches (within s seconds, default 60)
   ("clock",)                 times and depths count from the matched line (in place of the last
                             line sent; for a file, from the start)
   ("took", lo, hi)          the matched line came lo..hi seconds after the last line sent
   ("depth", n)              the deepest thinking line since the last line sent is at least n plies
-  ("like_linux", lines)     and at most 2 plies short of the Linux program's deepest line for the
-                            same UCI lines
-  ("legal", moves)          the move of the matched line is legal after these moves from the start
+  ("alongside", lines)      start the Linux program on these UCI lines, to run beside the next
+                            search under the same load
+  ("like_linux",)           the deepest line since the last line sent is at most 2 plies short of
+                            the Linux program's deepest line
+  ("legal", moves[, fen])   the move of the matched line is legal after these moves from the start
+                            (or the FEN)
   ("none", regex)           no line read so far matches
+  ("seen", regex)           a line since the last line sent matches
   ("sleep", s)              wait s seconds
   ("close",)                close the input; the program must end within 10 s
 """
@@ -35,7 +40,7 @@ import time
 import tty
 import unittest
 
-from harness import BIN, Engine
+from harness import BIN, BUILD, Engine
 
 EXE = os.environ.get("BRENVIK_WINDOWS_EXE", "")
 WINE = os.environ.get("BRENVIK_WINE", "wine")
@@ -56,7 +61,9 @@ __declspec(dllexport) int probe_egbb_5men(int a, int b, int c, int d, int e, int
 """
 # Where each layout puts which library, in the program's folder.
 LIBRARIES = {"stand-in in egbb/": ("egbb", "stand-in"), "stand-in beside": ("", "stand-in"),
-             "no library": (None, None), "built library in egbb/": ("egbb", "built")}
+             "no library": (None, None), "built library in egbb/": ("egbb", "built"),
+             "built library and files in egbb/": ("egbb", "built+files")}
+BITBASE_FILES = [os.path.join(BUILD, "egbb", "kbnk.bvk")]
 
 MOVE = r"^move [a-h][1-8][a-h][1-8][qrbn]? ?$"
 BESTMOVE = r"^bestmove [a-h][1-8][a-h][1-8][qrbn]?( |$)"
@@ -66,51 +73,60 @@ UCI_START = ["uci", ("wait", r"^uciok$"), "isready", ("wait", r"^readyok$")]
 XBOARD_START = ["xboard", "protover 2", ("wait", r"feature .*done=1"), "new", "post"]
 KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
 MOVETIME = ["position startpos", "go movetime 1000"]
+KBNK = "8/8/8/3k4/8/8/8/KBN5 w - - 0 1"
 
 CASES = [
     # The same tree as the Linux program: perft counts and the bench signature.
     ("perft_5", "pipe", [], ["perft 5", ("wait", r"^5:\s+\d+\s+4865609\s*$")]),
-    ("perft_castling_en_passant_promotion", "pipe", [], ["perft 4 " + KIWIPETE, ("wait", r"^4:\s+\d+\s+4085603\s*$")]),
+    ("perft_castling_en_passant_promotion", "pipe", [],
+        ["perft 4 " + KIWIPETE, ("wait", r"^4:\s+\d+\s+4085603\s*$")]),
     ("bench_signature", "pipe", ["bench"], [("wait", r"^3067316 nodes \d+ nps\s*$", 180)]),
     # With no input waiting the search runs to its limit, and the move is legal.
-    ("xboard_st_1", "pipe", [], XBOARD_START + ["st 1", "go", ("wait", MOVE), ("took", 0.6, 4), ("depth", 8),
-                                                ("legal", [])]),
-    ("uci_movetime_1000", "pipe", [], UCI_START + MOVETIME + [("wait", BESTMOVE), ("took", 0.8, 4),
-                                                           ("like_linux", MOVETIME), ("legal", [])]),
-    ("xboard_reply_to_a_move", "pipe", [], XBOARD_START + ["st 1", "e2e4", ("wait", MOVE), ("took", 0.6, 4),
-                                                           ("legal", ["e2e4"])]),
+    ("xboard_st_1", "pipe", [],
+        XBOARD_START + ["st 1", "go", ("wait", MOVE), ("took", 0.6, 4), ("depth", 8), ("legal", [])]),
+    ("uci_movetime_1000", "pipe", [],
+        UCI_START + [("alongside", MOVETIME)] + MOVETIME + [("wait", BESTMOVE), ("took", 0.8, 4), ("like_linux",),
+                                                            ("legal", [])]),
+    ("xboard_reply_to_a_move", "pipe", [],
+        XBOARD_START + ["st 1", "e2e4", ("wait", MOVE), ("took", 0.6, 4), ("legal", ["e2e4"])]),
     # Input is seen at the next poll: the search stops then, not before.
-    ("xboard_move_now", "pipe", [], XBOARD_START + ["st 30", "go", ("sleep", 2), "?", ("wait", MOVE), ("took", 0, 1.5),
-                                                    ("legal", [])]),
-    ("uci_stop_after_infinite", "pipe", [], UCI_START + ["position startpos", "go infinite", ("sleep", 2), ("depth", 10), "stop",
-                                                         ("wait", BESTMOVE), ("took", 0, 1.5), ("legal", [])]),
-    ("uci_ponder_then_stop", "pipe", [], UCI_START + ["position startpos moves e2e4 e7e5",
-                                                      "go ponder wtime 60000 btime 60000", ("sleep", 2), ("depth", 10), "stop",
-                                                      ("wait", BESTMOVE), ("took", 0, 1.5), ("legal", ["e2e4", "e7e5"])]),
-    ("xboard_analysis_follows_moves", "pipe", [], XBOARD_START + ["analyze", ("sleep", 2), ("depth", 10), "e2e4",
-                                                                  ("wait", THINKING + r"[a-h][78]", 5), ("took", 0, 1.5),
-                                                                  "exit", "ping 3", ("wait", r"^pong 3$", 5)]),
-    ("lines_in_one_write", "pipe", [], XBOARD_START + ["st 30\ngo\nping 4", ("wait", MOVE, 10), ("took", 0, 1.5),
-                                                       ("wait", r"^pong 4$", 5)]),
+    ("xboard_move_now", "pipe", [],
+        XBOARD_START + ["st 30", "go", ("sleep", 2), "?", ("wait", MOVE), ("took", 0, 1.5), ("legal", [])]),
+    ("uci_stop_after_infinite", "pipe", [],
+        UCI_START + ["position startpos", "go infinite", ("sleep", 2), ("depth", 10), "stop", ("wait", BESTMOVE),
+                     ("took", 0, 1.5), ("legal", [])]),
+    ("uci_ponder_then_stop", "pipe", [],
+        UCI_START + ["position startpos moves e2e4 e7e5", "go ponder wtime 60000 btime 60000", ("sleep", 2),
+                     ("depth", 10), "stop", ("wait", BESTMOVE), ("took", 0, 1.5), ("legal", ["e2e4", "e7e5"])]),
+    ("xboard_analysis_follows_moves", "pipe", [],
+        XBOARD_START + ["analyze", ("sleep", 2), ("depth", 10), "e2e4", ("wait", THINKING + r"[a-h][78]", 5),
+                        ("took", 0, 1.5), "exit", "ping 3", ("wait", r"^pong 3$", 5)]),
+    ("lines_in_one_write", "pipe", [],
+        XBOARD_START + ["st 30\ngo\nping 4", ("wait", MOVE, 10), ("took", 0, 1.5), ("wait", r"^pong 4$", 5)]),
     ("end_of_input_while_searching", "pipe", [], XBOARD_START + ["st 30", "go", ("sleep", 1), ("close",)]),
     # Commands from a file: its end is no waiting input, so the search runs to its limit.
-    ("file_st_1", "file", [], ["xboard", "new", "post", "st 1", "go", ("wait", r"^# limits "), ("clock",),
-                               ("wait", MOVE), ("took", 0.6, 4), ("depth", 8), ("legal", [])]),
+    ("file_st_1", "file", [],
+        ["xboard", "new", "post", "st 1", "go", ("wait", r"^# limits "), ("clock",), ("wait", MOVE),
+         ("took", 0.6, 4), ("depth", 8), ("legal", [])]),
     # The bitbase library is found beside the program, whatever the working folder, and reads
     # its files from there.
-    ("library_in_egbb_beside", "stand-in in egbb/", [], ["xboard",
-                                                         ("wait", r"^stand-in library reads .*\\program\\egbb/$", 10),
-                                                         "ping 1", ("wait", r"^pong 1$"), ("none", r"EgbbProbe")]),
-    ("library_in_the_program_folder", "stand-in beside", [], ["xboard",
-                                                              ("wait", r"^stand-in library reads .*\\program\\$", 10),
-                                                              "ping 1", ("wait", r"^pong 1$"), ("none", r"EgbbProbe")]),
+    ("library_in_egbb_beside", "stand-in in egbb/", [],
+        ["xboard", ("wait", r"^stand-in library reads .*\\program\\egbb/$", 10), "ping 1", ("wait", r"^pong 1$"),
+         ("none", r"EgbbProbe")]),
+    ("library_in_the_program_folder", "stand-in beside", [],
+        ["xboard", ("wait", r"^stand-in library reads .*\\program\\$", 10), "ping 1", ("wait", r"^pong 1$"),
+         ("none", r"EgbbProbe")]),
     ("no_library", "no library", [], ["xboard", ("wait", r"^EgbbProbe not Loaded!$", 10)]),
-    ("built_library_in_egbb_beside", "built library in egbb/", [], ["xboard", "ping 1", ("wait", r"^pong 1$"),
-                                                                    ("none", r"EgbbProbe not Loaded")]),
+    ("built_library_in_egbb_beside", "built library in egbb/", [],
+        ["xboard", "ping 1", ("wait", r"^pong 1$"), ("none", r"EgbbProbe not Loaded")]),
+    # Mate in 30 moves, far beyond a search of a second: only the file's distance gives the score.
+    ("built_library_reads_its_files", "built library and files in egbb/", [],
+        XBOARD_START + ["force", "setboard " + KBNK, "st 1", "go", ("wait", MOVE), ("seen", r"^\d+ 100030 "),
+                        ("legal", [], KBNK)]),
     # A console: typed lines as a user types them.
-    ("console_st_1_then_move_now", "console", [], ["xboard", "new", "st 1", "go", ("wait", r"^# limits "), ("clock",),
-                                                   ("wait", MOVE), ("took", 0.6, 4),
-                                                   "st 30", "go", ("sleep", 2), "?", ("wait", MOVE), ("took", 0, 1.5)]),
+    ("console_st_1_then_move_now", "console", [],
+        ["xboard", "new", "st 1", "go", ("wait", r"^# limits "), ("clock",), ("wait", MOVE), ("took", 0.6, 4),
+         "st 30", "go", ("sleep", 2), "?", ("wait", MOVE), ("took", 0, 1.5)]),
 ]
 
 
@@ -229,11 +245,12 @@ def linux_deepest(lines):
         engine.proc.stdout.close()
 
 
-def illegal_to_linux(moves, move):
-    """The Linux program's answer when told the move after these moves; "" when it takes it."""
+def illegal_to_linux(moves, move, fen=None):
+    """The Linux program's answer when told the move after these moves (from the FEN, or the start);
+    "" when it takes it."""
     engine = Engine()
     try:
-        for line in ["xboard", "new", "force", *moves, move, "ping 1"]:
+        for line in ["xboard", "new", "force", *(["setboard " + fen] if fen else []), *moves, move, "ping 1"]:
             engine.send(line)
         engine.expect(lambda l: l == "pong 1")
         return " ".join(l for l in engine.seen if l.startswith(("Illegal", "Error")))
@@ -265,10 +282,14 @@ class WindowsProgramUnderWine(unittest.TestCase):
             return exe
         os.makedirs(os.path.join(folder, where), exist_ok=True)
         target = os.path.join(folder, where, "egbbdll.dll")
-        if which == "built":
+        if which.startswith("built"):
             if not EGBB:
                 self.skipTest("BRENVIK_WINDOWS_EGBB is not set: no cross-built bitbase library to try")
             shutil.copy(EGBB, target)
+            for file in BITBASE_FILES if which == "built+files" else []:
+                if not os.path.isfile(file):
+                    self.skipTest("the Linux build has made no bitbase file %s" % file)
+                os.symlink(file, os.path.join(folder, where, os.path.basename(file)))
         else:
             if not MINGW:
                 self.skipTest("no MinGW compiler to build the stand-in library")
@@ -325,18 +346,27 @@ class WindowsProgramUnderWine(unittest.TestCase):
                         took = matched[0] - since
                         self.assertTrue(a[0] <= took <= a[1], "%s: %r came after %.3f s, not within %s..%s s"
                                         % (name, matched[1], took, a[0], a[1]))
+                    elif kind == "alongside":
+                        reference = {}
+                        linux = threading.Thread(target=lambda l=a[0]: reference.update(depth=linux_deepest(l)))
+                        linux.start()
                     elif kind in ("depth", "like_linux"):
                         while not program.lines.empty():
                             take(*program.lines.get())
                         depths = [int(l.split()[0]) for l in seen[mark:] if re.match(THINKING, l)]
                         depths += [int(l.split()[2]) for l in seen[mark:] if re.match(INFO_DEPTH, l)]
                         deepest = max(depths, default=0)
-                        want = a[0] if kind == "depth" else linux_deepest(a[0]) - 2
+                        if kind == "like_linux":
+                            linux.join()
+                        want = a[0] if kind == "depth" else reference.get("depth", 99) - 2
                         self.assertGreaterEqual(deepest, want, "%s: searched %d plies, at least %d wanted"
                                                 % (name, deepest, want))
                     elif kind == "legal":
                         move = matched[1].split()[1]
-                        self.assertEqual(illegal_to_linux(a[0], move), "", "%s: %s" % (name, move))
+                        self.assertEqual(illegal_to_linux(a[0], move, *a[1:]), "", "%s: %s" % (name, move))
+                    elif kind == "seen":
+                        self.assertTrue([l for l in seen[mark:] if re.search(a[0], l)],
+                                        "%s: no line matching %r in %r" % (name, a[0], seen[mark:][-15:]))
                     elif kind == "none":
                         self.assertEqual([l for l in seen if re.search(a[0], l)], [], name)
                     elif kind == "sleep":
