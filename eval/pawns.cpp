@@ -250,7 +250,7 @@ void fill_pawn_ranks() {
 // Pawn structures recur all over a search tree: what the pawns alone decide is kept by pawn key,
 // by each search thread for itself.
 constexpr int PAWN_TABLE_SIZE = 16384;  // a power of two
-PER_THREAD PawnEntry pawn_table_entries[PAWN_TABLE_SIZE];
+PER_THREAD PawnEntry pawn_table_entries[PAWN_TABLE_SIZE]{};
 
 void fill_pawn_entry(PawnEntry& e) {
     fill_pawn_ranks();

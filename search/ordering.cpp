@@ -6,13 +6,13 @@
 #include "board/movegen.h"
 #include "search/hash.h"
 
-PER_THREAD Move killer1[MAX_PLY];
-PER_THREAD Move killer2[MAX_PLY];
-PER_THREAD Move mate_killer[MAX_PLY];
+PER_THREAD Move killer1[MAX_PLY]{};
+PER_THREAD Move killer2[MAX_PLY]{};
+PER_THREAD Move mate_killer[MAX_PLY]{};
 PER_THREAD int history_score[64][64];
 PER_THREAD int history_max;
 PER_THREAD int follow_pv;
-PER_THREAD Move pv[MAX_PLY][MAX_PLY];
+PER_THREAD Move pv[MAX_PLY][MAX_PLY]{};
 PER_THREAD int pv_length[MAX_PLY];
 
 static inline bool same_squares(const Move& a, const Move& b) { return a.from == b.from && a.to == b.to; }
