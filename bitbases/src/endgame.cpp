@@ -271,20 +271,64 @@ bool piece_of_code(int code, int& colour, int& type) {
     return false;
 }
 
+namespace {
+
+// One side's pieces, sorted (queen first): at most MAX_PIECES of them.
+struct SideList {
+    int n = 0;
+    int type[MAX_PIECES] = {};
+    void add(int t) {
+        int i = n++;
+        for (; i > 0 && type[i - 1] > t; --i) type[i] = type[i - 1];
+        type[i] = t;
+    }
+    // Number of the list among all lists of up to MAX_PIECES pieces, each digit a type + 1.
+    int key() const {
+        int k = 0;
+        for (int i = 0; i < n; ++i) k = k * 6 + type[i] + 1;
+        return k;
+    }
+};
+constexpr int SIDE_KEYS = 6 * 6 * 6;
+
+// stronger() on the fixed lists: more pieces first, then the stronger pieces.
+bool stronger_list(const SideList& a, const SideList& b) {
+    if (a.n != b.n) return a.n > b.n;
+    return std::lexicographical_compare(a.type, a.type + a.n, b.type, b.type + b.n);
+}
+
+// The endgame of each pair of sides (White's list, Black's list) as the files keep them, found
+// without building its name: the probe path asks for it at every probe.
+struct ByMaterial {
+    std::vector<const Endgame*> endgame = std::vector<const Endgame*>(SIDE_KEYS * SIDE_KEYS, nullptr);
+    ByMaterial() {
+        for (const Endgame& eg : all_endgames()) {
+            SideList sides[2];
+            for (int i = 0; i < eg.pieces; ++i) sides[eg.colour[i]].add(eg.type[i]);
+            endgame[static_cast<std::size_t>(sides[WHITE].key() * SIDE_KEYS + sides[BLACK].key())] = &eg;
+        }
+    }
+};
+
+const Endgame* endgame_of(const SideList& white, const SideList& black) {
+    static const ByMaterial table;
+    return table.endgame[static_cast<std::size_t>(white.key() * SIDE_KEYS + black.key())];
+}
+
+}  // namespace
+
 bool resolve_men(int count, const int colour[], const int type[], const Endgame*& eg, bool& flip,
                  int slot_of[]) {
     if (count < 1 || count > MAX_PIECES) return false;
-    std::vector<int> sides[2];
+    SideList sides[2];
     for (int i = 0; i < count; ++i) {
         if (colour[i] != WHITE && colour[i] != BLACK) return false;
         if (type[i] < QUEEN || type[i] > PAWN) return false;
-        sides[colour[i]].push_back(type[i]);
+        sides[colour[i]].add(type[i]);
     }
-    std::sort(sides[0].begin(), sides[0].end());
-    std::sort(sides[1].begin(), sides[1].end());
-    flip = stronger(sides[1], sides[0]);
+    flip = stronger_list(sides[1], sides[0]);
     int first = flip ? BLACK : WHITE;
-    eg = find_endgame(side_name(sides[first]) + side_name(sides[first ^ 1]));
+    eg = endgame_of(sides[first], sides[first ^ 1]);
     if (eg == nullptr) return false;
     bool used[MAX_PIECES] = {};
     for (int slot = 0; slot < eg->pieces; ++slot) {

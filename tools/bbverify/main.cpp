@@ -2,14 +2,15 @@
 // generator's code but the index map: every position of a file must agree with its legal
 // successors, read from the files (the smaller endings' files for captures and promotions).
 //
-//   bbverify [--workers N] [--gaviota DIR] FOLDER [endgame ...]
+//   bbverify [--workers N] [--sample N] [--gaviota DIR] FOLDER [endgame ...]
 //
 // A win in N must have a successor lost in N - 1 for the opponent and none lost sooner; a draw
 // no successor lost for the opponent and one drawn (or stalemate); a loss in N only successors
 // won for the opponent, the slowest in N (or checkmate, N = 0). A successor where an en passant
 // capture is on offer is worth the better of its file value and those captures. With --gaviota,
 // every position of the 3-men files is also compared with Debian's Gaviota tables in DIR.
-// Without endgames named, every file in FOLDER is checked, smaller endings first.
+// Without endgames named, every file in FOLDER is checked, smaller endings first. --sample N
+// checks every N-th index only (for the 5-men files when time is short).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -217,8 +218,9 @@ Tally check_part(const bb::Endgame& eg, std::uint64_t first, std::uint64_t step,
     return t;
 }
 
-// Checks one endgame in `workers` processes; false when it has any disagreement or gap.
-bool check_endgame(const bb::Endgame& eg, int workers, const std::string& oracle) {
+// Checks every `sample`-th index of one endgame in `workers` processes; false when it has any
+// disagreement or gap.
+bool check_endgame(const bb::Endgame& eg, int workers, int sample, const std::string& oracle) {
     const bool with_oracle = !oracle.empty();
     const auto start = std::chrono::steady_clock::now();
     std::vector<int> pipes;
@@ -230,7 +232,8 @@ bool check_endgame(const bb::Endgame& eg, int workers, const std::string& oracle
         const pid_t child = fork();
         if (child == 0) {
             close(fd[0]);
-            const Tally t = check_part(eg, static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(workers), oracle);
+            const Tally t = check_part(eg, static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(sample),
+                                       static_cast<std::uint64_t>(workers) * static_cast<std::uint64_t>(sample), oracle);
             std::fflush(stdout);
             const bool sent = write(fd[1], &t, sizeof t) == static_cast<ssize_t>(sizeof t);
             _exit(sent ? 0 : 1);
@@ -261,6 +264,7 @@ bool check_endgame(const bb::Endgame& eg, int workers, const std::string& oracle
                 static_cast<unsigned long long>(sum.wins), static_cast<unsigned long long>(sum.draws),
                 static_cast<unsigned long long>(sum.losses), static_cast<unsigned long long>(sum.disagreements));
     if (with_oracle) std::printf(", %llu with Gaviota", static_cast<unsigned long long>(sum.oracle));
+    if (sample > 1) std::printf(" (every %d-th index)", sample);
     if (sum.unknown) std::printf(", %llu not checked (a successor's file missing)", static_cast<unsigned long long>(sum.unknown));
     std::printf(" (%.1f s)\n", seconds);
     std::fflush(stdout);
@@ -315,15 +319,17 @@ bool file_exists(const std::string& path) { return access(path.c_str(), R_OK) ==
 
 int main(int argc, char** argv) {
     int workers = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    int sample = 1;
     std::string gaviota;
     int arg = 1;
     for (; arg < argc && argv[arg][0] == '-'; ++arg) {
         if (std::strcmp(argv[arg], "--workers") == 0 && arg + 1 < argc) workers = std::atoi(argv[++arg]);
         else if (std::strcmp(argv[arg], "--gaviota") == 0 && arg + 1 < argc) gaviota = argv[++arg];
+        else if (std::strcmp(argv[arg], "--sample") == 0 && arg + 1 < argc) sample = std::atoi(argv[++arg]);
         else break;
     }
-    if (arg >= argc || workers < 1) {
-        std::fprintf(stderr, "usage: bbverify [--workers N] [--gaviota DIR] FOLDER [endgame ...]\n");
+    if (arg >= argc || workers < 1 || sample < 1) {
+        std::fprintf(stderr, "usage: bbverify [--workers N] [--sample N] [--gaviota DIR] FOLDER [endgame ...]\n");
         return 2;
     }
     std::string folder = argv[arg++];
@@ -365,7 +371,7 @@ int main(int argc, char** argv) {
             ok = false;
             continue;
         }
-        ok = check_endgame(*eg, workers, eg->men() == 3 ? gaviota : std::string()) && ok;
+        ok = check_endgame(*eg, workers, sample, eg->men() == 3 ? gaviota : std::string()) && ok;
     }
     if (!gaviota.empty()) ok = compare_every_placement(gaviota) && ok;
     std::printf(ok ? "all positions agree\n" : "DISAGREEMENTS FOUND\n");

@@ -2,7 +2,7 @@
 """Conversion matches: brenvik (White, xboard) against Debian's stockfish (no tablebases) at
 10+0.1 from the positions of positions.py, with our bitbase library and without it.
 
-    conversion.py [--games N] [--series won,drawn] [--concurrency C] ENGINE EGBB_DIR POSITIONS_DIR OUT_DIR
+    conversion.py [--games N] [--series won,drawn,...] [--concurrency C] ENGINE EGBB_DIR POSITIONS_DIR OUT_DIR
 
 For each series (won.epd: the share brenvik wins; drawn.epd: the share it holds, a draw or
 better) two cutechess-cli runs go side by side, one with the library folder as the engine's
@@ -83,14 +83,15 @@ def summary(out, series):
         names = labels(os.path.join(out, name + ".epd"))
         with_lib = results(os.path.join(out, name + "-library.pgn"), names)
         without = results(os.path.join(out, name + "-none.pgn"), names)
-        what = "won" if name == "won" else "held (draw or better)"
+        wins_count = name.endswith("won")
+        what = "won" if wins_count else "held (draw or better)"
         lines.append("### %s positions: share brenvik %s\n" % (name, what))
         lines.append("| endgame | with library: games, W/D/L, share | without: games, W/D/L, share |")
         lines.append("|---|---|---|")
 
         def cell(row):
             games = sum(row[:3])
-            good = row[0] if name == "won" else row[0] + row[1]
+            good = row[0] if wins_count else row[0] + row[1]
             share = "%.0f %%" % (100.0 * good / games) if games else "-"
             forfeits = ", %d on time" % row[3] if row[3] else ""
             return "%d, %d/%d/%d, %s%s" % (games, row[0], row[1], row[2], share, forfeits)

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Picks the positions of the conversion matches from our bitbase files, through our library.
 
-    positions.py [--seed N] EGBB_DIR OUT_DIR
+    positions.py [--seed N] [--only ENDGAME,...] [--count N] [--name NAME] EGBB_DIR OUT_DIR
 
 Writes OUT_DIR/won.epd (positions White wins, each a long way from mate) and OUT_DIR/drawn.epd
 (drawn positions where White is the weaker side, or equal in KQKQ, and at least a third of
 White's moves lose), White always the side brenvik plays. Each line carries the endgame and the
 file's value as an EPD comment. A group whose files are missing is skipped with a line on stderr,
-and its places go to the groups that are there."""
+and its places go to the groups that are there. --only keeps the groups named, --count sets the
+positions of each file (100) and --name writes NAME-won.epd and NAME-drawn.epd instead."""
 import argparse
 import ctypes
 import os
@@ -288,14 +289,23 @@ def choose(lib, rng, groups, total, pick):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--seed", type=int, default=22)
+    parser.add_argument("--only", default="")
+    parser.add_argument("--count", type=int, default=100)
+    parser.add_argument("--name", default="")
     parser.add_argument("egbb")
     parser.add_argument("out")
     a = parser.parse_args()
     lib = Library(a.egbb)
     rng = random.Random(a.seed)
     os.makedirs(a.out, exist_ok=True)
-    write(os.path.join(a.out, "won.epd"), choose(lib, rng, WON, 100, pick_won), rng)
-    write(os.path.join(a.out, "drawn.epd"), choose(lib, rng, DRAWN, 100, pick_drawn), rng)
+    only = set(a.only.split(",")) if a.only else None
+    won = [g for g in WON if only is None or g[0] in only]
+    drawn = [g for g in DRAWN if only is None or g[0] in only]
+    prefix = a.name + "-" if a.name else ""
+    if won:
+        write(os.path.join(a.out, prefix + "won.epd"), choose(lib, rng, won, a.count, pick_won), rng)
+    if drawn:
+        write(os.path.join(a.out, prefix + "drawn.epd"), choose(lib, rng, drawn, a.count, pick_drawn), rng)
 
 
 if __name__ == "__main__":
