@@ -171,7 +171,7 @@ def xboard_lines(r):
     lines = ["xboard", XBOARD_ENTERED]
     if r.random() < 0.8:
         lines.append("protover 2")
-    lines.append(r.choice(["st 1", "sd 3", "sd 2", "level 0 0:05 0", "st 0", "sd 1"]))
+    lines.append(r.choice(["st 0.3", "sd 3", "sd 2", "level 0 0:03 0", "st 0", "sd 1"]))
     for _ in range(r.randrange(5, 60)):
         k = r.randrange(100)
         if k < 20:
@@ -224,7 +224,9 @@ def console_lines(r):
         elif k == 1:
             lines.append("perft %d %s" % (r.randrange(0, 4), random_fen(r)))
         elif k == 2:
-            lines.extend(["perft 64", "quit"])
+            # A count too long to finish, which the next line stops; from queens only, so that it
+            # reaches its long depths within seconds even on the sanitizer build.
+            lines.extend(["perft 64 kq6/qq6/8/8/8/8/QQ6/KQ6 w - - 0 1", "quit"])
             return lines
         elif k == 3:
             lines.append("eval " + random_fen(r) if r.random() < 0.8 else "eval")
