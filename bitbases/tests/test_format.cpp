@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <algorithm>
 #include <random>
 
 #include "bitbases/endgame.h"
@@ -120,6 +121,34 @@ TEST(Locate, FindsTheFileSideAndIndex) {
 }
 
 // A file is read only when everything in it matches.
+// Every endgame's men, in any order and either colour orientation, find its file; the flipped
+// orientation is read flipped unless both sides are equal.
+TEST(Locate, ResolvesEveryEndgameInBothOrientations) {
+    for (const Endgame& eg : all_endgames())
+        for (int flipped = 0; flipped < 2; ++flipped) {
+            int colour[MAX_PIECES], type[MAX_PIECES], slot_of[MAX_PIECES];
+            for (int i = 0; i < eg.pieces; ++i) {
+                int from = eg.pieces - 1 - i;  // reversed order
+                colour[i] = eg.colour[from] ^ flipped;
+                type[i] = eg.type[from];
+            }
+            const Endgame* found = nullptr;
+            bool flip = false;
+            ASSERT_TRUE(resolve_men(eg.pieces, colour, type, found, flip, slot_of)) << eg.name;
+            EXPECT_EQ(found, &eg) << eg.name;
+            int black[MAX_PIECES] = {}, nb = 0;
+            for (int i = 0; i < eg.pieces; ++i)
+                if (eg.colour[i] == BLACK) black[nb++] = eg.type[i];
+            bool equal_sides = 2 * nb == eg.pieces &&
+                               std::equal(black, black + nb, eg.type);
+            EXPECT_EQ(flip, flipped && !equal_sides) << eg.name;
+            for (int i = 0; i < eg.pieces; ++i) {
+                EXPECT_EQ(eg.type[slot_of[i]], type[i]) << eg.name;
+                EXPECT_EQ(eg.colour[slot_of[i]], colour[i] ^ (flip ? 1 : 0)) << eg.name;
+            }
+        }
+}
+
 TEST(Table, RefusesEveryDamagedFile) {
     const Endgame& kqk = *find_endgame("kqk");
     std::vector<std::uint8_t> values(2 * kqk.positions);
