@@ -12,6 +12,10 @@ games it lost on time. With --self, brenvik plays itself at the clock --tc over 
 counts cutechess's warnings about brenvik's lines ("Illegal PV move" and the like). Both list every
 game that ended by a forfeit, an illegal move, a crash or a stall.
 
+--log FILE keeps cutechess's traffic with its times and adds, per engine, how long its answers
+took as cutechess saw them (from the move it was given to its move): the engine's own time plus
+what the pipe and the machine add; --read-log FILE reports that of a kept log alone.
+
 cutechess-cli comes from --cutechess, $CUTECHESS or the PATH. Exit status 0 when nothing went
 wrong for brenvik.
 """
@@ -53,6 +57,31 @@ def brenvik_times(pgn):
     return times
 
 
+def answer_times(log):
+    """{engine: [ms]}: from cutechess's traffic (-debug all), the time from the line that gave an
+    engine the move (a move, usermove or go) to its answer, as cutechess saw it."""
+    line = re.compile(r"^(\d+) ([<>])(\S+)\((\d+)\): (.*)$")
+    asked, times = {}, {}
+    for text in log.splitlines():
+        m = line.match(text)
+        if not m:
+            continue
+        when, way, name, key, said = int(m.group(1)), m.group(2), m.group(3), m.group(3) + m.group(4), m.group(5)
+        if way == ">" and (said == "go" or said.startswith("go ") or re.match(r"^(usermove )?[a-h][1-8][a-h][1-8]", said)):
+            asked[key] = when
+        elif way == "<" and (said.startswith("move ") or said.startswith("bestmove ")) and key in asked:
+            times.setdefault(name, []).append(when - asked.pop(key))
+    return times
+
+
+def print_answer_times(log, limit_ms):
+    for name, ms in sorted(answer_times(log).items()):
+        ms.sort()
+        print("%s answers as cutechess saw them: %d, median %d ms, 90%% %d ms, largest %d ms, past %d ms: %d" %
+              (name, len(ms), ms[len(ms) // 2], ms[int(0.9 * (len(ms) - 1))], ms[-1], limit_ms,
+               sum(1 for t in ms if t > limit_ms)))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--engine", required=True)
@@ -65,7 +94,14 @@ def main():
     ap.add_argument("--tc", default="5+0.05")
     ap.add_argument("--pgn", help="keep the games here")
     ap.add_argument("--log", help="cutechess's traffic with its times (-debug all) goes here")
+    ap.add_argument("--read-log", help="only report the answer times of a log written by --log")
     args = ap.parse_args()
+    # The fixed time plus cutechess's timemargin: an answer later than this forfeits.
+    limit_ms = int((args.st or 0) * 1000) + 50
+    if args.read_log:
+        with open(args.read_log) as f:
+            print_answer_times(f.read(), limit_ms)
+        return
     cutechess = find_cutechess(args.cutechess)
     if not cutechess:
         sys.exit("games: no cutechess-cli")
@@ -114,6 +150,8 @@ def main():
         print("brenvik moves %d: median %.3f s, lowest %.3f s, highest %.3f s" %
               (len(times), statistics.median(times), min(times), max(times)))
         print("time forfeits %d" % len(forfeits))
+        if args.log:
+            print_answer_times(out, limit_ms)
     print("warnings about lines %d" % len(warnings))
     for line in warnings[:20]:
         print("  " + line)
