@@ -16,6 +16,7 @@ constexpr EngineSettings default_settings = {
     "OO",     // castling_notation
     "",       // polybook
     "off",    // polybest
+    1,        // threads
 };
 }  // namespace
 

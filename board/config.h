@@ -21,6 +21,7 @@ struct EngineSettings {
     char castling_notation[SETTING_TEXT_SIZE];
     char polybook[SETTING_TEXT_SIZE];  // Polyglot book file; asked before the Rebel books
     char polybest[SETTING_TEXT_SIZE];  // "on": always the heaviest Polyglot move
+    int threads;                       // search threads the protocols start with
 };
 
 // Process-wide settings; hold the defaults until the settings loader runs.

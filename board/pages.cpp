@@ -1,5 +1,7 @@
 #include "board/pages.h"
 
+#include "board/per_thread.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -22,7 +24,7 @@ void release_pages(void* block, std::size_t) {
 void zero_pages(void* block, std::size_t bytes) {
     if (block == nullptr) return;
     constexpr ULONG_PTR LIST_SIZE = 4096;
-    static PVOID written[LIST_SIZE];
+    static PER_THREAD PVOID written[LIST_SIZE];  // each search thread clears its own tables
     SYSTEM_INFO info;
     GetSystemInfo(&info);
     const std::size_t page = info.dwPageSize;
@@ -91,7 +93,7 @@ constexpr std::uint64_t PAGE_SWAPPED = 1ull << 62;
 // memory or swapped out. A page that is neither was never written (or was handed back) and
 // reads zero already. Answers 0 when the map cannot be read.
 int zero_mapped_pages(int map, char* piece, std::size_t length, std::size_t page) {
-    static std::uint64_t entry[PIECE_PAGES];
+    static PER_THREAD std::uint64_t entry[PIECE_PAGES];  // each search thread clears its own tables
     const std::size_t pages = (length + page - 1) / page;
     const off_t offset = static_cast<off_t>(reinterpret_cast<std::uintptr_t>(piece) / page * sizeof entry[0]);
     const ssize_t want = static_cast<ssize_t>(pages * sizeof entry[0]);
@@ -118,7 +120,7 @@ int zero_mapped_pages(int map, char* piece, std::size_t length, std::size_t page
 // handed back otherwise (the system gives zero pages when it is next touched).
 void zero_pages(void* block, std::size_t bytes) {
     if (block == nullptr) return;
-    static unsigned char resident[PIECE_PAGES];
+    static PER_THREAD unsigned char resident[PIECE_PAGES];
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const int map = open("/proc/self/pagemap", O_RDONLY);
     char* base = static_cast<char*>(block);

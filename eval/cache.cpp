@@ -8,4 +8,9 @@ int allocate_eval_cache(std::uint32_t entries) {
     return eval_cache.replace(entries == 0 ? 1 : entries) ? 1 : 0;
 }
 
-void clear_eval_cache() { eval_cache.clear(); }
+int eval_cache_clears;
+
+void clear_eval_cache() {
+    eval_cache.clear();
+    ++eval_cache_clears;
+}

@@ -25,6 +25,8 @@ extern PER_THREAD PageTable<EvalCacheEntry> eval_cache;
 int allocate_eval_cache(std::uint32_t entries);
 // Zero bytes in every slot, the set-up reset; does nothing when no cache is allocated.
 void clear_eval_cache();
+// Calls of clear_eval_cache so far: helper search threads clear their own caches when it moved.
+extern int eval_cache_clears;
 
 // Slot of a key: the key modulo the slot count. nullptr while nothing is allocated.
 inline EvalCacheEntry* eval_cache_slot(HashKey key) {

@@ -8,10 +8,11 @@
 #include "board/config.h"
 #include "frontend/numbers.h"
 #include "search/input.h"
+#include "search/threads.h"
 
 namespace {
 
-enum ValueKind { TEXT_VALUE, INT_VALUE, HASH_MB_VALUE, ECACHE_MB_VALUE };
+enum ValueKind { TEXT_VALUE, INT_VALUE, HASH_MB_VALUE, ECACHE_MB_VALUE, THREADS_VALUE };
 
 struct IniKey {
     const char* key;
@@ -41,6 +42,7 @@ const IniKey ini_keys[] = {
     {"cache_size", INT_VALUE, nullptr, &settings.egbb_cache_size, "Bitbases cache size: %d\n", 0, INI_CACHE_MB_MAX},
     {"load_type", INT_VALUE, nullptr, &settings.egbb_load_type, "Bitbases load type: %d\n", 0, INI_LOAD_TYPE_MAX},
     {"castling", TEXT_VALUE, settings.castling_notation, nullptr, "Chess960 (FRC)- Castling %s\n"},
+    {"threads", THREADS_VALUE, nullptr, &settings.threads, "Search threads: %d\n"},
 };
 
 const IniKey* find_key(const char* word) {
@@ -98,6 +100,11 @@ void run_key(const IniKey& k, const char* line, TableSizes& sizes, std::FILE* re
         std::fprintf(report, k.report, mb);
         break;
     }
+    case THREADS_VALUE:
+        if (scan_number(line, k.key, &number))
+            *k.number = static_cast<int>(number < 1 ? 1 : number > MAX_SEARCH_THREADS ? MAX_SEARCH_THREADS : number);
+        std::fprintf(report, k.report, *k.number);
+        break;
     }
 }
 

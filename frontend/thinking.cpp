@@ -9,10 +9,11 @@
 #include "search/ordering.h"
 #include "search/output.h"
 #include "search/think.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 
 void write_thinking_fields(int shown_score, bool blank_at_end) {
-    std::printf("%d %d %d %lld", iteration_depth, shown_score, clock_elapsed(start_time) / 10, nodes);
+    std::printf("%d %d %d %lld", iteration_depth, shown_score, clock_elapsed(start_time) / 10, searched_nodes());
     // The line as far as it can be played: a stale tail is not shown (the row itself stays).
     const int length = legal_line_length(pv[0], pv_length[0] < MAX_PLY ? pv_length[0] : MAX_PLY);
     for (int j = 0; j < length; j++) {

@@ -32,6 +32,7 @@
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/think.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 
 namespace {
@@ -193,11 +194,12 @@ std::string which_line() { return multipv_lines > 1 ? " multipv " + std::to_stri
 void print_info(int depth, int score, const char* bound, const std::string& line) {
     const std::string which = which_line();
     const int elapsed = clock_elapsed(start_time);
-    const long long nps = nodes * 1000 / (elapsed > 0 ? elapsed : 1);
+    const long long all_nodes = searched_nodes();
+    const long long nps = all_nodes * 1000 / (elapsed > 0 ? elapsed : 1);
     // A line cut short (a mate found, a tree pruned) may end above its nominal depth.
     const int deepest = sel_depth > depth ? sel_depth : depth;
     std::printf("info depth %d seldepth %d%s score %s%s nodes %lld nps %lld hashfull %d time %d pv%s\n", depth, deepest,
-                which.c_str(), uci_score_text(score).c_str(), bound, nodes, nps, hash_permille(), elapsed, line.c_str());
+                which.c_str(), uci_score_text(score).c_str(), bound, all_nodes, nps, hash_permille(), elapsed, line.c_str());
 }
 
 // bound: "" for an exact score, else " lowerbound" or " upperbound".
@@ -256,8 +258,9 @@ void write_search_end() {
     if (held_mate.held) print_info(held_mate.depth, held_mate.score, held_mate.bound, held_mate.line);
     held_mate.held = false;
     const int elapsed = clock_elapsed(start_time);
-    const long long nps = nodes * 1000 / (elapsed > 0 ? elapsed : 1);
-    std::printf("info nodes %lld nps %lld hashfull %d time %d\n", nodes, nps, hash_permille(), elapsed);
+    const long long all_nodes = searched_nodes();
+    const long long nps = all_nodes * 1000 / (elapsed > 0 ? elapsed : 1);
+    std::printf("info nodes %lld nps %lld hashfull %d time %d\n", all_nodes, nps, hash_permille(), elapsed);
 }
 
 // ---- Input while the search runs: the poll's view of standard input. Answers 1 when the
@@ -517,7 +520,10 @@ void set_chess960(int v, const std::string&) {
     chess960_option = v;
 }
 
-void set_threads(int, const std::string&) {}
+void set_threads(int count, const std::string&) {
+    const int running = set_search_threads(count);
+    if (running < count) info_string("the system gave fewer threads; searching with ", text_of(running));
+}
 
 void set_multipv(int v, const std::string&) { multipv_lines = v; }
 
@@ -539,7 +545,7 @@ const Option options[] = {
     {"Bitbase Load Type", SPIN, LOAD_TYPE_MIN, LOAD_TYPE_MAX, set_load_type,
      [] { return text_of(settings.egbb_load_type); }},
     {"UCI_Chess960", CHECK, 0, 1, set_chess960, [] { return bool_text(chess960_option); }},
-    {"Threads", SPIN, 1, 1, set_threads, [] { return std::string("1"); }},
+    {"Threads", SPIN, 1, MAX_SEARCH_THREADS, set_threads, [] { return text_of(search_threads()); }},
     {"MultiPV", SPIN, 1, MAX_LINES, set_multipv, [] { return text_of(multipv_lines); }},
 };
 
@@ -829,6 +835,7 @@ void uci_loop() {
     root_search_observer = observe_root_search;
     root_move_observer = report_root_move;
     poll_input_waiting = poll_during_search;
+    set_search_threads(settings.threads);
     cmd_uci();
     // The books and the bitbase library before the first command: no search waits for them.
     apply_pending_loads();
@@ -837,7 +844,8 @@ void uci_loop() {
     while (next_line(line)) {
         if (run_line(line)) break;
     }
-    // The end of input or "quit": the search hooks go with the loop.
+    // The end of input or "quit": the search hooks and the helper threads go with the loop.
+    set_search_threads(1);
     poll_input_waiting = input_available;
     thinking_line_writer = previous_writer;
     book_line_writer = print_book_line;

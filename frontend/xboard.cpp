@@ -34,6 +34,7 @@
 #include "search/ordering.h"
 #include "search/output.h"
 #include "search/think.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 
 int ponder;
@@ -501,7 +502,7 @@ void set_option(const char* args) {
 // The features after "feature myname=..."; the engine's options follow on lines of their own.
 const char* const feature_words[] = {
     "ping=1", "setboard=1", "draw=0", "sigint=0", "sigterm=0", "variants=\"normal,nocastle,fischerandom\"",
-    "colors=0", "ics=1", "analyze=1", "memory=1",
+    "colors=0", "ics=1", "analyze=1", "memory=1", "smp=1",
 };
 
 // ---- Command handlers: each gets the text after the command word.
@@ -697,6 +698,13 @@ int cmd_easy(const char*) {
     return KEEP_GOING;
 }
 
+// "cores N": N search threads from the next search on (at least one).
+int cmd_cores(const char* args) {
+    const long n = std::strtol(args, nullptr, 10);
+    set_search_threads(n < 1 ? 1 : n > MAX_SEARCH_THREADS ? MAX_SEARCH_THREADS : static_cast<int>(n));
+    return KEEP_GOING;
+}
+
 int cmd_analyze(const char*) {
     analyzing = 1;
     analysis_due = 1;
@@ -783,6 +791,7 @@ const Command commands[] = {
     {"remove", cmd_remove, 0},
     {"hard", cmd_hard, 1},
     {"easy", cmd_easy, 1},
+    {"cores", cmd_cores, 1},
     {"post", cmd_post, 1},
     {"nopost", cmd_nopost, 1},
     {"analyze", cmd_analyze, 0},
@@ -863,6 +872,7 @@ void xboard_loop() {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     // The console's prompt is still on its line: end it, so the GUI reads the next line whole.
     std::printf("\n");
+    set_search_threads(settings.threads);
     new_game();
     void (*const previous_writer)(int) = thinking_line_writer;
     thinking_line_writer = write_thinking;
@@ -891,4 +901,6 @@ void xboard_loop() {
     }
     thinking_line_writer = previous_writer;
     book_line_writer = print_book_line;
+    // The helper threads go with the loop.
+    set_search_threads(1);
 }

@@ -5,7 +5,9 @@
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer build with assertions in build-asan/ running
 #      the unit tests (a build without the profile: its node counts must match the same recorded
 #      tables);
-#   3. Windows cross-build in build-windows/ (brenvik.exe must come out, egbbdll.dll beside it when
+#   3. ThreadSanitizer build in build-tsan/ running the search-thread unit tests and the
+#      four-thread sessions of both protocols (tests/e2e/test_threads.py): no race may be reported;
+#   4. Windows cross-build in build-windows/ (brenvik.exe must come out, egbbdll.dll beside it when
 #      the build has it), then the Windows program's end-to-end tests under wine
 #      (scripts/test-windows.sh; skipped with a message where wine cannot run).
 # Any failing step fails the script.
@@ -52,7 +54,21 @@ step "unit tests (sanitizers)"
     ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ./brenvik_unit_tests)
 
-# Step 3: the cross-build (and the bitbase library beside it) and its run under wine.
+step "thread sanitizer build (build-tsan/)"
+# The engine and the unit tests only; -O1 keeps the instrumented searches quick enough.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENVIK_TSAN=ON \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DBRENVIK_TESTS=ON -DBRENVIK_TOOLS=OFF
+cmake --build build-tsan -j "$jobs" --target brenvik brenvik_unit_tests
+
+step "search threads under the thread sanitizer"
+# A reported race ends the program with status 66, which fails the test that ran it.
+export TSAN_OPTIONS="halt_on_error=1 exitcode=66"
+(cd build-tsan/tests && ./brenvik_unit_tests --gtest_filter='SearchThreads.*:SearchHash.*')
+(cd tests/e2e && BRENVIK_BIN="$root/build-tsan/brenvik" BRENVIK_BUILD="$root/build-tsan" PYTHONDONTWRITEBYTECODE=1 \
+    python3 -m unittest -v test_threads)
+unset TSAN_OPTIONS
+
+# Step 4: the cross-build (and the bitbase library beside it) and its run under wine.
 bash scripts/test-windows.sh
 
 step "all steps passed"

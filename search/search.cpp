@@ -14,11 +14,12 @@
 #include "search/ordering.h"
 #include "search/quiesce.h"
 #include "search/think.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 
 PER_THREAD int search_ply_limit = DEEPEST_PLY;
 PER_THREAD int null_depth;
-int (*root_move_allowed)(const Move& move) = nullptr;
+PER_THREAD RootMoveFilter root_move_allowed = nullptr;
 PER_THREAD int sel_depth;
 void (*root_move_observer)(const Move& move, int number) = nullptr;
 
@@ -328,7 +329,7 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
         if (child_searches) prefetch_hash_slot(pos.hash);
         prefetch_eval_cache_slot(pos.hash);
         legal++;
-        if (ply == 0 && root_move_observer) root_move_observer(move, legal);
+        if (ply == 0 && root_move_observer && !helper_index) root_move_observer(move, legal);
         // Check given: worked out once, for the extension and for the child.
         const int gives_check = in_check(pos.side);
         total_material = material_sum();

@@ -23,8 +23,9 @@ extern PER_THREAD int sel_depth;
 extern void (*root_move_observer)(const Move& move, int number);
 
 // When set, the root searches only the moves it accepts (a GUI's "searchmoves"); every other
-// node is untouched.
-extern int (*root_move_allowed)(const Move& move);
+// node is untouched. Each search thread has its own: helpers start with the main thread's.
+using RootMoveFilter = int (*)(const Move& move);
+extern PER_THREAD RootMoveFilter root_move_allowed;
 
 // Counts a node: ++nodes, and whether it is time to poll: the count is a multiple of
 // poll_interval, or the clock says so. No division and no clock reading per node.

@@ -11,6 +11,7 @@
 #include "search/multipv.h"
 #include "search/ordering.h"
 #include "search/search.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 
 PER_THREAD int iteration_depth;
@@ -37,8 +38,80 @@ void limit_search_plies() {
 }  // namespace
 
 void print_thinking_line(int score) {
+    // Helpers search silently: the main thread alone reports.
+    if (helper_index) return;
     if (thinking_line_writer) thinking_line_writer(score);
 }
+
+namespace {
+
+// A thread's own tables for a search of its position.
+void prepare_thread_search() {
+    total_material = material_sum();
+    clear_ordering_tables();
+    pos.ply = 0;
+    nodes = 0;
+    sel_depth = 0;
+    lazy_eval_allowed = 1;
+    for (int c = 0; c < 2; c++) {
+        root_pawn_material[c] = pos.pawn_material[c];
+        root_piece_material[c] = pos.piece_material[c];
+    }
+    limit_search_plies();
+}
+
+// Iterative deepening with aspiration windows from iteration `first` up to `deepest`; answers
+// the best root move found. On the main thread the root searches are observed, several lines
+// may be searched, and the clock, a proved mate and a single legal root move (legal_root_moves)
+// may end it; the engine's side is computer_side there, engine_side on a helper.
+Move iterate(int first, int deepest, int legal_root_moves, int engine_side) {
+    const bool main_thread = helper_index == 0;
+    int alpha = -MATE;
+    int beta = MATE;
+    int fail_low = 0;
+    int fail_high = 0;
+    Move best = NO_MOVE;
+    for (int d = first; d <= deepest;) {
+        iteration_depth = d;
+        // Several lines: each runs its own windows, and the iteration ends inside them.
+        const bool lines = main_thread && multipv_lines > 1;
+        if (!lines) follow_pv = 1;
+        const int score = lines ? search_lines(d) : search(alpha, beta, ONE_PLY * d, 1);
+        best = pv[0][0];
+        iteration_score[d + 1] = score;
+        if (main_thread && !lines && root_search_observer) root_search_observer(d, alpha, beta, score);
+        if (stop_flag) break;
+        if (!lines && score <= alpha) {
+            alpha = ++fail_low == 1 ? score - ASPIRATION_WIDENING : -MATE;
+            continue;
+        }
+        if (!lines && score >= beta) {
+            beta = ++fail_high == 1 ? score + ASPIRATION_WIDENING : MATE;
+            continue;
+        }
+        if (main_thread) {
+            // A mate within the moves asked for is proved: nothing deeper can better it.
+            if (search_limits.mate > 0 && score >= MATE - (2 * search_limits.mate - 1)) break;
+            if (search_limits.mode == MODE_THINK && d > 1) {
+                time_checks_enabled = 1;
+                if (d > SINGLE_REPLY_DEPTH && legal_root_moves == 1) break;
+                if (clock_elapsed(start_time) > search_limits.soft) break;
+            }
+        }
+        if (!lines) {
+            alpha = score - ASPIRATION_WINDOW;
+            beta = score + ASPIRATION_WINDOW;
+        }
+        const int own = (main_thread ? computer_side : engine_side) == WHITE ? WHITE : BLACK;
+        lazy_eval_allowed = score - (pos.pawn_material[own] + pos.piece_material[own]) <= LAZY_EVAL_SCORE_LIMIT;
+        d++;
+        fail_low = 0;
+        fail_high = 0;
+    }
+    return best;
+}
+
+}  // namespace
 
 Move think() {
     stopped_by_input = 0;
@@ -52,72 +125,31 @@ Move think() {
     time_checks_enabled = 0;
     stop_flag = 0;
     start_time = read_clock();
-    total_material = material_sum();
+    prepare_thread_search();
     poll_interval = total_material < POLL_ENDGAME_MATERIAL ? POLL_NODES_ENDGAME : POLL_NODES;
     if (search_limits.mode == MODE_PONDER || search_limits.hard < FAST_POLL_HARD_MS) poll_interval = POLL_NODES_ENDGAME;
     // A node cap below the interval is met exactly: the first poll falls on it.
     if (search_limits.nodes > 0 && search_limits.nodes < poll_interval) poll_interval = static_cast<int>(search_limits.nodes);
     start_poll_clock();
-    clear_ordering_tables();
-    pos.ply = 0;
-    nodes = 0;
-    sel_depth = 0;
-    lazy_eval_allowed = 1;
-    for (int c = 0; c < 2; c++) {
-        root_pawn_material[c] = pos.pawn_material[c];
-        root_piece_material[c] = pos.piece_material[c];
-    }
-    limit_search_plies();
     clear_lines();
     // The first legal move is the one to give when the search is stopped before it has
     // finished one.
     Move first_legal;
     first_legal_move(&first_legal);
     const int legal_root_moves = legal_move_count();
-
-    // Iterative deepening with aspiration windows.
-    int alpha = -MATE;
-    int beta = MATE;
-    int fail_low = 0;
-    int fail_high = 0;
-    Move best = NO_MOVE;
     const int deepest = search_limits.depth < MAX_SEARCH_DEPTH ? search_limits.depth : MAX_SEARCH_DEPTH;
-    for (int d = 1; d <= deepest;) {
-        iteration_depth = d;
-        // Several lines: each runs its own windows, and the iteration ends inside them.
-        const bool lines = multipv_lines > 1;
-        if (!lines) follow_pv = 1;
-        const int score = lines ? search_lines(d) : search(alpha, beta, ONE_PLY * d, 1);
-        best = pv[0][0];
-        iteration_score[d + 1] = score;
-        if (!lines && root_search_observer) root_search_observer(d, alpha, beta, score);
-        if (stop_flag) break;
-        if (!lines && score <= alpha) {
-            alpha = ++fail_low == 1 ? score - ASPIRATION_WIDENING : -MATE;
-            continue;
-        }
-        if (!lines && score >= beta) {
-            beta = ++fail_high == 1 ? score + ASPIRATION_WIDENING : MATE;
-            continue;
-        }
-        // A mate within the moves asked for is proved: nothing deeper can better it.
-        if (search_limits.mate > 0 && score >= MATE - (2 * search_limits.mate - 1)) break;
-        if (search_limits.mode == MODE_THINK && d > 1) {
-            time_checks_enabled = 1;
-            if (d > SINGLE_REPLY_DEPTH && legal_root_moves == 1) break;
-            if (clock_elapsed(start_time) > search_limits.soft) break;
-        }
-        if (!lines) {
-            alpha = score - ASPIRATION_WINDOW;
-            beta = score + ASPIRATION_WINDOW;
-        }
-        const int own = computer_side == WHITE ? WHITE : BLACK;
-        lazy_eval_allowed = score - (pos.pawn_material[own] + pos.piece_material[own]) <= LAZY_EVAL_SCORE_LIMIT;
-        d++;
-        fail_low = 0;
-        fail_high = 0;
-    }
+
+    start_helper_searches(deepest, computer_side);
+    Move best = iterate(1, deepest, legal_root_moves, computer_side);
+    stop_helper_searches();
     // Stopped before any root move was searched to the end: still a legal move to give.
     if (is_empty_move(best)) best = first_legal;
     return best;
+}
+
+void helper_think(int index, int deepest, int engine_side) {
+    prepare_thread_search();
+    start_poll_clock();
+    // Every second helper runs one iteration ahead, so that the threads spread over two depths.
+    iterate(1 + index % 2, deepest, 0, engine_side);
 }

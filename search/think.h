@@ -14,8 +14,13 @@ extern PER_THREAD int iteration_score[MAX_ITERATIONS + 1];  // [d + 1]: result o
 extern void (*root_search_observer)(int depth, int alpha, int beta, int score);
 
 // The move to play, or the empty move when the root has no legal move. Asks the book first
-// when the book may be used.
+// when the book may be used. The helper threads (search/threads.h) search beside it.
 Move think();
+
+// A helper thread's search of the position it was given, until the iteration limit `deepest`
+// or the stop flag: think without the book, the clock or any output. engine_side: computer_side
+// as the main search started (it steers lazy evaluation).
+void helper_think(int index, int deepest, int engine_side);
 
 // The thinking line for the main line in pv row 0 with this root score, handed to
 // thinking_line_writer: the front end's format (the console's from start-up, each protocol's

@@ -6,6 +6,7 @@
 #include "search/clock.h"
 #include "search/input.h"
 #include "search/think.h"
+#include "search/threads.h"
 
 SearchLimits search_limits;
 int start_time;
@@ -91,7 +92,12 @@ void poll_analysis_input() {
 }  // namespace
 
 void check_time(int alpha) {
-    if (search_limits.nodes > 0 && nodes >= search_limits.nodes) {
+    // Helpers only count: the clock and the input are the main thread's.
+    if (helper_index) {
+        publish_helper_nodes();
+        return;
+    }
+    if (search_limits.nodes > 0 && searched_nodes() >= search_limits.nodes) {
         stop_flag = 1;
         return;
     }

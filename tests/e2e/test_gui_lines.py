@@ -31,7 +31,7 @@ XBOARD_CASES = [
     # gnome-chess starts with a bare "xboard": it gets no feature line at all.
     ("bare_xboard_no_features", ["new", "force", "e2e4", ("none", FEATURE)]),
     ("protover_features", ["protover 2", ("wait", r"^feature done=0$"),
-                           ("wait", r'^feature myname="Brenvik [^"]*" .*\banalyze=1\b.* memory=1$'),
+                           ("wait", r'^feature myname="Brenvik [^"]*" .*\banalyze=1\b.* memory=1 smp=1$'),
                            ("wait", r'^feature option="Hash -spin 32 1 4095"$'),
                            ("wait", r'^feature option="OwnBook -check 1"$'),
                            ("wait", r'^feature option="Book File -file '),

@@ -57,7 +57,7 @@ CASES = [
     ("handshake_and_options", [
         ("wait", r"^id name Brenvik"), ("wait", r"^option name Hash type spin default 32 min 1 max 4095$"),
         ("wait", r"^option name UCI_Chess960 type check default false$"),
-        ("wait", r"^option name Threads type spin default 1 min 1 max 1$"), ("wait", r"^uciok$"),
+        ("wait", r"^option name Threads type spin default 1 min 1 max 256$"), ("wait", r"^uciok$"),
         "setoption name Hash value 16", "setoption name hash value 99999", "setoption name Threads value 4",
         "setoption name Clear Hash", "setoption name ponder value TRUE", ("quiet", r"info string"),
         "setoption name Hash value lots", ("wait", r"^info string .*Hash lots"),
@@ -67,6 +67,19 @@ CASES = [
     ("isready_while_searching", [
         "position startpos", "go infinite", ("wait", INFO), "isready", ("wait", r"^readyok$"),
         ("quiet", r"^bestmove"), "stop", ("wait", BESTMOVE)]),
+    # Helper threads search beside the main one: every stop, ponderhit and new game reaches them
+    # all, the node count sums them, and the option shows the count now set.
+    ("four_threads", [
+        ("wait", r"^option name Threads type spin default 2 min 1 max 256$"),
+        "setoption name Threads value 4", "uci", ("wait", r"^option name Threads type spin default 4 min 1 max 256$"),
+        "position startpos", "go depth 9", ("last_depth", 9),
+        "go infinite", ("sleep", 0.3), "stop", ("wait", BESTMOVE),
+        "setoption name Ponder value true", "position startpos moves e2e4 e7e5", "go ponder", ("sleep", 0.2),
+        "ponderhit", ("sleep", 0.2), "stop", ("wait", BESTMOVE),
+        "go ponder", ("sleep", 0.2), "ucinewgame", ("wait", BESTMOVE), "isready", ("wait", r"^readyok$"),
+        "position startpos moves d2d4", "go movetime 300", ("timed", 0.2, 0.6, BESTMOVE),
+        "go nodes 200000", ("wait", BESTMOVE), "setoption name Threads value 1", "go depth 5", ("last_depth", 5)],
+        ini("threads 2\n")),
     ("go_depth_5", ["position startpos moves e2e4", "go depth 5", ("last_depth", 5)]),
     ("go_movetime_500", ["position startpos", "go movetime 500", ("timed", 0.4, 0.7, BESTMOVE)]),
     ("go_infinite_then_stop", [

@@ -32,7 +32,7 @@ CASTLES = "setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"
 CASES = [
     ("features", ["protover 2", ("wait", r"^feature done=0$"),
                   ("wait", r'^feature myname="Brenvik v\.4\.89" ping=1 setboard=1 draw=0 sigint=0 '
-                           r'sigterm=0 variants="normal,nocastle,fischerandom" colors=0 ics=1 analyze=1 memory=1$'),
+                           r'sigterm=0 variants="normal,nocastle,fischerandom" colors=0 ics=1 analyze=1 memory=1 smp=1$'),
                   ("wait", r"^feature done=1$"), "rejected", ("quiet", ANY)]),
     ("silent_commands", ["xboard", "accepted", "post", "nopost", "otim 100", "name Someone",
                          "rating 2000 1800", "computer", "random", "edit", "bk", "exit", ".", "ics freechess",
