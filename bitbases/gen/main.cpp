@@ -22,10 +22,10 @@ using namespace bitbases;
 
 namespace {
 
-// Positions (both sides to move) a thread makes a second, measured over the first fourteen 5-men
-// files with 8 threads of a 15-core machine shared with other work (6.5 million a second in
-// all); used for the estimate printed first.
-constexpr double POSITIONS_PER_THREAD_SECOND = 0.8e6;
+// Positions (both sides to move) a thread makes a second, measured over the first 27 5-men files
+// with 8 threads of a 15-core machine shared with other work (2.8 million a second in all); used
+// for the estimate printed first.
+constexpr double POSITIONS_PER_THREAD_SECOND = 0.35e6;
 
 struct Options {
     int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
