@@ -8,7 +8,6 @@
 #include "board/position.h"
 #include "frontend/bench_positions.h"
 #include "frontend/operations.h"
-#include "frontend/play.h"
 #include "frontend/timeallot.h"
 #include "search/clock.h"
 #include "search/input.h"

@@ -4,6 +4,21 @@
 
 #include "board/position.h"
 
+// The search makes up to about 100 plies on top of the game, so the game itself stops short of
+// the end of the history.
+constexpr int SEARCH_HEADROOM = 128;
+constexpr int GAME_HISTORY_LIMIT = MAX_HISTORY - SEARCH_HEADROOM;
+
+// 1 when the game history has room for one more move and a search after it.
+int history_has_room();
+
+// Finds the generated move with these squares and type and makes it: 1 when made; 0 (position
+// unchanged) when there is none, it leaves the own king in check, or the history is full.
+int make_input_move(int from, int to, int type);
+
+// Generates the moves of the position and lets the result check print a result line.
+void announce_result();
+
 // Reads a coordinate move text ("e2e4", "e7e8q") as a move of the position: its squares and its
 // type, an ordinary move when the text and the board show no other. With king_takes_rook, the
 // king "taking" its own rook is castling on that side. Answers how the text reads

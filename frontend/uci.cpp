@@ -20,7 +20,6 @@
 #include "frontend/movetext.h"
 #include "frontend/numbers.h"
 #include "frontend/operations.h"
-#include "frontend/play.h"
 #include "frontend/settings.h"
 #include "frontend/startup.h"
 #include "frontend/timeallot.h"

@@ -22,7 +22,6 @@
 #include "frontend/movetext.h"
 #include "frontend/numbers.h"
 #include "frontend/operations.h"
-#include "frontend/play.h"
 #include "frontend/settings.h"
 #include "frontend/startup.h"
 #include "frontend/thinking.h"
