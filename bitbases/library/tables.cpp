@@ -49,7 +49,43 @@ Tables::Tables() : say_(say_on_stderr) {}
 
 Tables::~Tables() { close_all(); }
 
+void Tables::stop_checking() {
+    {
+        std::lock_guard<std::mutex> hold(queue_lock_);
+        stopping_ = true;
+        queue_.clear();
+    }
+    queue_changed_.notify_all();
+    if (checker_.joinable()) checker_.join();
+    stopping_ = false;
+}
+
+void Tables::check_in_background(Slot& slot) {
+    slot.state.store(CHECKING, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> hold(queue_lock_);
+        queue_.push_back(&slot);
+        if (!checker_.joinable()) checker_ = std::thread([this] { check_queued(); });
+    }
+    queue_changed_.notify_one();
+}
+
+void Tables::check_queued() {
+    for (;;) {
+        Slot* slot;
+        {
+            std::unique_lock<std::mutex> hold(queue_lock_);
+            queue_changed_.wait(hold, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            slot = queue_.front();
+            queue_.pop_front();
+        }
+        open(*slot);
+    }
+}
+
 void Tables::close_all() {
+    stop_checking();
     for (auto& slot : slots_)
         if (slot->file != nullptr) std::fclose(slot->file);
     slots_.clear();
@@ -83,6 +119,7 @@ void Tables::load(const std::string& folder, std::size_t cache_bytes, int load_t
             const std::string why = read_header(file, eg, header);
             std::fclose(file);
             if (!why.empty()) refuse(*slot, why);
+            else slot->data_bytes = 2 * header.positions;
         }
         slots_.push_back(std::move(slot));
     }
@@ -132,6 +169,11 @@ void Tables::open(Slot& slot) {
             std::uint8_t* into = whole ? data.data() + at : piece.data();
             if (std::fread(into, 1, n, file) != n) why = "read failed";
             else sum.update(into, n);
+            // The library is being unloaded or loaded anew: the slot goes with it, unsaid.
+            if (stopping_) {
+                std::fclose(file);
+                return;
+            }
         }
         if (why.empty() && sum.value() != header.data_checksum) why = "data checksum mismatch";
     }
@@ -168,7 +210,10 @@ Answer Tables::probe(const ProbeMen& men) {
 
     if (slot.state.load(std::memory_order_acquire) == UNTRIED) {
         std::lock_guard<std::mutex> hold(slot.opening);
-        if (slot.state.load(std::memory_order_acquire) == UNTRIED) open(slot);
+        if (slot.state.load(std::memory_order_acquire) == UNTRIED) {
+            if (slot.data_bytes > background_bytes_) check_in_background(slot);
+            else open(slot);
+        }
     }
     if (slot.state.load(std::memory_order_acquire) != READY) return {};
 

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bitbases/endgame.h"
@@ -30,6 +33,10 @@ enum LoadType : int { LOAD_CACHED = 0, LOAD_SMALL_WHOLE = 1, LOAD_SMALL_AT_START
 constexpr std::size_t BLOCK_BYTES = 64 * 1024;
 // Men of the endgames that load types 1 and 2 keep whole.
 constexpr int SMALL_ENDGAME_MEN = 4;
+// A file with more data than this is checked by a thread of the library after its first probe
+// (a 5-men file takes about half a second), its endgame not answered until then, so that the
+// search never waits for it; smaller files are checked within the first probe.
+constexpr std::uint64_t BACKGROUND_CHECK_BYTES = 16u << 20;
 
 // The answer of a probe: found and the value byte of the file's encoding (table.h).
 struct Answer {
@@ -59,10 +66,12 @@ public:
     void open_all(int men);
 
     void set_say(Say say) { say_ = say; }
+    // Files with more data than this are checked in the background (tests set it).
+    void set_background_bytes(std::uint64_t bytes) { background_bytes_ = bytes; }
     const BlockCache& cache() const { return cache_; }
 
 private:
-    enum State : int { UNTRIED, MISSING, REFUSED, READY };
+    enum State : int { UNTRIED, MISSING, REFUSED, CHECKING, READY };
 
     struct Slot {
         const Endgame* endgame = nullptr;
@@ -70,6 +79,7 @@ private:
         std::atomic<int> state{UNTRIED};
         std::mutex opening;            // held while the file is checked and opened
         std::uint64_t positions = 0;   // per side to move
+        std::uint64_t data_bytes = 0;  // from the header, when the library loads
         std::vector<std::uint8_t> whole;  // the data, when read whole
         std::FILE* file = nullptr;     // else the open file, read through the cache
         std::mutex reading;            // one block read at a time per file
@@ -80,12 +90,22 @@ private:
     void open(Slot& slot);
     bool read_block(Slot& slot, std::uint32_t block, std::vector<std::uint8_t>& out);
     void refuse(Slot& slot, const std::string& why);
+    // Hands the slot (CHECKING from now on) to the checking thread, started when first needed.
+    void check_in_background(Slot& slot);
+    void check_queued();
+    void stop_checking();
     void close_all();
 
     std::vector<std::unique_ptr<Slot>> slots_;
     BlockCache cache_;
     int load_type_ = LOAD_CACHED;
     Say say_;
+    std::uint64_t background_bytes_ = BACKGROUND_CHECK_BYTES;
+    std::thread checker_;
+    std::mutex queue_lock_;
+    std::condition_variable queue_changed_;
+    std::deque<Slot*> queue_;
+    std::atomic<bool> stopping_{false};
 };
 
 }  // namespace bitbases

@@ -5,8 +5,11 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -22,8 +25,15 @@ using namespace bitbases;
 
 namespace {
 
+// The library's lines; its checking thread may say one while a test probes.
 std::vector<std::string> said;
-void remember(const std::string& line) { said.push_back(line); }
+std::mutex said_lock;
+std::atomic<int> lines_said{0};
+void remember(const std::string& line) {
+    std::lock_guard<std::mutex> hold(said_lock);
+    said.push_back(line);
+    ++lines_said;
+}
 
 // A file of the endgame whose byte at each offset is a function of the offset.
 std::uint8_t byte_at(std::uint64_t offset) { return static_cast<std::uint8_t>((offset * 2654435761u) >> 13); }
@@ -167,6 +177,56 @@ TEST_F(LibraryTest, LoadTypeTwoReadsTheSmallFilesAtLoad) {
             EXPECT_EQ(said[0], "bitbases: " + copy + "kqkr.bvk: cannot be opened; endgame kqkr is not probed");
         }
     }
+}
+
+// Large files are checked by the library's thread: their endgame answers nothing until the check
+// is done, then the file's bytes; a damaged one never answers and is said once.
+TEST_F(LibraryTest, LargeFilesAreCheckedInTheBackground) {
+    const std::string copy = folder().substr(0, folder().size() - 1) + "_damaged/";
+    ASSERT_EQ(std::system(("rm -rf '" + copy + "' && cp -r '" + folder() + "' '" + copy + "'").c_str()), 0);
+    {
+        // One byte of kqkr's data changed: its header still matches.
+        std::FILE* f = std::fopen((copy + "kqkr.bvk").c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        std::fseek(f, 5000, SEEK_SET);
+        const int c = std::fgetc(f);
+        std::fseek(f, 5000, SEEK_SET);
+        std::fputc(c ^ 1, f);
+        std::fclose(f);
+    }
+    for (const std::string& where : {folder(), copy}) {
+        SCOPED_TRACE(where);
+        const bool damaged = where == copy;
+        Tables tables;
+        tables.set_say(remember);
+        tables.set_background_bytes(1 << 20);  // kqkr (3.8 MB) and krpk, not kqk or kpk
+        tables.load(where, 1 << 20, LOAD_CACHED);
+        said.clear();
+        const Endgame& kqkr = *find_endgame("kqkr");
+        std::mt19937_64 rng(3);
+        ProbeMen men;
+        std::uint64_t offset;
+        while (!random_men(kqkr, rng, men, offset)) {
+        }
+        bool found = false;
+        lines_said = 0;
+        for (int wait = 0; wait < 1000 && !found && lines_said == 0; ++wait) {
+            const Answer a = tables.probe(men);
+            found = a.found;
+            if (found) {
+                EXPECT_EQ(a.value, byte_at(offset));
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        EXPECT_EQ(found, !damaged);
+        std::lock_guard<std::mutex> hold(said_lock);
+        ASSERT_EQ(said.size(), damaged ? 1u : 0u);
+        if (damaged) {
+            EXPECT_EQ(said[0], "bitbases: " + copy + "kqkr.bvk: data checksum mismatch; endgame kqkr is not probed");
+        }
+    }
+    std::system(("rm -rf '" + copy + "'").c_str());
 }
 
 TEST_F(LibraryTest, ThreadsProbingAtOnceGetTheFileBytes) {
