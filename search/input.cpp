@@ -64,7 +64,8 @@ HANDLE start_relay(HANDLE original) {
     const int mode = _setmode(0, _O_BINARY);
     if (mode != -1) _setmode(0, mode);
     const int text = mode == _O_BINARY ? 0 : _O_TEXT;
-    const int fd = thread == nullptr ? -1 : _open_osfhandle(reinterpret_cast<intptr_t>(read_end), _O_RDONLY | text);
+    const intptr_t os_handle = reinterpret_cast<intptr_t>(read_end);
+    const int fd = thread == nullptr ? -1 : _open_osfhandle(os_handle, _O_RDONLY | text);
     if (fd == -1 || _dup2(fd, 0) != 0) {
         if (fd != -1) _close(fd); else CloseHandle(read_end);
         if (thread != nullptr) {
