@@ -237,7 +237,8 @@ def console_lines(r):
         elif k == 6:
             lines.append("help")
         elif k == 7:
-            lines.append(r.choice(["perft", "perft x", "perft -3", "perft 99999999999", "perft 2 junk"]))
+            lines.append(r.choice(["perft", "perft x", "perft -3", "perft 2 junk",
+                                   "perft 99999999999 kq6/qq6/8/8/8/8/QQ6/KQ6 w - - 0 1"]))
         else:
             lines.append(junk(r))
     lines.append(r.choice(["quit", None, ""]))
@@ -490,8 +491,9 @@ class TrackedUci:
     def step(self):
         r, sf = self.r, oracle()
         pad = lambda: r.choice(["", "", "\r", " \t", "\r "])
-        if r.random() < 0.15:
-            line = "position startpos moves " + "e2e4 " * r.randrange(300000, 400000)
+        if r.random() < 0.05:
+            # Just past the longest line taken (1 MB).
+            line = "position startpos moves " + "e2e4 " * r.randrange(210000, 220000)
             self.send(line)
             self.send(pad() + "isready" + pad())
             got = self.wait_for("readyok", 10)
