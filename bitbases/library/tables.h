@@ -35,8 +35,14 @@ constexpr std::size_t BLOCK_BYTES = 64 * 1024;
 constexpr int SMALL_ENDGAME_MEN = 4;
 // A file with more data than this is checked by a thread of the library after its first probe
 // (a 5-men file takes about half a second), its endgame not answered until then, so that the
-// search never waits for it; smaller files are checked within the first probe.
+// search never waits for it; smaller files are checked within the first probe. Not on Windows:
+// a DLL's thread cannot be joined while the DLL is being unloaded (the loader lock), so there
+// every file is checked within its first probe.
+#ifdef _WIN32
+constexpr std::uint64_t BACKGROUND_CHECK_BYTES = UINT64_MAX;
+#else
 constexpr std::uint64_t BACKGROUND_CHECK_BYTES = 16u << 20;
+#endif
 
 // The answer of a probe: found and the value byte of the file's encoding (table.h).
 struct Answer {
