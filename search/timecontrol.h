@@ -57,7 +57,7 @@ extern int poll_interval;
 // CLOCK_READ_MS apart and halves when they come more than twice that apart, so the clock costs
 // a reading a millisecond or so at any speed. Only the moments of the polls move: a search that
 // no time limit or input stops searches the same nodes.
-constexpr int CLOCK_POLL_MS = 250;
+constexpr int CLOCK_POLL_MS = 100;
 constexpr int CLOCK_READ_MS = 1;
 extern PER_THREAD int poll_step;
 // The period of the clock polls: CLOCK_POLL_MS; a test that counts the nodes up to a poll sets

@@ -226,7 +226,7 @@ def console_lines(r):
         elif k == 2:
             # A count too long to finish, which the next line stops; from queens only, so that it
             # reaches its long depths within seconds even on the sanitizer build.
-            lines.extend(["perft 64 kq6/qq6/8/8/8/8/QQ6/KQ6 w - - 0 1", "quit"])
+            lines.extend(["perft 64 q1q1q1q1/1q1q1k1q/8/8/8/8/1Q1Q1K1Q/Q1Q1Q1Q1 w - - 0 1", "quit"])
             return lines
         elif k == 3:
             lines.append("eval " + random_fen(r) if r.random() < 0.8 else "eval")
@@ -238,7 +238,7 @@ def console_lines(r):
             lines.append("help")
         elif k == 7:
             lines.append(r.choice(["perft", "perft x", "perft -3", "perft 2 junk",
-                                   "perft 99999999999 kq6/qq6/8/8/8/8/QQ6/KQ6 w - - 0 1"]))
+                                   "perft 99999999999 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1"]))
         else:
             lines.append(junk(r))
     lines.append(r.choice(["quit", None, ""]))
