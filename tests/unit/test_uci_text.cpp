@@ -4,6 +4,8 @@
 
 #include "board/position.h"
 #include "frontend/uci.h"
+#include "frontend/uci_go.h"
+#include "frontend/uci_options.h"
 #include "search/hash.h"
 #include "frontend/numbers.h"
 #include "test_start.h"

@@ -1,0 +1,406 @@
+#include "frontend/uci_go.h"
+
+#include <climits>
+#include <cstdio>
+#include <vector>
+
+#include "board/makemove.h"
+#include "board/moveline.h"
+#include "board/position.h"
+#include "frontend/movetext.h"
+#include "frontend/numbers.h"
+#include "frontend/operations.h"
+#include "frontend/timeallot.h"
+#include "frontend/uci_options.h"
+#include "search/clock.h"
+#include "search/hash.h"
+#include "search/input.h"
+#include "search/multipv.h"
+#include "search/ordering.h"
+#include "search/output.h"
+#include "search/search.h"
+#include "search/think.h"
+#include "search/threads.h"
+#include "search/timecontrol.h"
+
+namespace uci {
+
+int quit_requested;
+
+namespace {
+
+// Marks a think that answered from the book: the search itself starts its count at 0.
+constexpr long long BOOK_ANSWER = -1;
+
+// The search in progress.
+int pondering;  // "go ponder" and no "ponderhit" yet
+int infinite;   // "go infinite": bestmove only after "stop"
+int stop_requested;
+SearchLimits ponder_limits;  // the clock's limits, counted from "ponderhit"
+
+void (*previous_observer)(int, int, int, int);
+void (*previous_writer)(int);
+
+// ---- Thinking output.
+
+// A search must have run this long before it names each root move it starts.
+constexpr int CURRMOVE_AFTER_MS = 1000;
+
+// What the last info line of this search said besides its counts: a line that would only
+// repeat it with new nodes and times is left out. Cleared by every go.
+std::string last_line_said;
+// The same for the last mate: once found, each deeper iteration finds it again, and a line that
+// only repeats its score and moves at a new depth is held back; the deepest of them is written
+// once, when the search ends.
+std::string last_mate_said;
+struct HeldLine {
+    bool held = false;
+    int depth = 0;
+    int score = 0;
+    const char* bound = "";
+    std::string line;
+} held_mate;
+
+std::string line_text(const Move* line, int length) {
+    const int c960 = chess960_now();
+    std::string text;
+    const int legal = legal_line_length(line, length);
+    for (int j = 0; j < legal; j++) {
+        char move[8];
+        uci_move_text(line[j], c960, move);
+        text += ' ';
+        text += move;
+    }
+    return text;
+}
+
+// The main line as far as it can be played from the root.
+std::string main_line_text() {
+    // A root move scored straight from the bitbases or the table leaves no length behind: the
+    // move itself is the line.
+    const int stored = pv_length[0] > 0 ? pv_length[0] : 1;
+    return line_text(pv[0], stored < MAX_PLY ? stored : MAX_PLY);
+}
+
+// With several lines, each line says which it is.
+std::string which_line() { return multipv_lines > 1 ? " multipv " + std::to_string(multipv_line) : ""; }
+
+void print_info(int depth, int score, const char* bound, const std::string& line) {
+    const std::string which = which_line();
+    const int elapsed = clock_elapsed(start_time);
+    const long long all_nodes = searched_nodes();
+    const long long nps = all_nodes * 1000 / (elapsed > 0 ? elapsed : 1);
+    // A line cut short (a mate found, a tree pruned) may end above its nominal depth.
+    const int deepest = sel_depth > depth ? sel_depth : depth;
+    std::printf("info depth %d seldepth %d%s score %s%s nodes %lld nps %lld hashfull %d time %d pv%s\n", depth, deepest,
+                which.c_str(), uci_score_text(score).c_str(), bound, all_nodes, nps, hash_permille(), elapsed, line.c_str());
+}
+
+// bound: "" for an exact score, else " lowerbound" or " upperbound".
+void write_info(int depth, int score, const char* bound, const std::string& line) {
+    const std::string which = which_line();
+    const std::string said = std::to_string(depth) + which + ' ' + uci_score_text(score) + bound + line;
+    if (said == last_line_said) return;
+    // Held back with one line only: several lines take turns, each says its own.
+    if (multipv_lines == 1 && shown_as_mate(score)) {
+        const std::string mate_said = uci_score_text(score) + bound + line;
+        if (mate_said == last_mate_said) {
+            held_mate = {true, depth, score, bound, line};
+            return;
+        }
+        last_mate_said = mate_said;
+    }
+    held_mate.held = false;
+    last_line_said = said;
+    print_info(depth, score, bound, line);
+}
+
+void write_thinking_line(int score) { write_info(iteration_depth, score, "", main_line_text()); }
+
+// The move the table holds for the root: after a fail high the move that cut off, after a fail
+// low the best of the moves that failed.
+std::string root_entry_text() {
+    int bound = HASH_NONE;
+    int null_ok = 1;
+    Move move = NO_MOVE;
+    probe_hash(INT_MAX, 0, &bound, &move, &null_ok);
+    return line_text(&move, 1);
+}
+
+// A finished root search: a result inside the window is the iteration's line; a failed window
+// gives a bound.
+void observe_root_search(int depth, int alpha, int beta, int score) {
+    if (previous_observer) previous_observer(depth, alpha, beta, score);
+    if (stop_flag) return;
+    if (score > alpha && score < beta) {
+        if (!is_empty_move(pv[0][0])) write_info(depth, score, "", main_line_text());
+        return;
+    }
+    const std::string line = root_entry_text();
+    if (!line.empty()) write_info(depth, score, score <= alpha ? " upperbound" : " lowerbound", line);
+}
+
+void report_root_move(const Move& move, int number) {
+    if (clock_elapsed(start_time) < CURRMOVE_AFTER_MS) return;
+    char text[8];
+    uci_move_text(move, chess960_now(), text);
+    std::printf("info depth %d currmove %s currmovenumber %d\n", iteration_depth, text, number);
+}
+
+// The counts of a search that has ended, after its last line.
+void write_search_end() {
+    if (held_mate.held) print_info(held_mate.depth, held_mate.score, held_mate.bound, held_mate.line);
+    held_mate.held = false;
+    const int elapsed = clock_elapsed(start_time);
+    const long long all_nodes = searched_nodes();
+    const long long nps = all_nodes * 1000 / (elapsed > 0 ? elapsed : 1);
+    std::printf("info nodes %lld nps %lld hashfull %d time %d\n", all_nodes, nps, hash_permille(), elapsed);
+}
+
+// ---- Input while the search runs: the poll's view of standard input. Answers 1 when the
+// search must stop; every line is read here, and those for after the search are kept.
+
+int saturated_sum(int a, int b) { return clamp_to_int(static_cast<long long>(a) + b); }
+
+// The search goes on as the engine's own, its times counted from now (the think's clock runs
+// from its start).
+void start_clock_after_ponderhit() {
+    pondering = 0;
+    SearchLimits l = ponder_limits;
+    const int now = clock_elapsed(start_time);
+    l.soft = saturated_sum(now, l.soft);
+    l.extend = saturated_sum(now, l.extend);
+    l.hard = saturated_sum(now, l.hard);
+    search_limits = l;
+}
+
+int poll_during_search() {
+    while (input_available()) {
+        std::string line;
+        if (!read_line(line)) {
+            quit_requested = 1;
+            return 1;
+        }
+        const Words w = split(line);
+        if (w.empty()) continue;
+        if (w[0] == "isready") {
+            std::printf("readyok\n");
+        } else if (w[0] == "ponderhit") {
+            if (pondering) start_clock_after_ponderhit();
+        } else if (w[0] == "stop") {
+            stop_requested = 1;
+            return 1;
+        } else if (w[0] == "quit") {
+            quit_requested = 1;
+            return 1;
+        } else if (w[0] == "debug") {
+            // nothing to switch
+        } else {
+            // Any other command changes what the search is for: finish it, then run the line.
+            keep_for_after_search(line);
+            stop_requested = 1;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// After a ponder or infinite search that ended by itself: no bestmove before "stop" or
+// "ponderhit" (or "quit", or the end of input).
+void wait_for_release() {
+    std::string line;
+    while (!stop_requested && !quit_requested) {
+        if (!read_line(line)) {
+            quit_requested = 1;
+            return;
+        }
+        const Words w = split(line);
+        if (w.empty()) continue;
+        if (w[0] == "isready") std::printf("readyok\n");
+        else if (w[0] == "stop") stop_requested = 1;
+        else if (w[0] == "quit") quit_requested = 1;
+        else if (w[0] == "ponderhit") {
+            if (!infinite) return;
+            pondering = 0;
+        } else if (w[0] != "debug") {
+            keep_for_after_search(line);
+            stop_requested = 1;
+        }
+    }
+}
+
+struct GoLimits {
+    int wtime = -1, btime = -1, winc = 0, binc = 0, movestogo = 0;
+    int depth = 0;
+    long long nodes = 0;
+    int mate = 0;
+    int movetime = -1;
+    bool infinite = false;
+    bool ponder = false;
+    std::vector<Move> searchmoves;  // legal moves only; empty: every move
+};
+
+std::vector<Move> allowed_root_moves;
+
+int root_move_in_list(const Move& m) {
+    for (const Move& a : allowed_root_moves)
+        if (a.from == m.from && a.to == m.to && a.type == m.type) return 1;
+    return 0;
+}
+
+// The legal move the word names, if any; the position is left as it was.
+int legal_move_of_word(const std::string& word, Move* out) {
+    if (!make_uci_move(word)) return 0;
+    const HistoryRecord& h = pos.history[pos.hply - 1];
+    *out = h.move;
+    take_back();
+    return 1;
+}
+
+long long number_after(const Words& w, std::size_t& i) {
+    if (i + 1 >= w.size()) return 0;
+    ++i;
+    long long v = 0;
+    read_clamped(w[i].c_str(), LLONG_MIN, LLONG_MAX, &v);
+    return v;
+}
+
+bool is_go_word(const std::string& word) {
+    static const char* const words[] = {"wtime", "btime", "winc", "binc", "movestogo", "depth", "nodes",
+                                        "mate", "movetime", "infinite", "ponder", "searchmoves"};
+    for (const char* k : words)
+        if (word == k) return true;
+    return false;
+}
+
+GoLimits read_go(const Words& w) {
+    GoLimits g;
+    for (std::size_t i = 1; i < w.size(); ++i) {
+        const std::string& k = w[i];
+        if (k == "wtime") g.wtime = clamp_to_int(number_after(w, i));
+        else if (k == "btime") g.btime = clamp_to_int(number_after(w, i));
+        else if (k == "winc") g.winc = clamp_to_int(number_after(w, i));
+        else if (k == "binc") g.binc = clamp_to_int(number_after(w, i));
+        else if (k == "movestogo") g.movestogo = clamp_to_int(number_after(w, i));
+        else if (k == "depth") g.depth = clamp_to_int(number_after(w, i));
+        else if (k == "mate") g.mate = static_cast<int>(clamp_number(number_after(w, i), 0, MAX_SEARCH_DEPTH));
+        else if (k == "nodes") g.nodes = number_after(w, i);
+        else if (k == "movetime") g.movetime = clamp_to_int(number_after(w, i));
+        else if (k == "infinite") g.infinite = true;
+        else if (k == "ponder") g.ponder = true;
+        else if (k == "searchmoves") {
+            // The moves run to the next limit word; a word that is no legal move is left out.
+            while (i + 1 < w.size() && !is_go_word(w[i + 1])) {
+                Move m;
+                if (legal_move_of_word(w[++i], &m)) g.searchmoves.push_back(m);
+                else info_string("searchmoves: not a legal move, left out: ", w[i]);
+            }
+        }
+        // unknown words are skipped
+    }
+    return g;
+}
+
+// The shared allotment on the side to move's clock.
+SearchLimits clock_limits(const GoLimits& g, bool infinite_search) {
+    ClockState c;
+    const int own = pos.side == WHITE ? g.wtime : g.btime;
+    // A clock below 0 has flagged: still a move at once, not "no clock".
+    if (g.wtime != -1 || g.btime != -1) c.own_ms = own < 0 ? 0 : own;
+    c.increment_ms = pos.side == WHITE ? g.winc : g.binc;
+    if (c.increment_ms < 0) c.increment_ms = 0;
+    c.moves_to_go = g.movestogo > 0 ? g.movestogo : 0;
+    c.move_time_ms = g.movetime < 0 ? -1 : g.movetime;
+    c.depth = g.depth > 0 ? g.depth : 0;
+    c.nodes = g.nodes > 0 ? g.nodes : 0;
+    c.mate = g.mate > 0 ? g.mate : 0;
+    c.infinite = infinite_search;
+    c.hply = pos.hply;
+    c.engine_side = pos.side;
+    return allot_time(c);
+}
+
+}  // namespace
+
+void cmd_go(const Words& w) {
+    apply_pending_loads();
+    ensure_position();
+    const GoLimits g = read_go(w);
+    pondering = g.ponder;
+    infinite = g.infinite;
+    stop_requested = 0;
+
+    Move chosen = NO_MOVE;
+    Move reply = NO_MOVE;
+    Move legal;
+    const int has_move = first_legal_move(&legal);
+    if (has_move && history_has_room()) {
+        // Pondering and infinite analysis wait for the GUI: input alone stops them.
+        if (pondering || infinite) {
+            ponder_limits = clock_limits(g, false);
+            search_limits = clock_limits(g, true);
+            search_limits.mode = MODE_PONDER;
+        } else {
+            search_limits = clock_limits(g, false);
+        }
+        computer_side = pos.side;
+        allowed_root_moves = g.searchmoves;
+        if (!allowed_root_moves.empty()) legal = allowed_root_moves.front();
+        nodes = BOOK_ANSWER;
+        last_line_said.clear();
+        last_mate_said.clear();
+        held_mate.held = false;
+        // The answer is a legal move of this position, and the ponder move a legal reply to it.
+        chosen = think_legal_move(legal, allowed_root_moves.empty() ? nullptr : root_move_in_list);
+        if (nodes == BOOK_ANSWER) {
+            info_string("book move", "");
+        } else {
+            write_search_end();
+            if (pv_length[0] > 1 && pv[0][0].from == chosen.from && pv[0][0].to == chosen.to &&
+                pv[0][0].type == chosen.type && legal_line_length(pv[0], 2) == 2)
+                reply = pv[0][1];
+        }
+    } else if (has_move) {
+        chosen = legal;  // no room left for a search
+    }
+    if (quit_requested) return;
+    if (pondering || infinite) wait_for_release();
+    if (quit_requested) return;
+
+    if (!has_move) {
+        std::printf("bestmove 0000\n");
+        return;
+    }
+    char text[8];
+    uci_move_text(chosen, chess960_now(), text);
+    if (is_empty_move(reply)) {
+        std::printf("bestmove %s\n", text);
+    } else {
+        char ponder_text[8];
+        uci_move_text(reply, chess960_now(), ponder_text);
+        std::printf("bestmove %s ponder %s\n", text, ponder_text);
+    }
+}
+
+void start_search_hooks() {
+    previous_writer = thinking_line_writer;
+    thinking_line_writer = write_thinking_line;
+    previous_observer = root_search_observer;
+    root_search_observer = observe_root_search;
+    root_move_observer = report_root_move;
+    poll_input_waiting = poll_during_search;
+}
+
+void end_search_hooks() {
+    poll_input_waiting = input_available;
+    thinking_line_writer = previous_writer;
+    root_search_observer = previous_observer;
+    root_move_observer = nullptr;
+}
+
+}  // namespace uci
+
+std::string uci_score_text(int score) {
+    if (shown_as_mate(score)) return "mate " + std::to_string(moves_to_mate(score));
+    return "cp " + std::to_string(score);
+}
