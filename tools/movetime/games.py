@@ -30,7 +30,9 @@ import tempfile
 
 BAD = re.compile(r"illegal move|loses on time|forfeit|disconnects|stalls|connection|crash|unknown", re.I)
 FINISHED = re.compile(r"^Finished game (\d+) \((.+) vs (.+)\): (\S+) \{(.*)\}$")
-WARNING = re.compile(r"Illegal PV|Warning", re.I)
+# cutechess's warnings about an engine's output ("Illegal PV move ... from brenvik-a"); those
+# about the opponent (fairymax has no setboard) are not brenvik's.
+WARNING = re.compile(r"Warning: .*brenvik|Illegal PV", re.I)
 MOVE_TIME = re.compile(r"\{[^}]*?(\d+\.\d+)s[^}]*\}")
 
 # The openings and the way to cutechess-cli of the UCI games tool.
@@ -55,6 +57,16 @@ def brenvik_times(pgn):
             if by_white == brenvik_white:
                 times.append(float(m.group(1)))
     return times
+
+
+def loser(finished):
+    """The name of the engine that lost a finished game (None for a draw)."""
+    result = finished.group(4)
+    if result == "1-0":
+        return finished.group(3)
+    if result == "0-1":
+        return finished.group(2)
+    return None
 
 
 def answer_times(log):
@@ -146,10 +158,10 @@ def main():
         print("  " + line)
     if args.st:
         times = brenvik_times(games)
-        forfeits = [l for l in bad if re.search(r"time|forfeit", l, re.I) and "brenvik" in l]
+        forfeits = [m.group(0) for m in finished if loser(m) == "brenvik" and re.search(r"on time", m.group(5))]
         print("brenvik moves %d: median %.3f s, lowest %.3f s, highest %.3f s" %
               (len(times), statistics.median(times), min(times), max(times)))
-        print("time forfeits %d" % len(forfeits))
+        print("time forfeits of brenvik %d" % len(forfeits))
         if args.log:
             print_answer_times(out, limit_ms)
     print("warnings about lines %d" % len(warnings))
