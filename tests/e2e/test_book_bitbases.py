@@ -130,12 +130,13 @@ class BitbasesInXboard(unittest.TestCase):
 
     def test_thinking_line_shows_the_mate_of_a_four_men_file(self):
         # King, bishop and knight against king: mate in 30 moves (59 plies), far beyond any
-        # search of a second; only the file's distance gives the exact mate score, which xboard
-        # reads as 100000 + 30.
+        # search of a few seconds; only the file's distance gives the exact mate score, which
+        # xboard reads as 100000 + 30. Three seconds: the first probe also checks the file, which
+        # on a loaded machine can take most of a second.
         engine = Engine(cwd=self.tmp.name)
         try:
             for line in ["xboard", "protover 2", "new", "force", "post",
-                         "setboard 8/8/8/3k4/8/8/8/KBN5 w - - 0 1", "st 1", "go"]:
+                         "setboard 8/8/8/3k4/8/8/8/KBN5 w - - 0 1", "st 3", "go"]:
                 engine.send(line)
             engine.expect_prefix("move ", timeout=60)
             scores = [int(m.group(2)) for m in map(THINKING.match, engine.seen) if m]
