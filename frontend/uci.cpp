@@ -29,6 +29,8 @@ void cmd_ucinewgame() {
 
 // Carries out one line; 1 when the loop must end.
 int run_line(const std::string& line) {
+    // Helpers still unwinding from the last search are done before a command changes anything.
+    park_helpers();
     const Words w = split(line);
     if (w.empty()) return 0;
     const std::string& c = w[0];

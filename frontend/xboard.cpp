@@ -726,6 +726,7 @@ void analyse_once() {
     search_limits.mode = MODE_ANALYZE;
     print_limits();
     think();
+    park_helpers();
     analysis_due = 0;
     analysis_finished = !stop_flag;
 }
@@ -806,6 +807,8 @@ const Command commands[] = {
 
 // Carries out one input line; LEAVE_LOOP on "quit".
 int run_line() {
+    // Helpers still unwinding from the last search are done before a command changes anything.
+    park_helpers();
     trim_line(line);
     if (editing && edit_line()) {
         // The analysis waits for the end of the edit, then takes up the new position.

@@ -5,6 +5,7 @@
 
 #include "board/pages.h"
 #include "search/search.h"
+#include "search/threads.h"
 
 namespace {
 // The allocated slots; while there are none the search uses the built-in one.
@@ -23,6 +24,7 @@ std::uint32_t hash_table_entries = 1;
 HashIndexFactor hash_index_factor = hash_index_factor_for(1);
 
 int allocate_hash_table(std::uint32_t entries) {
+    park_helpers();
     // Pages from the system come zeroed: the table needs no clearing before its first use.
     if (!pages.replace(entries)) return 0;
     use_pages_or_builtin_slot();
@@ -30,12 +32,14 @@ int allocate_hash_table(std::uint32_t entries) {
 }
 
 void free_hash_table() {
+    park_helpers();
     pages.release();
     builtin_slot = HashEntry{};
     use_pages_or_builtin_slot();
 }
 
 void clear_hash_table() {
+    park_helpers();
     pages.clear();
     builtin_slot = HashEntry{};
 }

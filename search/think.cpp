@@ -114,6 +114,7 @@ Move iterate(int first, int deepest, int legal_root_moves, int engine_side) {
 }  // namespace
 
 Move think() {
+    park_helpers();
     stopped_by_input = 0;
     // Only the engine's own move comes from the book; the book keeps the rest of its rule.
     if (search_limits.mode == MODE_THINK) {

@@ -43,6 +43,11 @@ Pool& pool = *new Pool;
 
 PER_THREAD std::atomic<long long>* node_count_slot;
 
+// The main thread's: helpers told to stop and not yet waited for, and the stop flag that the
+// main search left.
+bool unwinding;
+int flag_after_park;
+
 // The board and the records of the moves that led to it; the records past hply are scratch.
 void copy_position(Position& to, const Position& from) {
     std::memcpy(&to, &from, offsetof(Position, history));
@@ -90,6 +95,7 @@ void end_helpers() {
 }  // namespace
 
 int set_search_threads(int count) {
+    park_helpers();
     if (count < 1) count = 1;
     if (count > MAX_SEARCH_THREADS) count = MAX_SEARCH_THREADS;
     if (static_cast<std::size_t>(count) == pool.helpers.size() + 1) return count;
@@ -110,6 +116,7 @@ int search_threads() { return static_cast<int>(pool.helpers.size()) + 1; }
 
 void start_helper_searches(int deepest, int engine_side) {
     if (pool.helpers.empty()) return;
+    park_helpers();
     {
         std::lock_guard<std::mutex> guard(pool.lock);
         copy_position(pool.root, pos);
@@ -125,14 +132,19 @@ void start_helper_searches(int deepest, int engine_side) {
 
 void stop_helper_searches() {
     if (pool.helpers.empty()) return;
-    // The flag as the main search left it is what think's callers see.
-    const int stopped = stop_flag;
+    flag_after_park = stop_flag;
     stop_flag = 1;
+    unwinding = true;
+}
+
+void park_helpers() {
+    if (!unwinding) return;
     {
         std::unique_lock<std::mutex> guard(pool.lock);
         pool.parked.wait(guard, [] { return pool.busy == 0; });
     }
-    stop_flag = stopped;
+    unwinding = false;
+    stop_flag = flag_after_park;
 }
 
 void publish_helper_nodes() { node_count_slot->store(nodes, std::memory_order_relaxed); }

@@ -21,8 +21,13 @@ int search_threads();
 // think on the main thread: the helpers start on the current position (deepest: the iteration
 // limit; engine_side: computer_side as the search starts) ...
 void start_helper_searches(int deepest, int engine_side);
-// ... and unwind at once, their results left in the table; back when every helper is parked.
+// ... and unwind, their results left in the table. The main thread does not wait for them: its
+// move goes out at once, and park_helpers waits before anything that they read changes.
 void stop_helper_searches();
+// Back when every helper has unwound from the last search; the stop flag is then as the main
+// search left it (1 until then). think, the protocol loops before each command, the table's
+// resizing and clearing, and set_search_threads call it; it costs nothing when no helper runs.
+void park_helpers();
 
 // A helper's poll: its node count where the main thread can read it.
 void publish_helper_nodes();

@@ -24,6 +24,7 @@ protected:
 
     // think on a fresh set-up of the position, output swallowed.
     Move think_on(const char* position, int depth, int mode = MODE_THINK) {
+        park_helpers();
         setup_position(position);
         computer_side = EMPTY;
         search_limits = SearchLimits{};
@@ -59,6 +60,9 @@ TEST_F(SearchThreads, HelpersAreCountedAndTheMoveIsLegal) {
     EXPECT_EQ(search_threads(), 4);
     for (const char* position : {BENCH_POSITION, TEST_POSITIONS[0], TEST_POSITIONS[7], START_POSITION}) {
         const Move m = think_on(position, 7);
+        // The move is out before the helpers have unwound; they are waited for here.
+        EXPECT_EQ(stop_flag, 1) << position;
+        park_helpers();
         EXPECT_TRUE(legal_here(m)) << position;
         // Every helper searched at least its first iterations.
         EXPECT_GT(searched_nodes(), nodes) << position;
@@ -78,6 +82,7 @@ TEST_F(SearchThreads, OneStopEndsEveryThread) {
         const auto start = std::chrono::steady_clock::now();
         const Move m = think_on(START_POSITION, MAX_SEARCH_DEPTH, MODE_PONDER);
         const auto took = std::chrono::steady_clock::now() - start;
+        park_helpers();
         EXPECT_EQ(stop_flag, 1);
         EXPECT_EQ(stopped_by_input, 1);
         EXPECT_TRUE(legal_here(m));
