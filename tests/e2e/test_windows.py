@@ -87,6 +87,9 @@ CASES = [
     ("uci_movetime_1000", "pipe", [],
         UCI_START + [("alongside", MOVETIME)] + MOVETIME + [("wait", BESTMOVE), ("took", 0.8, 4), ("like_linux",),
                                                             ("legal", [])]),
+    ("uci_four_threads", "pipe", [],
+        UCI_START + ["setoption name Threads value 4", "isready", ("wait", r"^readyok$")] + MOVETIME +
+        [("wait", BESTMOVE), ("took", 0.8, 4), ("depth", 8), ("legal", [])]),
     ("xboard_reply_to_a_move", "pipe", [],
         XBOARD_START + ["st 1", "e2e4", ("wait", MOVE), ("took", 0.6, 4), ("legal", ["e2e4"])]),
     # Input is seen at the next poll: the search stops then, not before.
