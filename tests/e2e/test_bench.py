@@ -1,12 +1,18 @@
 """The console's "bench" and "test" reports, in their exact format.
 
 Waiting input stops each search early (the end of the piped input counts), so both run in
-seconds here; their full-length runs are measurements, not tests.
+seconds here; their full-length runs are measurements, not tests. A search polls the clock from
+its first node, so input already waiting when it starts may stop it before it has finished an
+iteration on a busy machine: the first search gets its input only after a few seconds.
 """
+import queue
 import re
+import time
 import unittest
 
-from harness import run_session
+from harness import Engine, run_session
+
+FIRST_SEARCH_S = 3
 
 BENCH_REPORT = [
     rb"variante = normal",
@@ -26,6 +32,27 @@ THINKING = re.compile(rb"^\d+ -?\d+ \d+ \d+ ")
 
 
 BENCH_TOTAL = re.compile(rb"^(\d+) nodes \d+ nps$")
+
+
+def first_search_runs_a_while(command, lines):
+    """Runs one console command, sends lines and ends the input once the first search has run
+    FIRST_SEARCH_S; returns (exit code, the whole output)."""
+    engine = Engine()
+    engine.send(command)
+    time.sleep(FIRST_SEARCH_S)
+    for line in lines:
+        engine.send(line)
+    code = engine.close(timeout=120)
+    while True:
+        try:
+            line = engine.lines.get(timeout=10)
+        except queue.Empty:
+            break
+        if line is None:
+            break
+        engine.seen.append(line)
+    engine.proc.stdout.close()
+    return code, "".join(l + "\n" for l in engine.seen).encode("latin-1")
 
 
 def lines_after_prompt(out):
@@ -50,7 +77,7 @@ class BenchAndTest(unittest.TestCase):
 
     def test_bench_report(self):
         # The empty line is the Return key the report waits for; it must not run bench again.
-        code, out = run_session(["bench", ""])
+        code, out = first_search_runs_a_while("bench", [""])
         self.assertEqual(code, 0)
         lines = lines_after_prompt(out)
         for i, pattern in enumerate(BENCH_REPORT):
@@ -66,17 +93,18 @@ class BenchAndTest(unittest.TestCase):
         self.assertEqual(out.count(b"Searching Mate in 7"), 1)
 
     def test_test_positions(self):
-        code, out = run_session(["test"], timeout=300)
+        code, out = first_search_runs_a_while("test", [])
         self.assertEqual(code, 0)
         out = b"\n".join(lines_after_prompt(out))
         labels = re.findall(rb"^Posici\xf3n (\d+):$", out, re.M)
         self.assertEqual(labels, [str(i).encode() for i in range(1, 26)])
         self.assertNotIn("Posición".encode("utf-8"), out)
-        # Each label is followed by its search's thinking output and an empty line.
+        # Each label is followed by its search's thinking output and an empty line; the later
+        # searches start with the end of input waiting and may stop before their first line.
         blocks = re.split(rb"^Posici\xf3n \d+:\n", out, flags=re.M)[1:]
+        self.assertTrue(THINKING.match(blocks[0]), blocks[0][:80])
         for i, block in enumerate(blocks, 1):
             lines = block.split(b"\n")
-            self.assertTrue(THINKING.match(lines[0]), "position %d: %r" % (i, lines[:2]))
             first_empty = lines.index(b"")
             self.assertTrue(all(THINKING.match(l) for l in lines[:first_empty]), "position %d" % i)
 
