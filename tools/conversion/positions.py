@@ -14,6 +14,7 @@ import ctypes
 import os
 import random
 import sys
+import time
 
 MATE = 32767
 NOT_FOUND = 99999
@@ -182,6 +183,16 @@ class Library:
         s = self.lib.probe_egbb_5men(0 if board.side == "w" else 1, wk, bk, *args)
         return None if s == NOT_FOUND else s
 
+    def first_score(self, board):
+        """The score of a group's first position: a large file is checked in the background at
+        its first probe and answers only once the check is done."""
+        for _ in range(300):
+            s = self.score(board)
+            if s is not None:
+                return s
+            time.sleep(0.1)
+        return None
+
 
 def moves_to_mate(score):
     return (MATE - abs(score) + 1) // 2
@@ -222,7 +233,7 @@ def pick_won(lib, rng, group, count, seen):
     while len(found) < count and tries < 200000:
         tries += 1
         b = random_board(rng, white, black, rng.choice("wb"))
-        s = lib.score(b)
+        s = lib.score(b) if tries > 1 else lib.first_score(b)
         if s is None:
             return None
         if white_view(b, s) <= 0 or moves_to_mate(s) < least or b.fen() in seen:
@@ -242,7 +253,7 @@ def pick_drawn(lib, rng, group, count, seen):
             continue
         if rule == "wrong_bishop" and not wrong_bishop(b):
             continue
-        s = lib.score(b)
+        s = lib.score(b) if tries > 1 else lib.first_score(b)
         if s is None:
             return None
         if s != 0 or b.fen() in seen:
