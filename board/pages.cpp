@@ -55,6 +55,7 @@ void zero_pages(void* block, std::size_t bytes) {
 
 namespace {
 constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
+constexpr std::size_t PREFAULT_BYTES = std::size_t{32} << 20;
 }
 
 // A block of a huge page or more starts on a huge-page boundary and asks for huge pages: the
@@ -76,6 +77,14 @@ void* obtain_zeroed_pages(std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
     madvise(block, bytes, MADV_HUGEPAGE);  // a hint: without it the block works the same
 #endif
+    // A huge page costs its whole zeroing (and, on some machines, a compaction) the first time
+    // it is written: tens of milliseconds each on a busy virtual machine. Paid inside a search,
+    // that made the first moves of a fresh process crawl at a few hundred nodes a second and
+    // lose on time at a fixed second a move, so tables up to the default size are written here.
+    // Bigger ones stay lazy: writing gigabytes up front would hold up the command that sized them.
+    if (bytes <= PREFAULT_BYTES) {
+        for (std::size_t at = 0; at < bytes; at += page) block[at] = 0;
+    }
     return block;
 }
 

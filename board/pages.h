@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// A block of bytes, all zero and page-aligned; nullptr when the system refuses it.
+// A block of bytes, all zero and page-aligned; nullptr when the system refuses it. One up to
+// the default table size is in memory already (see pages.cpp).
 void* obtain_zeroed_pages(std::size_t bytes);
 // Gives back a block of obtain_zeroed_pages (nullptr does nothing).
 void release_pages(void* block, std::size_t bytes);

@@ -2,6 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "board/legality.h"
 #include "board/pages.h"
@@ -73,3 +79,25 @@ TEST(ZeroedPages, ClearingLeavesOnlyZeroBytes) {
         release_pages(block, bytes);
     }
 }
+
+#ifndef _WIN32
+TEST(ZeroedPages, DefaultSizedTablesAreInMemoryBeforeTheFirstSearch) {
+    // A first write to a huge page can take tens of milliseconds; the search must not pay it.
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    for (const std::size_t bytes : {std::size_t{4} << 20, std::size_t{32} << 20}) {
+        SCOPED_TRACE(bytes);
+        void* block = obtain_zeroed_pages(bytes);
+        ASSERT_NE(block, nullptr);
+        std::vector<unsigned char> resident((bytes + page - 1) / page);
+        ASSERT_EQ(mincore(block, bytes, resident.data()), 0);
+        std::size_t missing = 0;
+        for (const unsigned char r : resident) missing += (r & 1) == 0;
+        EXPECT_EQ(missing, 0u);
+        const auto* bytes_of = static_cast<const unsigned char*>(block);
+        std::size_t nonzero = 0;
+        for (std::size_t i = 0; i < bytes; ++i) nonzero += bytes_of[i] != 0;
+        EXPECT_EQ(nonzero, 0u);
+        release_pages(block, bytes);
+    }
+}
+#endif
