@@ -13,6 +13,7 @@
 int bitbases_loaded;
 void* egbb_library;
 EgbbProbeFunction egbb_probe;
+EgbbProbeFunction egbb_probe_fifty;
 
 namespace {
 
@@ -75,6 +76,7 @@ void load_bitbases() {
     }
     egbb_library = library;
     egbb_probe = probe;
+    egbb_probe_fifty = reinterpret_cast<EgbbProbeFunction>(library_function(library, "probe_egbb_fifty"));
     load(settings.egbb_path, settings.egbb_cache_size, settings.egbb_load_type);
     bitbases_loaded = 1;
 }
@@ -105,6 +107,15 @@ int probe_bitbases(int* score) {
                             probe_square(pos.king_square[BLACK]), piece_arg[0], square_arg[0],
                             piece_arg[1], square_arg[1], piece_arg[2], square_arg[2]);
     if (result == EGBB_NOT_FOUND) return 0;
+    // A long mate must come, or be reset by a capture or pawn move, before the rule draws.
+    if (result != 0 && egbb_probe_fifty != nullptr) {
+        int fifty = egbb_probe_fifty(player, probe_square(pos.king_square[WHITE]),
+                                     probe_square(pos.king_square[BLACK]), piece_arg[0], square_arg[0],
+                                     piece_arg[1], square_arg[1], piece_arg[2], square_arg[2]);
+        if (fifty == 0 || (fifty != EGBB_NOT_FOUND && pos.fifty + (fifty > 0 ? fifty : -fifty) - EGBB_FIFTY >
+                                                          EGBB_FIFTY_PLIES))
+            result = 0;
+    }
     *score = result;
     return 1;
 }
@@ -113,6 +124,7 @@ int unload_bitbases() {
     int ok = library_close(egbb_library);
     egbb_library = nullptr;
     egbb_probe = nullptr;
+    egbb_probe_fifty = nullptr;
     bitbases_loaded = 0;
     return ok;
 }

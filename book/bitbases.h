@@ -17,11 +17,21 @@ extern int bitbases_loaded;
 extern void* egbb_library;
 // Address of "probe_egbb_5men", or nullptr. Tests may point it at a fake of their own.
 extern EgbbProbeFunction egbb_probe;
+// Address of "probe_egbb_fifty" when the library has it (the same arguments), or nullptr: for an
+// endgame whose mates can be longer than fifty moves, EGBB_FIFTY + N when the side to move wins
+// with its next capture, pawn move or mate N plies away, -(EGBB_FIFTY + N) when it loses so, 0
+// when the fifty-move rule draws it, EGBB_NOT_FOUND otherwise.
+extern EgbbProbeFunction egbb_probe_fifty;
+constexpr int EGBB_FIFTY = 1000;
+// Plies without a capture or pawn move after which the fifty-move rule draws.
+constexpr int EGBB_FIFTY_PLIES = 100;
 
 // Loads the library named by the settings; says "EgbbProbe not Loaded!" (book/message.h) when
 // it is missing or lacks an entry point.
 void load_bitbases();
 // 1 and the library's score (side to move's view) when the library knows the position, else 0.
+// A win or loss that the fifty-move rule draws, from the plies since the last capture or pawn
+// move, scores 0.
 int probe_bitbases(int* score);
 // Releases the library and forgets it; 1 when the platform reports success. Prints nothing:
 // the caller reports a failure.

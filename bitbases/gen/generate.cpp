@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "bitbases/table.h"
+#include "conversions.h"
 #include "men.h"
+#include "parallel.h"
 
 namespace bitbases {
 namespace {
@@ -34,7 +36,6 @@ constexpr std::uint8_t CONV_DRAW = LOSS_BASE;
 constexpr int MAX_PLY = 2 * MAX_WIN_MOVES;  // a loss in 127 moves
 constexpr int SCORE_TOP = 1000;  // a score is SCORE_TOP - plies for a win, its negation for a loss
 constexpr int SCORE_NONE = INT_MIN;
-constexpr std::uint64_t CHUNK = 1 << 14;
 constexpr int MOVES_MAX = 128;
 
 int score_of(std::uint8_t v) {
@@ -62,33 +63,6 @@ std::uint8_t code_of_ply(int ply) { return ply % 2 ? win_in((ply + 1) / 2) : los
 // The value for the mover of a move into a position of that score.
 int back(int score) { return score > 0 ? -score + 1 : score < 0 ? -score - 1 : 0; }
 
-template <class F>
-void parallel_for(int threads, std::uint64_t total, std::atomic<std::uint64_t>& done, F&& body) {
-    std::atomic<std::uint64_t> next{0};
-    auto work = [&] {
-        for (;;) {
-            std::uint64_t begin = next.fetch_add(CHUNK);
-            if (begin >= total) return;
-            std::uint64_t end = std::min(total, begin + CHUNK);
-            body(begin, end);
-            done.fetch_add(end - begin, std::memory_order_relaxed);
-        }
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
-}
-
-// Where a capture or promotion leads: the file and how the men are placed in it.
-struct Conversion {
-    bool ready = false;
-    const Endgame* eg = nullptr;  // none: the two kings alone, a draw
-    const Table* table = nullptr;
-    bool flip = false;
-    int slot_of[MAX_MEN] = {};  // for each piece of the new position (index from 2), its slot
-};
-
 class Generation {
   public:
     Generation(const Endgame& eg, int threads, Progress& progress)
@@ -102,9 +76,6 @@ class Generation {
   private:
     std::uint8_t& value(int side, std::uint64_t i) { return value_[side * n_ + i]; }
     std::uint8_t& counter(int side, std::uint64_t i) { return counter_[side * n_ + i]; }
-    const Conversion& conversion(int captured, int promoted, int type) const {
-        return conversions_[(captured + 1) * 24 + (promoted + 1) * 4 + (type < 0 ? 0 : type)];
-    }
     int converted_score(const Men& m, const Move& mv, int side) const;
     std::uint64_t index(const Men& m) const { return index_of(eg_, placement_of_men(m)); }
     bool en_passant_reply(const Men& m, int side) const;
@@ -120,8 +91,7 @@ class Generation {
     int threads_;
     Progress& progress_;
     std::vector<std::uint8_t> value_, counter_, conv_;
-    std::map<std::string, std::unique_ptr<Table>> children_;
-    std::vector<Conversion> conversions_ = std::vector<Conversion>(6 * 24);
+    Conversions conversions_;
     std::vector<std::pair<int, std::uint64_t>> forward_;  // positions worked out forward
     std::atomic<std::uint64_t> changed_{0};
     std::atomic<int> overflow_{0};
@@ -132,65 +102,15 @@ class Generation {
 };
 
 bool Generation::load_children(const std::string& dir, std::string& error) {
-    Men probe;
-    probe.n = 2 + eg_.pieces;
-    for (int i = 0; i < eg_.pieces; ++i) {
-        probe.type[2 + i] = eg_.type[i];
-        probe.colour[2 + i] = eg_.colour[i];
-    }
-    for (int captured = -1; captured < probe.n; ++captured) {
-        if (captured == 0 || captured == 1) continue;
-        for (int promoted = -1; promoted < probe.n; ++promoted) {
-            if (promoted != -1 && (promoted < 2 || promoted == captured || probe.type[promoted] != PAWN)) continue;
-            if (captured == -1 && promoted == -1) continue;
-            for (int type = promoted == -1 ? -1 : QUEEN; type <= (promoted == -1 ? -1 : KNIGHT); ++type) {
-                int colour[MAX_PIECES], kinds[MAX_PIECES], from[MAX_PIECES], count = 0;
-                for (int i = 2; i < probe.n; ++i) {
-                    if (i == captured) continue;
-                    colour[count] = probe.colour[i];
-                    kinds[count] = i == promoted ? type : probe.type[i];
-                    from[count++] = i;
-                }
-                Conversion& c = conversions_[(captured + 1) * 24 + (promoted + 1) * 4 + (type < 0 ? 0 : type)];
-                c.ready = true;
-                if (count == 0) continue;
-                int slot_of[MAX_PIECES];
-                if (!resolve_men(count, colour, kinds, c.eg, c.flip, slot_of)) {
-                    error = "no endgame for a conversion of " + eg_.name;
-                    return false;
-                }
-                for (int k = 0; k < count; ++k) c.slot_of[k] = slot_of[k];
-                auto& table = children_[c.eg->name];
-                if (!table) {
-                    table = std::make_unique<Table>();
-                    if (!table->load(dir + "/" + file_name(*c.eg), *c.eg)) {
-                        error = eg_.name + " needs " + file_name(*c.eg) + ": " + table->error();
-                        return false;
-                    }
-                    longest_conversion_ = std::max<int>(longest_conversion_, 2 * table->header().longest_mate + 2);
-                }
-                c.table = table.get();
-                (void)from;
-            }
-        }
-    }
+    if (!conversions_.load(eg_, dir, false, error)) return false;
+    longest_conversion_ = 2 * conversions_.longest_mate() + 2;
     return true;
 }
 
 // Score for the mover of a capture or promotion, from the smaller file.
 int Generation::converted_score(const Men& m, const Move& mv, int side) const {
-    int map[MAX_MEN];
-    Men c = after(m, mv, map);
-    int promoted_man = mv.promotion != NO_MAN ? mv.man : -1;
-    const Conversion& conv = conversion(mv.captured, promoted_man, mv.promotion);
-    if (conv.eg == nullptr) return 0;
-    Placement p;
-    p.king[0] = conv.flip ? c.square[1] ^ 56 : c.square[0];
-    p.king[1] = conv.flip ? c.square[0] ^ 56 : c.square[1];
-    for (int k = 2; k < c.n; ++k) p.square[conv.slot_of[k - 2]] = conv.flip ? c.square[k] ^ 56 : c.square[k];
-    std::uint64_t i = index_of(*conv.eg, p);
-    int child_side = conv.flip ? side : side ^ 1;
-    return back(score_of(conv.table->value(child_side, i)));
+    std::uint32_t encoding;
+    return back(score_of(conversions_.value(m, mv, side, encoding)));
 }
 
 // Whether a double step of `side` could be answered en passant (a pawn beside its target).

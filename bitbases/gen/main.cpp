@@ -1,12 +1,15 @@
 // bbgen: makes the bitbase files of every endgame up to a number of men (or the ones named),
-// skipping the files already made. Progress on a terminal; quiet otherwise.
+// skipping the files already made: the distance-to-mate file, and the fifty-move file for an
+// endgame whose mates can be longer than fifty moves. Progress on a terminal; quiet otherwise.
 //
 //   bbgen [-j THREADS] [-o DIR] [--men 3|4|5] [ENDGAME ...]
+//   bbgen --fifty [...]           also the fifty-move files of the endgames with shorter mates
 //   bbgen --counts [-o DIR]       counts of wins, draws and losses from the files' headers
 //   bbgen --estimate [...]        the time and disk space it would take, nothing made
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "bitbases/table.h"
+#include "fifty.h"
 #include "generate.h"
 
 using namespace bitbases;
@@ -33,6 +37,7 @@ struct Options {
     int men = 4;
     bool counts = false;
     bool estimate_only = false;
+    bool fifty_all = false;  // a fifty-move file for every endgame made (a check of the files)
     std::vector<std::string> names;
 };
 
@@ -58,6 +63,8 @@ bool parse(int argc, char** argv, Options& o) {
             if (!v || (o.men = std::atoi(v)) < 3 || o.men > 5) return false;
         } else if (a == "--counts") {
             o.counts = true;
+        } else if (a == "--fifty") {
+            o.fifty_all = true;
         } else if (a == "--estimate") {
             o.estimate_only = true;
         } else if (a.size() > 1 && a[0] != '-' && find_endgame(a) != nullptr) {
@@ -71,17 +78,29 @@ bool parse(int argc, char** argv, Options& o) {
 }
 
 // Whether a finished file of the endgame is there (a file under its final name is complete).
-bool made(const Endgame& eg, const std::string& dir, Header* out = nullptr) {
-    std::ifstream in(dir + "/" + file_name(eg), std::ios::binary | std::ios::ate);
+bool made(const Endgame& eg, const std::string& dir, Header* out = nullptr, std::uint32_t encoding = ENCODING_DTM) {
+    std::ifstream in(dir + "/" + (encoding == ENCODING_DTM ? file_name(eg) : fifty_file_name(eg)),
+                     std::ios::binary | std::ios::ate);
     if (!in) return false;
     auto size = static_cast<std::uint64_t>(in.tellg());
     Header h{};
     in.seekg(0);
     if (size < sizeof h || !in.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
-    if (!check_header(h, eg, size).empty()) return false;
+    if (!check_header(h, eg, size, encoding).empty()) return false;
     if (out) *out = h;
     return true;
 }
+
+// Whether the endgame's distance-to-mate file is there and needs a fifty-move file not there.
+bool fifty_missing(const Endgame& eg, const std::string& dir, bool all) {
+    Header h;
+    return made(eg, dir, &h) && (all || needs_fifty(static_cast<int>(h.longest_mate))) &&
+           !made(eg, dir, nullptr, ENCODING_FIFTY);
+}
+
+// Positions the fifty-move file takes to make, in units of a distance-to-mate file's work: one
+// pass a pawn move a file's pawns can make, and one more.
+std::uint64_t fifty_work(const Endgame& eg) { return 2 * eg.positions * (5 * eg.pawn_count() + 1); }
 
 std::string clock_text(double seconds) {
     auto s = static_cast<long>(seconds + 0.5);
@@ -110,55 +129,72 @@ int print_counts(const Options& o) {
 int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) {
-        std::fprintf(stderr, "usage: bbgen [-j THREADS] [-o DIR] [--men 3|4|5] [--counts] [--estimate] [ENDGAME ...]\n");
+        std::fprintf(stderr, "usage: bbgen [-j THREADS] [-o DIR] [--men 3|4|5] [--fifty] [--counts] [--estimate] [ENDGAME ...]\n");
         return 2;
     }
     if (o.counts) return print_counts(o);
 
-    std::vector<const Endgame*> todo;
+    // Each endgame's distance-to-mate file, then its fifty-move file if its mates are that long.
+    struct Job {
+        const Endgame* eg;
+        bool fifty;  // only the fifty-move file is missing
+    };
+    std::vector<Job> todo;
     for (const Endgame& eg : all_endgames()) {
         bool wanted = o.names.empty() ? eg.men() <= o.men
                                       : std::find(o.names.begin(), o.names.end(), eg.name) != o.names.end();
-        if (wanted && !made(eg, o.dir)) todo.push_back(&eg);
+        if (!wanted) continue;
+        if (!made(eg, o.dir)) todo.push_back({&eg, false});
+        else if (fifty_missing(eg, o.dir, o.fifty_all)) todo.push_back({&eg, true});
     }
     std::uint64_t total = 0;
-    for (const Endgame* eg : todo) total += 2 * eg->positions;
+    for (const Job& job : todo) total += job.fifty ? fifty_work(*job.eg) : 2 * job.eg->positions;
     double expected = static_cast<double>(total) / (POSITIONS_PER_THREAD_SECOND * o.threads);
     bool terminal = isatty(STDOUT_FILENO);
-    if (terminal || o.estimate_only)
-        std::printf("%zu files to make, %.2f GB on disk, about %s on %d threads\n", todo.size(),
-                    static_cast<double>(total + 128 * todo.size()) / 1e9, clock_text(expected).c_str(), o.threads);
+    if (terminal || o.estimate_only) {
+        std::uint64_t bytes = 0;
+        for (const Job& job : todo) bytes += 2 * job.eg->positions + 128;
+        std::printf("%zu files to make, %.2f GB on disk, about %s on %d threads (and a fifty-move file, as big, for each "
+                    "endgame whose mates are longer than %d moves)\n",
+                    todo.size(), static_cast<double>(bytes) / 1e9, clock_text(expected).c_str(), o.threads,
+                    FIFTY_NEEDED_MOVES);
+    }
     if (o.estimate_only) return 0;
     std::fflush(stdout);
 
     auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-    std::uint64_t finished = 0;  // positions of the files made in this run
-    int failed = 0;
-    for (const Endgame* eg : todo) {
-        if (made(*eg, o.dir)) {  // another run made it meanwhile
-            finished += 2 * eg->positions;
-            continue;
-        }
+    std::uint64_t finished = 0;  // work of the files made in this run
+    int failed = 0, files = 0;
+    // Makes one file, showing progress on a terminal; false after saying why.
+    auto make = [&](const Endgame& eg, bool fifty, Outcome& out) {
         Progress progress;
-        Outcome out;
         std::string error;
-        bool ok = false, running = true;
+        bool ok = false;
+        std::atomic<bool> running{true};
+        const std::uint64_t work = fifty ? fifty_work(eg) : 2 * eg.positions;
+        if (fifty && total < finished + work) total = finished + work;  // found needed on the way
         std::thread worker([&] {
-            ok = generate(*eg, o.dir, o.threads, progress, out, error);
+            ok = fifty ? generate_fifty(eg, o.dir, o.threads, progress, out, error)
+                       : generate(eg, o.dir, o.threads, progress, out, error);
             running = false;
         });
         while (terminal && running) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             if (!running) break;
-            // The set-up pass is about half of an endgame's work; the rounds share the rest.
-            double part = 2.0 * static_cast<double>(eg->positions);
-            double share = progress.ply == 0 ? 0.5 * static_cast<double>(progress.done) / part
-                                             : 0.5 + 0.5 * std::min(0.95, progress.ply / 60.0);
+            // The set-up pass is about half of a pass's work; the rounds share the rest.
+            double part = static_cast<double>(work), share;
+            if (fifty) {
+                double passes = static_cast<double>(work / (2 * eg.positions));
+                share = progress.ply / (FIFTY_PLIES * passes);
+            } else {
+                share = progress.ply == 0 ? 0.5 * static_cast<double>(progress.done) / part
+                                          : 0.5 + 0.5 * std::min(0.95, progress.ply / 60.0);
+            }
             double done = static_cast<double>(finished) + share * part;
             double rate = done / std::max(elapsed(), 1e-3);
-            std::printf("\r%-8s ply %3d %6.1f%% %8.2f M pos/s  left %s   ", eg->name.c_str(), progress.ply.load(),
-                        100.0 * done / static_cast<double>(total), rate / 1e6,
+            std::printf("\r%-8s %s ply %3d %6.1f%% %8.2f M pos/s  left %s   ", eg.name.c_str(), fifty ? "fifty" : "mate ",
+                        progress.ply.load(), 100.0 * done / static_cast<double>(total), rate / 1e6,
                         clock_text((static_cast<double>(total) - done) / std::max(rate, 1.0)).c_str());
             std::fflush(stdout);
         }
@@ -167,17 +203,26 @@ int main(int argc, char** argv) {
             if (terminal) std::printf("\n");
             std::fprintf(stderr, "bbgen: %s\n", error.c_str());
             ++failed;
-            continue;
+            return false;
         }
-        finished += 2 * eg->positions;
+        finished += work;
+        ++files;
         if (terminal)
-            std::printf("\r%-8s %7.1f s %9.1f MB  white %llu/%llu/%llu  black %llu/%llu/%llu  longest %d\n",
-                        eg->name.c_str(), out.seconds, static_cast<double>(2 * eg->positions + 128) / 1e6,
+            std::printf("\r%-8s %s %7.1f s %9.1f MB  white %llu/%llu/%llu  black %llu/%llu/%llu  longest %d %s\n",
+                        eg.name.c_str(), fifty ? "fifty" : "mate ", out.seconds,
+                        static_cast<double>(2 * eg.positions + 128) / 1e6,
                         static_cast<unsigned long long>(out.counts[0][0]), static_cast<unsigned long long>(out.counts[0][1]),
                         static_cast<unsigned long long>(out.counts[0][2]), static_cast<unsigned long long>(out.counts[1][0]),
                         static_cast<unsigned long long>(out.counts[1][1]), static_cast<unsigned long long>(out.counts[1][2]),
-                        out.longest_mate);
+                        out.longest_mate, fifty ? "plies" : "moves");
+        return true;
+    };
+    for (const Job& job : todo) {
+        const Endgame& eg = *job.eg;
+        Outcome out;
+        if (!job.fifty && !made(eg, o.dir) && !make(eg, false, out)) continue;  // made meanwhile by another run
+        if (fifty_missing(eg, o.dir, o.fifty_all)) make(eg, true, out);
     }
-    if (terminal) std::printf("%zu files made in %s\n", todo.size() - failed, clock_text(elapsed()).c_str());
+    if (terminal) std::printf("%d files made in %s\n", files, clock_text(elapsed()).c_str());
     return failed == 0 ? 0 : 1;
 }

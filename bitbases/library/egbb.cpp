@@ -39,3 +39,17 @@ EGBB_EXPORT int probe_egbb_5men(int player, int white_king, int black_king, int 
     if (men.count == 0) return bitbases::bare_kings_score(men);
     return bitbases::score_of(tables().probe(men));
 }
+
+// The same arguments, answered from the fifty-move file of an endgame whose mates can be longer
+// than fifty moves, for the side to move with no capture or pawn move for 0 plies: 1000 + N when
+// it wins with its next capture, pawn move or mate N plies away (N <= 100), -(1000 + N) when it
+// loses so, 0 when the rule draws it; 99999 without a fifty-move file for the position.
+EGBB_EXPORT int probe_egbb_fifty(int player, int white_king, int black_king, int piece1, int square1, int piece2,
+                                 int square2, int piece3, int square3) {
+    bitbases::ProbeMen men;
+    if (!bitbases::men_of_probe(player, white_king, black_king, piece1, square1, piece2, square2, piece3, square3,
+                                men) ||
+        men.count == 0)
+        return bitbases::NOT_FOUND;
+    return bitbases::fifty_score_of(tables().probe_fifty(men));
+}

@@ -45,4 +45,11 @@ int score_of_value(std::uint8_t value) {
 
 int score_of(const Answer& answer) { return answer.found ? score_of_value(answer.value) : NOT_FOUND; }
 
+int fifty_score_of(const Answer& answer) {
+    if (!answer.found) return NOT_FOUND;
+    if (fifty_win(answer.value)) return FIFTY_SCORE + fifty_plies(answer.value);
+    if (fifty_loss(answer.value)) return -(FIFTY_SCORE + fifty_plies(answer.value));
+    return 0;
+}
+
 }  // namespace bitbases

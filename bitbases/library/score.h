@@ -26,5 +26,9 @@ int bare_kings_score(const ProbeMen& men);
 int score_of_value(std::uint8_t value);
 // The score of a probe's answer, NOT_FOUND when it found nothing.
 int score_of(const Answer& answer);
+// The answer of a fifty-move probe: FIFTY_SCORE + N for a win whose next capture, pawn move or
+// mate is N plies away, its negation for such a loss, 0 for a draw under the rule, NOT_FOUND.
+constexpr int FIFTY_SCORE = 1000;
+int fifty_score_of(const Answer& answer);
 
 }  // namespace bitbases

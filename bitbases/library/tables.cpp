@@ -33,12 +33,12 @@ long long size_of(std::FILE* file) {
 }
 
 // Reads and checks the header of an open file against its endgame; empty when it matches.
-std::string read_header(std::FILE* file, const Endgame& eg, Header& header) {
+std::string read_header(std::FILE* file, const Endgame& eg, std::uint32_t encoding, Header& header) {
     const long long size = size_of(file);
     if (size < 0 || !seek_to(file, 0)) return "cannot be read";
     if (static_cast<std::size_t>(size) < sizeof(Header) || std::fread(&header, sizeof header, 1, file) != 1)
         return "shorter than its header (" + std::to_string(size) + " bytes)";
-    return check_header(header, eg, static_cast<std::uint64_t>(size));
+    return check_header(header, eg, static_cast<std::uint64_t>(size), encoding);
 }
 
 int nearest_load_type(int load_type) { return std::clamp(load_type, int{LOAD_CACHED}, int{LOAD_ALL_WHOLE}); }
@@ -103,29 +103,54 @@ void Tables::load(const std::string& folder, std::size_t cache_bytes, int load_t
 
     int missing[6] = {}, kept[6] = {};
     int missing_total = 0;
-    for (const Endgame& eg : all_endgames()) {
+    std::vector<bool> long_mates;
+    std::string without_fifty;
+    // Opened once here: a file of the wrong size or header is refused at once.
+    const auto add = [&](const Endgame& eg, std::uint32_t encoding) -> long long {
         auto slot = std::make_unique<Slot>();
         slot->endgame = &eg;
-        slot->path = folder + file_name(eg);
-        ++kept[eg.men()];
-        // Opened once here: a file of the wrong size or header is refused at once.
+        slot->encoding = encoding;
+        slot->path = folder + (encoding == ENCODING_DTM ? file_name(eg) : fifty_file_name(eg));
         std::FILE* file = std::fopen(slot->path.c_str(), "rb");
+        Header header{};
         if (file == nullptr) {
             slot->state = MISSING;
-            ++missing[eg.men()];
-            ++missing_total;
         } else {
-            Header header;
-            const std::string why = read_header(file, eg, header);
+            const std::string why = read_header(file, eg, encoding, header);
             std::fclose(file);
             if (!why.empty()) refuse(*slot, why);
             else slot->data_bytes = 2 * header.positions;
         }
+        const bool found = slot->state != MISSING;
         slots_.push_back(std::move(slot));
+        return found ? static_cast<long long>(header.longest_mate) : -1;
+    };
+    for (const Endgame& eg : all_endgames()) {
+        ++kept[eg.men()];
+        const long long longest = add(eg, ENCODING_DTM);
+        if (longest < 0) {
+            ++missing[eg.men()];
+            ++missing_total;
+        }
+        long_mates.push_back(longest > FIFTY_NEEDED_MOVES);
+    }
+    // Fifty-move files only where the mates are long; without one such an endgame is still probed,
+    // but a win may be drawn by the rule.
+    for (std::size_t k = 0; k < all_endgames().size(); ++k) {
+        const Endgame& eg = all_endgames()[k];
+        if (!long_mates[k]) {
+            auto slot = std::make_unique<Slot>();
+            slot->endgame = &eg;
+            slot->encoding = ENCODING_FIFTY;
+            slot->state = MISSING;
+            slots_.push_back(std::move(slot));
+        } else if (add(eg, ENCODING_FIFTY) < 0) {
+            without_fifty += (without_fifty.empty() ? "" : " ") + eg.name;
+        }
     }
     if (missing_total > 0) {
         std::string line = "bitbases: no file for " + std::to_string(missing_total) + " of " +
-                           std::to_string(slots_.size()) + " endgames in " + folder + " (";
+                           std::to_string(all_endgames().size()) + " endgames in " + folder + " (";
         for (int men = 3; men <= 5; ++men) {
             if (men > 3) line += ", ";
             line += std::to_string(missing[men]) + " of " + std::to_string(kept[men]) + " of " + std::to_string(men);
@@ -133,6 +158,9 @@ void Tables::load(const std::string& folder, std::size_t cache_bytes, int load_t
         }
         say_(line + "); those endgames are not probed");
     }
+    if (!without_fifty.empty())
+        say_("bitbases: no fifty-move file for " + without_fifty + " in " + folder +
+             "; their mates are longer than fifty moves, and a win there may be drawn by the fifty-move rule");
     if (load_type_ == LOAD_SMALL_AT_START) open_all(SMALL_ENDGAME_MEN);
 }
 
@@ -144,7 +172,8 @@ void Tables::open_all(int men) {
 }
 
 void Tables::refuse(Slot& slot, const std::string& why) {
-    say_("bitbases: " + slot.path + ": " + why + "; endgame " + slot.endgame->name + " is not probed");
+    say_("bitbases: " + slot.path + ": " + why + "; endgame " + slot.endgame->name +
+         (slot.encoding == ENCODING_FIFTY ? " is probed without the fifty-move rule" : " is not probed"));
     slot.state.store(REFUSED, std::memory_order_release);
 }
 
@@ -155,7 +184,7 @@ void Tables::open(Slot& slot) {
         return;
     }
     Header header;
-    std::string why = read_header(file, *slot.endgame, header);
+    std::string why = read_header(file, *slot.endgame, slot.encoding, header);
     const bool whole = keeps_whole(*slot.endgame);
     std::vector<std::uint8_t> data;
     if (why.empty()) {
@@ -201,10 +230,14 @@ bool Tables::read_block(Slot& slot, std::uint32_t block, std::vector<std::uint8_
     return seek_to(slot.file, sizeof(Header) + at) && std::fread(out.data(), 1, out.size(), slot.file) == out.size();
 }
 
-Answer Tables::probe(const ProbeMen& men) {
+Answer Tables::probe(const ProbeMen& men) { return probe_slot(0, men); }
+
+Answer Tables::probe_fifty(const ProbeMen& men) { return probe_slot(all_endgames().size(), men); }
+
+Answer Tables::probe_slot(std::size_t first, const ProbeMen& men) {
     Location at;
     if (!locate(men, at)) return {};
-    const auto number = static_cast<std::size_t>(at.endgame - all_endgames().data());
+    const auto number = first + static_cast<std::size_t>(at.endgame - all_endgames().data());
     if (number >= slots_.size()) return {};
     Slot& slot = *slots_[number];
 
@@ -230,7 +263,8 @@ Answer Tables::probe(const ProbeMen& men) {
     // The file went short or unreadable after its check: no more answers from it, said once.
     int ready = READY;
     if (slot.state.compare_exchange_strong(ready, REFUSED))
-        say_("bitbases: " + slot.path + ": read failed; endgame " + slot.endgame->name + " is not probed");
+        say_("bitbases: " + slot.path + ": read failed; endgame " + slot.endgame->name +
+             (slot.encoding == ENCODING_FIFTY ? " is probed without the fifty-move rule" : " is not probed"));
     return {};
 }
 

@@ -61,12 +61,16 @@ public:
     Tables& operator=(const Tables&) = delete;
 
     // Forgets every table and looks for the files in `folder` (joined as the engine joins its
-    // library name: without a separator). Says one line for the endgames without a file and
-    // one for each file refused at once (wrong size or header).
+    // library name: without a separator). Says one line for the endgames without a file, one
+    // for those whose mates are long and have no fifty-move file, and one for each file refused
+    // at once (wrong size or header).
     void load(const std::string& folder, std::size_t cache_bytes, int load_type);
     // The value of a position of three to five men without en passant rights, or not found (no
     // file, a refused file, not a position).
     Answer probe(const ProbeMen& men);
+    // The same from the endgame's fifty-move file (table.h's fifty-move byte), for the endgames
+    // whose mates can take longer than fifty moves; not found for the others.
+    Answer probe_fifty(const ProbeMen& men);
 
     // Checks and opens now every file of up to `men` men not opened yet, as a first probe would.
     void open_all(int men);
@@ -81,6 +85,7 @@ private:
 
     struct Slot {
         const Endgame* endgame = nullptr;
+        std::uint32_t encoding = 0;    // ENCODING_DTM or ENCODING_FIFTY
         std::string path;
         std::atomic<int> state{UNTRIED};
         std::mutex opening;            // held while the file is checked and opened
@@ -92,6 +97,8 @@ private:
     };
 
     bool keeps_whole(const Endgame& eg) const;
+    // A slot of each endgame: its distance-to-mate file, then the fifty-move files.
+    Answer probe_slot(std::size_t first, const ProbeMen& men);
     // Checks the file of a slot (header, size, data checksum) and makes it READY or REFUSED.
     void open(Slot& slot);
     bool read_block(Slot& slot, std::uint32_t block, std::vector<std::uint8_t>& out);

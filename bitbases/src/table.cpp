@@ -62,16 +62,17 @@ std::uint64_t checksum(const std::uint8_t* data, std::size_t size) {
 }
 
 std::string file_name(const Endgame& eg) { return eg.name + FILE_SUFFIX; }
+std::string fifty_file_name(const Endgame& eg) { return eg.name + FIFTY_SUFFIX; }
 
 Header make_header(const Endgame& eg, const std::uint8_t* values, std::uint32_t longest_mate,
-                   const std::uint64_t counts[2][3]) {
+                   const std::uint64_t counts[2][3], std::uint32_t encoding) {
     Header h{};
     std::memcpy(h.magic, FILE_MAGIC, sizeof h.magic);
     h.version = FORMAT_VERSION;
     h.header_bytes = sizeof(Header);
     std::memcpy(h.endgame, eg.name.data(), eg.name.size());
     h.men = static_cast<std::uint32_t>(eg.men());
-    h.encoding = ENCODING_DTM;
+    h.encoding = encoding;
     h.positions = eg.positions;
     h.sides = 2;
     h.longest_mate = longest_mate;
@@ -81,7 +82,7 @@ Header make_header(const Endgame& eg, const std::uint8_t* values, std::uint32_t 
     return h;
 }
 
-std::string check_header(const Header& h, const Endgame& eg, std::uint64_t file_size) {
+std::string check_header(const Header& h, const Endgame& eg, std::uint64_t file_size, std::uint32_t encoding) {
     if (std::memcmp(h.magic, FILE_MAGIC, sizeof h.magic) != 0) return "not a bitbase file";
     if (h.header_checksum !=
         checksum(reinterpret_cast<const std::uint8_t*>(&h), offsetof(Header, header_checksum)))
@@ -92,7 +93,7 @@ std::string check_header(const Header& h, const Endgame& eg, std::uint64_t file_
     char name[sizeof h.endgame + 1] = {};
     std::memcpy(name, h.endgame, sizeof h.endgame);
     if (eg.name != name) return std::string("holds endgame ") + name + ", expected " + eg.name;
-    if (h.men != static_cast<std::uint32_t>(eg.men()) || h.encoding != ENCODING_DTM || h.sides != 2 ||
+    if (h.men != static_cast<std::uint32_t>(eg.men()) || h.encoding != encoding || h.sides != 2 ||
         h.positions != eg.positions)
         return "sizes do not match the endgame";
     if (file_size != sizeof(Header) + 2 * h.positions)
@@ -101,7 +102,7 @@ std::string check_header(const Header& h, const Endgame& eg, std::uint64_t file_
     return "";
 }
 
-bool Table::load(const std::string& path, const Endgame& eg) {
+bool Table::load(const std::string& path, const Endgame& eg, std::uint32_t encoding) {
     values_.clear();
     values_.shrink_to_fit();
     error_.clear();
@@ -116,7 +117,7 @@ bool Table::load(const std::string& path, const Endgame& eg) {
         error_ = path + ": shorter than its header";
         return false;
     }
-    std::string why = check_header(header_, eg, size);
+    std::string why = check_header(header_, eg, size, encoding);
     if (!why.empty()) {
         error_ = path + ": " + why;
         return false;

@@ -31,6 +31,13 @@ int recording_probe(int player, int white_king, int black_king, int piece1, int 
     return recorded.answer;
 }
 
+// What the fifty-move probe answers, and how often it was asked.
+int fifty_answer, fifty_calls;
+int fake_fifty_probe(int, int, int, int, int, int, int, int, int) {
+    ++fifty_calls;
+    return fifty_answer;
+}
+
 // A folder of the build tree beside tests/, such as "egbb/" where the stand-in library is.
 std::string build_folder(const char* name) {
     char exe[4096];
@@ -59,6 +66,7 @@ protected:
     void TearDown() override {
         if (bitbases_loaded) unload_bitbases();
         egbb_probe = nullptr;
+        egbb_probe_fifty = nullptr;
         settings = saved;
     }
     EngineSettings saved;
@@ -139,6 +147,37 @@ TEST_F(BitbaseTest, AnswersOfTheProbe) {
     egbb_probe = nullptr;
     place_position("4k3/8/8/8/8/8/8/R3K3", WHITE);
     EXPECT_EQ(probe_bitbases(&score), 0);
+}
+
+TEST_F(BitbaseTest, FiftyMoveRuleDrawsWhatCannotBeWonInTime) {
+    struct Case {
+        const char* name;
+        int answer, fifty, plies_played, score, fifty_asked;
+    };
+    const Case cases[] = {
+        {"a win the rule leaves alone", 32700, EGBB_FIFTY + 30, 10, 32700, 1},
+        {"a win whose capture comes on the hundredth ply", 32700, EGBB_FIFTY + 30, 70, 32700, 1},
+        {"a win whose capture would come a ply too late", 32700, EGBB_FIFTY + 30, 71, 0, 1},
+        {"a loss the rule saves", -32700, -(EGBB_FIFTY + 40), 61, 0, 1},
+        {"a loss that comes in time", -32700, -(EGBB_FIFTY + 40), 60, -32700, 1},
+        {"a win the rule draws even from a fresh count", 32700, 0, 0, 0, 1},
+        {"no fifty-move file for the endgame", 32700, EGBB_NOT_FOUND, 99, 32700, 1},
+        {"a draw is not asked about", 0, EGBB_FIFTY + 1, 0, 0, 0},
+    };
+    egbb_probe = recording_probe;
+    egbb_probe_fifty = fake_fifty_probe;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        place_position("1n2k3/8/8/8/8/8/8/1BB1K3", WHITE);
+        pos.fifty = c.plies_played;
+        recorded.answer = c.answer;
+        fifty_answer = c.fifty;
+        fifty_calls = 0;
+        int score = 77;
+        EXPECT_EQ(probe_bitbases(&score), 1);
+        EXPECT_EQ(score, c.score);
+        EXPECT_EQ(fifty_calls, c.fifty_asked);
+    }
 }
 
 TEST_F(BitbaseTest, LibraryNameJoinsThePathUnchanged) {

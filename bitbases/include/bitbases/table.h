@@ -14,6 +14,10 @@ constexpr char FILE_MAGIC[8] = {'B', 'R', 'V', 'K', 'B', 'B', '\r', '\n'};
 constexpr std::uint32_t FORMAT_VERSION = 1;
 constexpr std::uint32_t ENCODING_DTM = 1;  // one byte per position: draw, win or loss in N moves
 constexpr const char* FILE_SUFFIX = ".bvk";
+// The fifty-move file beside it, for the endgames whose mates can take more than fifty moves.
+constexpr std::uint32_t ENCODING_FIFTY = 2;  // one byte per position: plies to the next capture or pawn move
+constexpr const char* FIFTY_SUFFIX = ".bvz";
+constexpr int FIFTY_NEEDED_MOVES = 50;  // a file whose longest mate is longer gets a fifty-move file
 
 // The value byte of a position, for the side to move.
 constexpr std::uint8_t DRAW = 0;             // also every index that holds no position
@@ -27,6 +31,19 @@ constexpr std::uint8_t loss_in(int moves) { return static_cast<std::uint8_t>(LOS
 constexpr int moves_to_mate(std::uint8_t v) { return is_loss(v) ? v - LOSS_BASE : v; }
 // Plies until mate: 2N - 1 for a win in N, 2N for a loss in N.
 constexpr int plies_to_mate(std::uint8_t v) { return is_loss(v) ? 2 * (v - LOSS_BASE) : 2 * v - 1; }
+
+// The fifty-move byte, for the side to move with the count of plies since the last capture or
+// pawn move at zero: a win when it can mate or make a capture or pawn move into a position lost
+// for the opponent within the hundred plies the rule allows, in the least number of plies the
+// opponent lets it; a loss when the opponent can; the same codes as above otherwise.
+constexpr int FIFTY_PLIES = 100;
+constexpr std::uint8_t FIFTY_CURSED_WIN = 127;     // won, but not within the rule
+constexpr std::uint8_t FIFTY_BLESSED_LOSS = 255;   // lost, but saved by the rule
+constexpr bool fifty_win(std::uint8_t v) { return v >= 1 && v <= FIFTY_PLIES; }
+constexpr bool fifty_loss(std::uint8_t v) { return v >= LOSS_BASE && v <= LOSS_BASE + FIFTY_PLIES; }
+constexpr std::uint8_t fifty_win_in(int plies) { return static_cast<std::uint8_t>(plies); }
+constexpr std::uint8_t fifty_loss_in(int plies) { return static_cast<std::uint8_t>(LOSS_BASE + plies); }
+constexpr int fifty_plies(std::uint8_t v) { return v >= LOSS_BASE ? v - LOSS_BASE : v; }
 
 // The 128-byte header, little-endian, at the start of every file; then the values of every
 // index with White to move, then with Black to move (`positions` bytes each).
@@ -67,20 +84,23 @@ class Checksum {
 };
 
 std::string file_name(const Endgame& eg);  // e.g. "kqkr.bvk"
+std::string fifty_file_name(const Endgame& eg);  // e.g. "kbbkn.bvz"
 
 // Fills a header for an endgame's values (checksums included).
+// `longest_mate` is in moves for a distance-to-mate file, in plies for a fifty-move file.
 Header make_header(const Endgame& eg, const std::uint8_t* values, std::uint32_t longest_mate,
-                   const std::uint64_t counts[2][3]);
+                   const std::uint64_t counts[2][3], std::uint32_t encoding = ENCODING_DTM);
 
 // Checks a header against its endgame and the file size; empty when it matches, else why not.
-std::string check_header(const Header& h, const Endgame& eg, std::uint64_t file_size);
+std::string check_header(const Header& h, const Endgame& eg, std::uint64_t file_size,
+                         std::uint32_t encoding = ENCODING_DTM);
 
 // A whole file read into memory after every check.
 class Table {
   public:
     // Reads and checks the file; on any mismatch (missing, short, long, wrong endgame, version,
     // sizes, checksum) holds nothing and `error()` says why.
-    bool load(const std::string& path, const Endgame& eg);
+    bool load(const std::string& path, const Endgame& eg, std::uint32_t encoding = ENCODING_DTM);
     bool loaded() const { return !values_.empty(); }
     const std::string& error() const { return error_; }
     const Header& header() const { return header_; }

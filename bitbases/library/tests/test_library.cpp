@@ -301,3 +301,87 @@ TEST(Scores, AreExactMateScoresAndZeroForADraw) {
     EXPECT_EQ(score_of(Answer{}), NOT_FOUND);
     EXPECT_EQ(score_of(Answer{true, win_in(3)}), MATE - 5);
 }
+
+TEST(FiftyMoveFiles, AnswerBesideTheLongMatesAndAreRefusedWhenDamaged) {
+    const std::string where = folder().substr(0, folder().size() - 1) + "_fifty/";
+    ASSERT_EQ(std::system(("rm -rf '" + where + "' && mkdir -p '" + where + "'").c_str()), 0);
+    const std::uint64_t counts[2][3] = {};
+    // kqkr with long mates and its fifty-move file, krpk with long mates and none, kqk short.
+    const auto write = [&](const char* name, std::uint32_t longest, std::uint32_t encoding, std::uint8_t twist) {
+        const Endgame& eg = *find_endgame(name);
+        std::vector<std::uint8_t> values(2 * eg.positions);
+        for (std::size_t i = 0; i < values.size(); ++i) values[i] = byte_at(i) ^ twist;
+        const std::string path = where + (encoding == ENCODING_DTM ? file_name(eg) : fifty_file_name(eg));
+        ASSERT_TRUE(write_table(path, make_header(eg, values.data(), longest, counts, encoding), values.data()));
+    };
+    write("kqkr", 60, ENCODING_DTM, 0);
+    write("kqkr", 90, ENCODING_FIFTY, 0x5a);
+    write("krpk", 51, ENCODING_DTM, 0);
+    write("kqk", 10, ENCODING_DTM, 0);
+    Tables tables;
+    tables.set_say(remember);
+    said.clear();
+    tables.load(where, 1 << 20, LOAD_CACHED);
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[1], "bitbases: no fifty-move file for krpk in " + where +
+                           "; their mates are longer than fifty moves, and a win there may be drawn by the "
+                           "fifty-move rule");
+    std::mt19937_64 rng(7);
+    struct Case {
+        const char* name;
+        bool fifty;  // has a fifty-move file
+    };
+    for (Case c : {Case{"kqkr", true}, Case{"krpk", false}, Case{"kqk", false}}) {
+        SCOPED_TRACE(c.name);
+        const Endgame& eg = *find_endgame(c.name);
+        for (int found = 0; found < 200;) {
+            ProbeMen men;
+            std::uint64_t offset;
+            if (!random_men(eg, rng, men, offset)) continue;
+            ++found;
+            const Answer dtm = tables.probe(men), fifty = tables.probe_fifty(men);
+            ASSERT_TRUE(dtm.found);
+            EXPECT_EQ(dtm.value, byte_at(offset));
+            ASSERT_EQ(fifty.found, c.fifty);
+            if (c.fifty) {
+                EXPECT_EQ(fifty.value, byte_at(offset) ^ 0x5a);
+            }
+        }
+    }
+    // A damaged fifty-move file: refused with its message; the distance to mate still answers.
+    {
+        std::FILE* f = std::fopen((where + "kqkr.bvz").c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        std::fseek(f, 1000, SEEK_SET);
+        std::fputc(std::fgetc(f) ^ 1, f);
+        std::fclose(f);
+    }
+    said.clear();
+    tables.load(where, 1 << 20, LOAD_CACHED);
+    ProbeMen men;
+    std::uint64_t offset;
+    while (!random_men(*find_endgame("kqkr"), rng, men, offset)) {}
+    EXPECT_FALSE(tables.probe_fifty(men).found);
+    EXPECT_TRUE(tables.probe(men).found);
+    ASSERT_EQ(said.size(), 3u);  // the two lines of the load, then the refusal
+    EXPECT_EQ(said[2], "bitbases: " + where + "kqkr.bvz: data checksum mismatch; endgame kqkr is probed without the fifty-move rule");
+    std::system(("rm -rf '" + where + "'").c_str());
+}
+
+TEST(FiftyMoveFiles, AnswersAreTheEngineScores) {
+    struct Case {
+        Answer answer;
+        int score;
+    };
+    const Case cases[] = {
+        {{false, 0}, NOT_FOUND},
+        {{true, DRAW}, 0},
+        {{true, fifty_win_in(1)}, FIFTY_SCORE + 1},
+        {{true, fifty_win_in(100)}, FIFTY_SCORE + 100},
+        {{true, fifty_loss_in(0)}, -FIFTY_SCORE},
+        {{true, fifty_loss_in(100)}, -(FIFTY_SCORE + 100)},
+        {{true, FIFTY_CURSED_WIN}, 0},
+        {{true, FIFTY_BLESSED_LOSS}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fifty_score_of(c.answer), c.score) << int{c.answer.value};
+}

@@ -1,0 +1,31 @@
+// Work over an index range shared by the generator's threads, in chunks taken in turn.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace bitbases {
+
+constexpr std::uint64_t CHUNK = 1 << 14;
+
+template <class F>
+void parallel_for(int threads, std::uint64_t total, std::atomic<std::uint64_t>& done, F&& body) {
+    std::atomic<std::uint64_t> next{0};
+    auto work = [&] {
+        for (;;) {
+            std::uint64_t begin = next.fetch_add(CHUNK);
+            if (begin >= total) return;
+            std::uint64_t end = std::min(total, begin + CHUNK);
+            body(begin, end);
+            done.fetch_add(end - begin, std::memory_order_relaxed);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+}
+
+}  // namespace bitbases
