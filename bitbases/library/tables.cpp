@@ -134,19 +134,11 @@ void Tables::load(const std::string& folder, std::size_t cache_bytes, int load_t
         }
         long_mates.push_back(longest > FIFTY_NEEDED_MOVES);
     }
-    // Fifty-move files only where the mates are long; without one such an endgame is still probed,
-    // but a win may be drawn by the rule.
+    // Fifty-move files are made where the mates are long; without one such an endgame is still
+    // probed, but a win may be drawn by the rule.
     for (std::size_t k = 0; k < all_endgames().size(); ++k) {
         const Endgame& eg = all_endgames()[k];
-        if (!long_mates[k]) {
-            auto slot = std::make_unique<Slot>();
-            slot->endgame = &eg;
-            slot->encoding = ENCODING_FIFTY;
-            slot->state = MISSING;
-            slots_.push_back(std::move(slot));
-        } else if (add(eg, ENCODING_FIFTY) < 0) {
-            without_fifty += (without_fifty.empty() ? "" : " ") + eg.name;
-        }
+        if (add(eg, ENCODING_FIFTY) < 0 && long_mates[k]) without_fifty += (without_fifty.empty() ? "" : " ") + eg.name;
     }
     if (missing_total > 0) {
         std::string line = "bitbases: no file for " + std::to_string(missing_total) + " of " +

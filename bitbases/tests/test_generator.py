@@ -1,5 +1,6 @@
 """bbgen end to end: the 3-men files from nothing, quiet output, the counts, a restart after an
-interruption, refused runs, the 5-men estimate, and the Gaviota comparison where it is built."""
+interruption, refused runs, the fifty-move files, the 5-men estimate, and the Gaviota comparison
+where it is built."""
 import os
 import shutil
 import subprocess
@@ -62,6 +63,30 @@ class Generator(unittest.TestCase):
             done = run("-o", self.dir, *bad)
             self.assertEqual(done.returncode, 2, bad)
             self.assertIn("usage", done.stderr)
+
+    def test_fifty_move_files_agree_with_the_distance_to_mate_and_a_short_one_is_remade(self):
+        # Every 3-men mate is short: under the rule the same wins, draws and losses.
+        done = run("-j", "2", "-o", self.dir, "--men", "3", "--fifty")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(sorted(os.listdir(self.dir)), sorted([n + ".bvk" for n in THREE] + [n + ".bvz" for n in THREE]))
+        for name in THREE:
+            with open(self.path(name + ".bvk"), "rb") as f:
+                mate = f.read()
+            with open(self.path(name + ".bvz"), "rb") as f:
+                fifty = f.read()
+            self.assertEqual(len(fifty), len(mate), name)
+            self.assertEqual(fifty[56:104], mate[56:104], name + ": counts differ")
+            self.assertEqual(fifty[36:40], b"\x02\0\0\0", name + ": value encoding")
+        with open(self.path("kpk.bvz"), "rb") as f:
+            kpk = f.read()
+        with open(self.path("kpk.bvz"), "r+b") as f:
+            f.truncate(1000)
+        kept = os.stat(self.path("kqk.bvz")).st_mtime_ns
+        done = run("-j", "2", "-o", self.dir, "--men", "3", "--fifty")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(os.stat(self.path("kqk.bvz")).st_mtime_ns, kept)
+        with open(self.path("kpk.bvz"), "rb") as f:
+            self.assertEqual(f.read(), kpk)
 
     def test_estimate_of_the_five_men_files(self):
         done = run("--estimate", "-j", "8", "-o", self.dir, "--men", "5")

@@ -4,12 +4,14 @@ The library is built into egbb/ of the build tree, beside the 3- and 4-men files
 the default path "./egbb/" finds them when the engine runs in the build directory."""
 import os
 import re
+import subprocess
 import tempfile
 import unittest
 
 from harness import BUILD, Engine, run_session
 
 LIBRARY = os.path.join(BUILD, "egbb", "egbbso.so")
+BBGEN = os.path.join(BUILD, "bitbases", "gen", "bbgen")
 FILES = [os.path.join(BUILD, "egbb", name + ".bvk") for name in ("kqk", "kbnk")]
 NOT_LOADED = "EgbbProbe not Loaded!"
 THINKING = re.compile(r"^(\d+) (-?\d+) \d+ \d+ ")
@@ -146,6 +148,81 @@ class BitbasesInXboard(unittest.TestCase):
             engine.send("quit")
             engine.close()
 
+    def test_fifty_move_rule_draws_a_mate_that_comes_too_late(self):
+        # King, bishop and knight against king, where the winner has no capture or pawn move
+        # before the mate. The White king walks a path of its own while the Black king steps
+        # between a8 and b8, so that no position comes twice; then the engine thinks. With a
+        # fifty-move file beside the files (made here for this small endgame), the mate in M
+        # moves scores as a mate while the plies walked and the 2M - 1 to come fit in the hundred
+        # plies the rule allows, and 0 once they do not.
+        if not os.path.exists(BBGEN):
+            self.skipTest("bbgen not built")
+        path = ["c2", "c3", "c4", "c5", "d5", "d4", "d3", "d2", "e2", "e3", "e4", "e5", "e6", "f6", "f5", "f4",
+                "f3", "f2", "g2", "g3", "g4", "g5", "g6", "h6", "h5", "h4", "h3", "h2"]
+
+        def walk(moves):
+            """The moves of the walk's first `moves` moves a side, and the position they reach."""
+            line, king, black = [], "c1", "a8"
+            for step in path[:moves]:
+                line.append(king + step)
+                king = step
+                other = "b8" if black == "a8" else "a8"
+                line.append(black + other)
+                black = other
+            board = ["8"] * 8
+            return line, king, black
+
+        def fen(king, black):
+            rows = []
+            for rank in range(8, 0, -1):
+                row, empty = "", 0
+                for f in "abcdefgh":
+                    sq = f + str(rank)
+                    piece = {king: "K", black: "k", "g1": "B", "h1": "N"}.get(sq)
+                    if piece:
+                        row += (str(empty) if empty else "") + piece
+                        empty = 0
+                    else:
+                        empty += 1
+                rows.append(row + (str(empty) if empty else ""))
+            return "/".join(rows) + " w - - 0 1"
+
+        def scores(setup, moves):
+            engine = Engine(cwd=self.tmp.name)
+            try:
+                for line in ["xboard", "protover 2", "new", "force", "post", "setboard " + setup] + moves + ["st 2", "go"]:
+                    engine.send(line)
+                engine.expect_prefix("move ", timeout=60)
+                found = [int(m.group(2)) for m in map(THINKING.match, engine.seen) if m]
+                self.assertTrue(found, "no thinking lines")
+                return found
+            finally:
+                engine.send("quit")
+                engine.close()
+
+        with tempfile.TemporaryDirectory() as folder:
+            for name in ("egbbso.so", "kbnk.bvk", "kbk.bvk", "knk.bvk"):
+                os.symlink(os.path.join(BUILD, "egbb", name), os.path.join(folder, name))
+            made = subprocess.run([BBGEN, "--fifty", "-j", "2", "-o", folder, "kbnk"], capture_output=True,
+                                  text=True, timeout=300)
+            self.assertEqual(made.returncode, 0, made.stderr)
+            with open(os.path.join(self.tmp.name, "brenvik.ini"), "w") as f:
+                f.write("ownbook off\npath %s/\n" % folder)
+            drawn = 0
+            for moves in (10, 28):
+                with self.subTest(plies=2 * moves):
+                    line, king, black = walk(moves)
+                    start = fen(king, black)
+                    fresh = scores(start, [])[-1]
+                    self.assertGreater(fresh, XBOARD_MATE, "the walk's end is a mate from a fresh count")
+                    mate = fresh - XBOARD_MATE
+                    walked = scores(fen("c1", "a8"), line)
+                    if 2 * moves + 2 * mate - 1 <= 100:
+                        self.assertEqual(walked[-1], fresh, walked)
+                    else:
+                        drawn += 1
+                        self.assertTrue(all(abs(s) < 1000 for s in walked[-3:]), walked)
+            self.assertEqual(drawn, 1, "the long walk ends where the rule draws")
 
 if __name__ == "__main__":
     unittest.main()

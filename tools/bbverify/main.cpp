@@ -2,18 +2,23 @@
 // generator's code but the index map: every position of a file must agree with its legal
 // successors, read from the files (the smaller endings' files for captures and promotions).
 //
-//   bbverify [--workers N] [--sample N] [--gaviota DIR] FOLDER [endgame ...]
+//   bbverify [--workers N] [--sample N] [--fifty-only] [--gaviota DIR] FOLDER [endgame ...]
 //
 // A win in N must have a successor lost in N - 1 for the opponent and none lost sooner; a draw
 // no successor lost for the opponent and one drawn (or stalemate); a loss in N only successors
 // won for the opponent, the slowest in N (or checkmate, N = 0). A successor where an en passant
-// capture is on offer is worth the better of its file value and those captures. With --gaviota,
+// capture is on offer is worth the better of its file value and those captures. An endgame
+// whose mates are longer than fifty moves has its fifty-move file checked the same way (a
+// capture or pawn move is worth what it leads to under the rule, any other move one ply more
+// than its successor, up to the hundred plies). With --gaviota,
 // every position of the 3-men files is also compared with Debian's Gaviota tables in DIR.
 // Without endgames named, every file in FOLDER is checked, smaller endings first. --sample N
-// checks every N-th index only (for the 5-men files when time is short).
+// checks every N-th index only (for the 5-men files when time is short); --fifty-only checks
+// only the fifty-move files, the distance-to-mate files taken as checked before.
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +43,7 @@ namespace bb = bitbases;
 namespace {
 
 constexpr int MAX_REPORTED = 10;  // disagreements printed per worker
+bool fifty_only = false;          // --fifty-only: the distance-to-mate files taken as checked
 
 bb::Tables tables;
 
@@ -166,6 +172,97 @@ bool expected_value(std::uint8_t& expected) {
     return true;
 }
 
+// Whether an endgame is read under the fifty-move rule from its fifty-move file, by endgame
+// number: where its mates are longer than fifty moves, or where the folder has one anyway.
+std::vector<bool> long_mates;
+
+bool has_long_mates(const bb::Endgame& eg) {
+    return long_mates[static_cast<std::size_t>(&eg - bb::all_endgames().data())];
+}
+
+// The win (1), draw (0) or loss (-1) under the fifty-move rule, from a fresh count, of the board
+// for its side to move: the fifty-move file's, or the distance to mate's where all mates are
+// shorter than fifty moves; false when the file it needs is missing.
+bool outcome_of_board(int& outcome) {
+    const bb::ProbeMen men = men_of_board();
+    outcome = 0;
+    if (men.count == 0) return true;
+    bb::Location at;
+    if (!bb::locate(men, at)) return false;
+    if (has_long_mates(*at.endgame)) {
+        const bb::Answer f = tables.probe_fifty(men);
+        if (f.found) outcome = bb::fifty_win(f.value) ? 1 : bb::fifty_loss(f.value) ? -1 : 0;
+        return f.found;
+    }
+    const bb::Answer a = tables.probe(men);
+    if (a.found) outcome = bb::is_win(a.value) ? 1 : bb::is_loss(a.value) ? -1 : 0;
+    return a.found;
+}
+
+// The same after a capture or pawn move: better for the side to move when it may take en passant.
+bool successor_outcome(int& outcome) {
+    if (!outcome_of_board(outcome)) return false;
+    if (pos.ep == NO_SQUARE) return true;
+    Move list[MAX_MOVES];
+    const int count = generate_moves(list);
+    for (int i = 0; i < count; ++i) {
+        if (list[i].type != MOVE_EP || !make_move(list[i].from, list[i].to, list[i].type, list[i].score)) continue;
+        int after;
+        const bool known = outcome_of_board(after);
+        take_back();
+        if (!known) return false;
+        outcome = std::max(outcome, -after);
+    }
+    return true;
+}
+
+// What the rules and the successors say the fifty-move byte of the board is: a capture or pawn
+// move counts as what it leads to under the rule, any other move adds a ply to its successor's
+// distance; only distances within the hundred plies win or lose, the rest is drawn, marked as a
+// cursed win or blessed loss where the distance to mate (`dtm`) wins or loses.
+bool expected_fifty(std::uint8_t dtm, std::uint8_t& expected) {
+    Move list[MAX_MOVES];
+    const int count = generate_moves(list);
+    int legal = 0, fastest_win = bb::FIFTY_PLIES + 1, slowest_loss = -1;
+    bool draw = false;
+    for (int i = 0; i < count; ++i) {
+        const bool zeroing = pos.piece[list[i].from] == PAWN || pos.piece[list[i].to] != EMPTY || list[i].type == MOVE_EP;
+        if (!make_move(list[i].from, list[i].to, list[i].type, list[i].score)) continue;
+        ++legal;
+        int win = 0, plies = 0;  // for the mover
+        bool known = true;
+        if (zeroing) {
+            int o;
+            known = successor_outcome(o);
+            win = -o;
+            plies = 1;
+        } else {
+            const bb::Answer f = tables.probe_fifty(men_of_board());
+            known = f.found;
+            win = bb::fifty_loss(f.value) ? 1 : bb::fifty_win(f.value) ? -1 : 0;
+            plies = bb::fifty_plies(f.value) + 1;
+        }
+        take_back();
+        if (!known) return false;
+        if (win > 0 && plies <= bb::FIFTY_PLIES) fastest_win = std::min(fastest_win, plies);
+        else if (win < 0 && plies <= bb::FIFTY_PLIES) slowest_loss = std::max(slowest_loss, plies);
+        else draw = true;
+    }
+    if (legal == 0) expected = in_check(pos.side) ? bb::fifty_loss_in(0) : bb::DRAW;
+    else if (fastest_win <= bb::FIFTY_PLIES) expected = bb::fifty_win_in(fastest_win);
+    else if (!draw) expected = bb::fifty_loss_in(slowest_loss);
+    else expected = bb::is_win(dtm) ? bb::FIFTY_CURSED_WIN : bb::is_loss(dtm) ? bb::FIFTY_BLESSED_LOSS : bb::DRAW;
+    return true;
+}
+
+std::string fifty_text(std::uint8_t v) {
+    if (v == bb::FIFTY_CURSED_WIN) return "win beyond the rule";
+    if (v == bb::FIFTY_BLESSED_LOSS) return "loss beyond the rule";
+    if (bb::fifty_win(v)) return "win, " + std::to_string(bb::fifty_plies(v)) + " plies to a reset";
+    if (bb::fifty_loss(v)) return "loss, " + std::to_string(bb::fifty_plies(v)) + " plies to a reset";
+    return "draw";
+}
+
 std::string value_text(std::uint8_t v) {
     if (bb::is_win(v)) return "win in " + std::to_string(bb::moves_to_mate(v));
     if (bb::is_loss(v)) return "loss in " + std::to_string(bb::moves_to_mate(v));
@@ -174,6 +271,7 @@ std::string value_text(std::uint8_t v) {
 
 struct Tally {
     std::uint64_t checked = 0, wins = 0, draws = 0, losses = 0, disagreements = 0, unknown = 0, oracle = 0;
+    std::uint64_t fifty_wins = 0, fifty_disagreements = 0;  // of the fifty-move file
 };
 
 // Checks the indexes first, first + step, ... of one endgame's file.
@@ -191,8 +289,8 @@ Tally check_part(const bb::Endgame& eg, std::uint64_t first, std::uint64_t step,
         for (int side = bb::WHITE; side <= bb::BLACK; ++side) {
             setup_position(setup_text(eg, p, side).c_str());
             if (in_check(1 - pos.side)) continue;  // the side not to move in check: no position
-            std::uint8_t stored, expected;
-            if (!value_of_board(stored) || !expected_value(expected)) {
+            std::uint8_t stored = 0, expected = 0;
+            if (!value_of_board(stored) || (!fifty_only && !expected_value(expected))) {
                 ++t.unknown;
                 continue;
             }
@@ -200,11 +298,29 @@ Tally check_part(const bb::Endgame& eg, std::uint64_t first, std::uint64_t step,
             t.wins += bb::is_win(stored);
             t.losses += bb::is_loss(stored);
             t.draws += stored == bb::DRAW;
-            const bool agrees = stored == expected;
+            const bool agrees = fifty_only || stored == expected;
             int oracle_plies = 0;
             const bool oracle_agrees = !with_oracle || oracle_matches(men_of_board(), stored, oracle_plies);
             if (!agrees) ++t.disagreements;
             if (!oracle_agrees) ++t.oracle;
+            if (has_long_mates(eg)) {
+                const bb::Answer fifty = tables.probe_fifty(men_of_board());
+                std::uint8_t wanted;
+                if (!fifty.found || !expected_fifty(stored, wanted)) {
+                    ++t.unknown;
+                } else {
+                    t.fifty_wins += bb::fifty_win(fifty.value);
+                    if (fifty.value != wanted) {
+                        ++t.fifty_disagreements;
+                        if (reported < MAX_REPORTED) {
+                            ++reported;
+                            std::printf("%s index %llu %s: fifty-move file %s, successors %s\n", eg.name.c_str(),
+                                        static_cast<unsigned long long>(index), setup_text(eg, p, side).c_str(),
+                                        fifty_text(fifty.value).c_str(), fifty_text(wanted).c_str());
+                        }
+                    }
+                }
+            }
             if ((!agrees || !oracle_agrees) && reported < MAX_REPORTED) {
                 ++reported;
                 std::printf("%s index %llu %s: file %s, successors %s%s\n", eg.name.c_str(),
@@ -257,6 +373,7 @@ bool check_endgame(const bb::Endgame& eg, int workers, int sample, const std::st
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) complete = false;
         sum.checked += t.checked, sum.wins += t.wins, sum.draws += t.draws, sum.losses += t.losses;
         sum.disagreements += t.disagreements, sum.unknown += t.unknown, sum.oracle += t.oracle;
+        sum.fifty_wins += t.fifty_wins, sum.fifty_disagreements += t.fifty_disagreements;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%-6s %12llu positions: %llu won, %llu drawn, %llu lost; %llu disagree with their successors",
@@ -264,11 +381,15 @@ bool check_endgame(const bb::Endgame& eg, int workers, int sample, const std::st
                 static_cast<unsigned long long>(sum.wins), static_cast<unsigned long long>(sum.draws),
                 static_cast<unsigned long long>(sum.losses), static_cast<unsigned long long>(sum.disagreements));
     if (with_oracle) std::printf(", %llu with Gaviota", static_cast<unsigned long long>(sum.oracle));
+    if (has_long_mates(eg))
+        std::printf("; fifty-move file: %llu won within the rule, %llu disagree",
+                    static_cast<unsigned long long>(sum.fifty_wins),
+                    static_cast<unsigned long long>(sum.fifty_disagreements));
     if (sample > 1) std::printf(" (every %d-th index)", sample);
     if (sum.unknown) std::printf(", %llu not checked (a successor's file missing)", static_cast<unsigned long long>(sum.unknown));
     std::printf(" (%.1f s)\n", seconds);
     std::fflush(stdout);
-    return complete && sum.disagreements == 0 && sum.oracle == 0 && sum.unknown == 0;
+    return complete && sum.disagreements == 0 && sum.oracle == 0 && sum.unknown == 0 && sum.fifty_disagreements == 0;
 }
 
 // Every placement of the 3-men endgames, the stronger side of either colour, both sides to move,
@@ -326,10 +447,11 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[arg], "--workers") == 0 && arg + 1 < argc) workers = std::atoi(argv[++arg]);
         else if (std::strcmp(argv[arg], "--gaviota") == 0 && arg + 1 < argc) gaviota = argv[++arg];
         else if (std::strcmp(argv[arg], "--sample") == 0 && arg + 1 < argc) sample = std::atoi(argv[++arg]);
+        else if (std::strcmp(argv[arg], "--fifty-only") == 0) fifty_only = true;
         else break;
     }
     if (arg >= argc || workers < 1 || sample < 1) {
-        std::fprintf(stderr, "usage: bbverify [--workers N] [--sample N] [--gaviota DIR] FOLDER [endgame ...]\n");
+        std::fprintf(stderr, "usage: bbverify [--workers N] [--sample N] [--fifty-only] [--gaviota DIR] FOLDER [endgame ...]\n");
         return 2;
     }
     std::string folder = argv[arg++];
@@ -359,6 +481,14 @@ int main(int argc, char** argv) {
         close_oracle();
     }
 
+    for (const bb::Endgame& eg : bb::all_endgames()) {
+        bb::Header h{};
+        std::FILE* f = std::fopen((folder + bb::file_name(eg)).c_str(), "rb");
+        const bool read = f != nullptr && std::fread(&h, sizeof h, 1, f) == 1;
+        if (f != nullptr) std::fclose(f);
+        long_mates.push_back((read && static_cast<int>(h.longest_mate) > bb::FIFTY_NEEDED_MOVES) ||
+                             file_exists(folder + bb::fifty_file_name(eg)));
+    }
     fill_zobrist_tables();
     std::strcpy(pos.variant, "normal");
     // Every file whole in memory, shared by the workers after the fork.
