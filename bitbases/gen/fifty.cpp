@@ -147,17 +147,9 @@ void FiftyGeneration::retreat(int side, std::uint64_t i, int ply, bool child_los
     Men m = men_of(eg_, p);
     int mover = side ^ 1;
     std::uint64_t found[MOVES_MAX];
-    int count = 0;
-    unmoves(m, mover, [&](int man, int from) {
-        if (m.type[man] == PAWN) return;
-        Placement q = p;
-        if (man < 2) q.king[man] = from;
-        else q.square[man - 2] = from;
-        std::uint64_t j = index_of(eg_, q);
-        if (j == UINT64_MAX) return;
+    int count = predecessors(eg_, p, m, mover, true, found, [&](std::uint64_t j) {
         __builtin_prefetch(&counter(mover, j));
         __builtin_prefetch(&value(mover, j));
-        found[count++] = j;
     });
     for (int k = 0; k < count; ++k) {
         std::uint64_t j = found[k];

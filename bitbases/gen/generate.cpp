@@ -186,16 +186,9 @@ void Generation::retreat(int side, std::uint64_t i, int ply, std::vector<std::ui
     std::uint8_t win = code_of_ply(ply);
     // All the positions first, fetched ahead, then their bytes: the look-ups are far apart.
     std::uint64_t found[MOVES_MAX];
-    int count = 0;
-    unmoves(m, mover, [&](int man, int from) {
-        Placement q = p;
-        if (man < 2) q.king[man] = from;
-        else q.square[man - 2] = from;
-        std::uint64_t j = index_of(eg_, q);
-        if (j == UINT64_MAX) return;
+    int count = predecessors(eg_, p, m, mover, false, found, [&](std::uint64_t j) {
         __builtin_prefetch(&counter(mover, j));
         __builtin_prefetch(&value(mover, j));
-        found[count++] = j;
     });
     for (int k = 0; k < count; ++k) {
         std::uint64_t j = found[k];

@@ -68,6 +68,26 @@ Men after(const Men& m, const Move& mv, int slot_of[MAX_MEN]);
 template <class F>
 void unmoves(const Men& m, int mover, F&& back);
 
+// The indexes of the positions of `eg` from which `mover` reaches placement `p` (men `m`) by a
+// move that captures and promotes nothing, without pawn moves when `no_pawns`; each is passed to
+// `fetch` as it is found (to load its bytes ahead: the look-ups are far apart). Their count.
+template <class F>
+int predecessors(const Endgame& eg, const Placement& p, const Men& m, int mover, bool no_pawns, std::uint64_t* found,
+                 F&& fetch) {
+    int count = 0;
+    unmoves(m, mover, [&](int man, int from) {
+        if (no_pawns && m.type[man] == PAWN) return;
+        Placement q = p;
+        if (man < 2) q.king[man] = from;
+        else q.square[man - 2] = from;
+        std::uint64_t j = index_of(eg, q);
+        if (j == UINT64_MAX) return;
+        fetch(j);
+        found[count++] = j;
+    });
+    return count;
+}
+
 // Precomputed steps and lines.
 struct Geometry {
     std::array<std::uint64_t, 64> king{}, knight{};

@@ -2,11 +2,13 @@
 """Conversion matches: brenvik (White, xboard) against Debian's stockfish (no tablebases) at
 10+0.1 from the positions of positions.py, with our bitbase library and without it.
 
-    conversion.py [--games N] [--series won,drawn,...] [--concurrency C] ENGINE EGBB_DIR POSITIONS_DIR OUT_DIR
+    conversion.py [--games N] [--series won,drawn,...] [--concurrency C] [--baseline DIR] ENGINE EGBB_DIR POSITIONS_DIR OUT_DIR
 
 For each series (won.epd: the share brenvik wins; drawn.epd: the share it holds, a draw or
 better) two cutechess-cli runs go side by side, one with the library folder as the engine's
-bitbase path and one with an empty folder, each playing the first N positions once, in order.
+bitbase path and one with an empty folder (or the --baseline folder, such as one without the
+fifty-move files), each playing the first N positions once, in order. A series whose name
+ends in "won" or is "long" counts wins.
 The PGN files go to OUT_DIR; the summary, by endgame, is printed and written to
 OUT_DIR/summary.md. --summary-only reads the PGN files already there.
 
@@ -77,16 +79,16 @@ def results(pgn, names):
     return table
 
 
-def summary(out, series):
+def summary(out, series, baseline="without"):
     lines = []
     for name in series:
         names = labels(os.path.join(out, name + ".epd"))
         with_lib = results(os.path.join(out, name + "-library.pgn"), names)
         without = results(os.path.join(out, name + "-none.pgn"), names)
-        wins_count = name.endswith("won")
+        wins_count = name.endswith("won") or name.endswith("long")
         what = "won" if wins_count else "held (draw or better)"
         lines.append("### %s positions: share brenvik %s\n" % (name, what))
-        lines.append("| endgame | with library: games, W/D/L, share | without: games, W/D/L, share |")
+        lines.append("| endgame | with library: games, W/D/L, share | %s: games, W/D/L, share |" % baseline)
         lines.append("|---|---|---|")
 
         def cell(row):
@@ -114,6 +116,7 @@ def main():
     p.add_argument("--series", default="won,drawn")
     p.add_argument("--concurrency", type=int, default=1)
     p.add_argument("--summary-only", action="store_true")
+    p.add_argument("--baseline", default="")
     p.add_argument("engine")
     p.add_argument("egbb")
     p.add_argument("positions")
@@ -122,7 +125,7 @@ def main():
     series = a.series.split(",")
     os.makedirs(a.out, exist_ok=True)
     if not a.summary_only:
-        empty = os.path.join(os.path.abspath(a.out), "no-bitbases")
+        empty = a.baseline or os.path.join(os.path.abspath(a.out), "no-bitbases")
         os.makedirs(empty, exist_ok=True)
         for name in series:
             epd = os.path.join(a.positions, name + ".epd")
@@ -136,7 +139,7 @@ def main():
                 r.wait()
             if any(r.returncode for r in runs):
                 print("conversion.py: cutechess-cli failed, see the .log files in %s" % a.out, file=sys.stderr)
-    summary(a.out, series)
+    summary(a.out, series, "baseline %s" % a.baseline if a.baseline else "without")
 
 
 if __name__ == "__main__":

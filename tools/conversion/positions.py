@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Picks the positions of the conversion matches from our bitbase files, through our library.
 
-    positions.py [--seed N] [--only ENDGAME,...] [--count N] [--name NAME] EGBB_DIR OUT_DIR
+    positions.py [--seed N] [--only ENDGAME,...] [--count N] [--name NAME] [--long] EGBB_DIR OUT_DIR
 
 Writes OUT_DIR/won.epd (positions White wins, each a long way from mate) and OUT_DIR/drawn.epd
 (drawn positions where White is the weaker side, or equal in KQKQ, and at least a third of
 White's moves lose), White always the side brenvik plays. Each line carries the endgame and the
 file's value as an EPD comment. A group whose files are missing is skipped with a line on stderr,
 and its places go to the groups that are there. --only keeps the groups named, --count sets the
-positions of each file (100) and --name writes NAME-won.epd and NAME-drawn.epd instead."""
+positions of each file (100) and --name writes NAME-won.epd and NAME-drawn.epd instead. --long
+writes OUT_DIR/long.epd instead: wins whose mate is more than fifty moves away and that the
+fifty-move files say White still wins within the rule."""
 import argparse
 import ctypes
 import os
@@ -34,6 +36,14 @@ WON = [
     ("KRPKR", "KRP", "KR", 15, 15),
     ("KQPKQ", "KQP", "KQ", 10, 15),
     ("KBBKN", "KBB", "KN", 5, 20),
+]
+# Long wins: more than fifty moves to mate, won within the fifty-move rule.
+LONG = [
+    ("KBBKN", "KBB", "KN", 25, 51),
+    ("KQPKQ", "KQP", "KQ", 10, 51),
+    ("KBNKN", "KBN", "KN", 5, 51),
+    ("KRBKR", "KRB", "KR", 5, 51),
+    ("KRPKR", "KRP", "KR", 5, 51),
 ]
 # Drawn groups: White defends. (endgame, White's men, Black's men, how many, rule on the board).
 DRAWN = [
@@ -170,6 +180,11 @@ class Library:
 
     def score(self, board):
         """The library's score for the side to move, or None."""
+        s = self.lib.probe_egbb_5men(0 if board.side == "w" else 1, *self.arguments(board))
+        return None if s == NOT_FOUND else s
+
+    def arguments(self, board):
+        """The probe's arguments after the side to move: both kings, then piece and square pairs."""
         args, wk, bk = [], 0, 0
         for (x, y), m in board.men.items():
             sq = y * 8 + x
@@ -180,7 +195,11 @@ class Library:
             else:
                 args += [CODES[m], sq]
         args += [0, 0] * (3 - len(args) // 2)
-        s = self.lib.probe_egbb_5men(0 if board.side == "w" else 1, wk, bk, *args)
+        return [wk, bk] + args
+
+    def fifty(self, board):
+        """The fifty-move probe's answer for the side to move, or None."""
+        s = self.lib.probe_egbb_fifty(0 if board.side == "w" else 1, *self.arguments(board))
         return None if s == NOT_FOUND else s
 
     def first_score(self, board):
@@ -227,7 +246,7 @@ def wrong_bishop(b):
     return px in (0, 7) and (px + 0) % 2 != (bx + by) % 2
 
 
-def pick_won(lib, rng, group, count, seen):
+def pick_won(lib, rng, group, count, seen, within_rule=False):
     name, white, black, _, least = group
     found, tries = [], 0
     while len(found) < count and tries < 200000:
@@ -237,6 +256,8 @@ def pick_won(lib, rng, group, count, seen):
         if s is None:
             return None
         if white_view(b, s) <= 0 or moves_to_mate(s) < least or b.fen() in seen:
+            continue
+        if within_rule and (lib.fifty(b) or 0) * (1 if b.side == "w" else -1) <= 0:
             continue
         seen.add(b.fen())
         found.append((b, s))
@@ -303,6 +324,7 @@ def main():
     parser.add_argument("--only", default="")
     parser.add_argument("--count", type=int, default=100)
     parser.add_argument("--name", default="")
+    parser.add_argument("--long", action="store_true")
     parser.add_argument("egbb")
     parser.add_argument("out")
     a = parser.parse_args()
@@ -313,6 +335,11 @@ def main():
     won = [g for g in WON if only is None or g[0] in only]
     drawn = [g for g in DRAWN if only is None or g[0] in only]
     prefix = a.name + "-" if a.name else ""
+    if a.long:
+        groups = [g for g in LONG if only is None or g[0] in only]
+        pick = lambda lib, rng, g, n, seen: pick_won(lib, rng, g, n, seen, within_rule=True)
+        write(os.path.join(a.out, prefix + "long.epd"), choose(lib, rng, groups, sum(g[3] for g in groups), pick), rng)
+        return
     if won:
         write(os.path.join(a.out, prefix + "won.epd"), choose(lib, rng, won, a.count, pick_won), rng)
     if drawn:
