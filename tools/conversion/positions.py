@@ -202,6 +202,16 @@ class Library:
         s = self.lib.probe_egbb_fifty(0 if board.side == "w" else 1, *self.arguments(board))
         return None if s == NOT_FOUND else s
 
+    def settled_fifty(self, board):
+        """The fifty-move answer of an endgame that has a fifty-move file, waiting as first_score
+        does while the library checks that file."""
+        for _ in range(300):
+            s = self.fifty(board)
+            if s is not None:
+                return s
+            time.sleep(0.1)
+        return None
+
     def first_score(self, board):
         """The score of a group's first position: a large file is checked in the background at
         its first probe and answers only once the check is done."""
@@ -257,7 +267,7 @@ def pick_won(lib, rng, group, count, seen, within_rule=False):
             return None
         if white_view(b, s) <= 0 or moves_to_mate(s) < least or b.fen() in seen:
             continue
-        if within_rule and (lib.fifty(b) or 0) * (1 if b.side == "w" else -1) <= 0:
+        if within_rule and (lib.settled_fifty(b) or 0) * (1 if b.side == "w" else -1) <= 0:
             continue
         seen.add(b.fen())
         found.append((b, s))
