@@ -5,8 +5,9 @@
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer build with assertions in build-asan/ running
 #      the unit tests (a build without the profile: its node counts must match the same recorded
 #      tables);
-#   3. ThreadSanitizer build in build-tsan/ running the search-thread unit tests and the
-#      four-thread sessions of both protocols (tests/e2e/test_threads.py): no race may be reported;
+#   3. ThreadSanitizer build in build-tsan/ running the search-thread unit tests, the
+#      four-thread sessions of both protocols (tests/e2e/test_threads.py) and the bitbase
+#      library probed from eight threads: no race may be reported;
 #   4. Windows cross-build in build-windows/ (brenvik.exe must come out, egbbdll.dll beside it when
 #      the build has it), then the Windows program's end-to-end tests under wine
 #      (scripts/test-windows.sh; skipped with a message where wine cannot run).
@@ -58,7 +59,7 @@ step "thread sanitizer build (build-tsan/)"
 # The engine and the unit tests only; -O1 keeps the instrumented searches quick enough.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENVIK_TSAN=ON \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DBRENVIK_TESTS=ON -DBRENVIK_TOOLS=OFF
-cmake --build build-tsan -j "$jobs" --target brenvik brenvik_unit_tests
+cmake --build build-tsan -j "$jobs" --target brenvik brenvik_unit_tests egbb_library_tests
 
 step "search threads under the thread sanitizer"
 # A reported race ends the program with status 66, which fails the test that ran it.
@@ -66,6 +67,8 @@ export TSAN_OPTIONS="halt_on_error=1 exitcode=66"
 (cd build-tsan/tests && ./brenvik_unit_tests --gtest_filter='SearchThreads.*:SearchHash.*')
 (cd tests/e2e && BRENVIK_BIN="$root/build-tsan/brenvik" BRENVIK_BUILD="$root/build-tsan" PYTHONDONTWRITEBYTECODE=1 \
     python3 -m unittest -v test_threads)
+(cd build-tsan/bitbases/library &&
+    ./egbb_library_tests --gtest_filter='LibraryTest.ThreadsProbingAtOnceGetTheFileBytes:LibraryTest.LargeFilesAreCheckedInTheBackground')
 unset TSAN_OPTIONS
 
 # Step 4: the cross-build (and the bitbase library beside it) and its run under wine.

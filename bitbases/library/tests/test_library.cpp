@@ -47,12 +47,17 @@ std::string folder() {
     return made;
 }
 
-void write_file(const char* name) {
+// The fifty-move file's bytes differ from the distance to mate's: a probe of the wrong file shows.
+constexpr std::uint8_t FIFTY_TWIST = 0x5a;
+
+void write_file(const char* name, std::uint32_t encoding = ENCODING_DTM) {
     const Endgame& eg = *find_endgame(name);
     std::vector<std::uint8_t> values(2 * eg.positions);
-    for (std::size_t i = 0; i < values.size(); ++i) values[i] = byte_at(i);
+    const std::uint8_t twist = encoding == ENCODING_FIFTY ? FIFTY_TWIST : 0;
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = byte_at(i) ^ twist;
     const std::uint64_t counts[2][3] = {};
-    ASSERT_TRUE(write_table(folder() + file_name(eg), make_header(eg, values.data(), 10, counts), values.data()));
+    const std::string path = folder() + (encoding == ENCODING_FIFTY ? fifty_file_name(eg) : file_name(eg));
+    ASSERT_TRUE(write_table(path, make_header(eg, values.data(), 10, counts, encoding), values.data()));
 }
 
 // A random position of the endgame with its men in random order, or false when the squares
@@ -85,6 +90,7 @@ protected:
     static void SetUpTestSuite() {
         ASSERT_FALSE(folder().empty());
         for (const char* name : {"kqk", "kpk", "kqkr", "krpk"}) write_file(name);
+        write_file("kqkr", ENCODING_FIFTY);
     }
     static void TearDownTestSuite() { std::system(("rm -rf '" + folder() + "'").c_str()); }
     void SetUp() override { said.clear(); }
@@ -247,6 +253,10 @@ TEST_F(LibraryTest, ThreadsProbingAtOnceGetTheFileBytes) {
                 if (!random_men(eg, rng, men, offset)) continue;
                 const Answer a = tables.probe(men);
                 if (!a.found || a.value != byte_at(offset)) ++wrong[static_cast<std::size_t>(t)];
+                // kqkr's fifty-move file through the same cache; the others have none.
+                const Answer f = tables.probe_fifty(men);
+                if (f.found != (n % 3 == 0) || (f.found && f.value != (byte_at(offset) ^ FIFTY_TWIST)))
+                    ++wrong[static_cast<std::size_t>(t)];
             }
         });
     for (auto& thread : threads) thread.join();
@@ -315,7 +325,7 @@ TEST(FiftyMoveFiles, AnswerBesideTheLongMatesAndAreRefusedWhenDamaged) {
         ASSERT_TRUE(write_table(path, make_header(eg, values.data(), longest, counts, encoding), values.data()));
     };
     write("kqkr", 60, ENCODING_DTM, 0);
-    write("kqkr", 90, ENCODING_FIFTY, 0x5a);
+    write("kqkr", 90, ENCODING_FIFTY, FIFTY_TWIST);
     write("krpk", 51, ENCODING_DTM, 0);
     write("kqk", 10, ENCODING_DTM, 0);
     Tables tables;
@@ -344,7 +354,7 @@ TEST(FiftyMoveFiles, AnswerBesideTheLongMatesAndAreRefusedWhenDamaged) {
             EXPECT_EQ(dtm.value, byte_at(offset));
             ASSERT_EQ(fifty.found, c.fifty);
             if (c.fifty) {
-                EXPECT_EQ(fifty.value, byte_at(offset) ^ 0x5a);
+                EXPECT_EQ(fifty.value, byte_at(offset) ^ FIFTY_TWIST);
             }
         }
     }
