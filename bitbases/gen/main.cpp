@@ -173,7 +173,6 @@ int main(int argc, char** argv) {
         bool ok = false;
         std::atomic<bool> running{true};
         const std::uint64_t work = fifty ? fifty_work(eg) : 2 * eg.positions;
-        if (fifty && total < finished + work) total = finished + work;  // found needed on the way
         std::thread worker([&] {
             ok = fifty ? generate_fifty(eg, o.dir, o.threads, progress, out, error)
                        : generate(eg, o.dir, o.threads, progress, out, error);
@@ -220,8 +219,13 @@ int main(int argc, char** argv) {
     for (const Job& job : todo) {
         const Endgame& eg = *job.eg;
         Outcome out;
-        if (!job.fifty && !made(eg, o.dir) && !make(eg, false, out)) continue;  // made meanwhile by another run
-        if (fifty_missing(eg, o.dir, o.fifty_all)) make(eg, true, out);
+        if (!job.fifty) {
+            if (made(eg, o.dir)) finished += 2 * eg.positions;  // made meanwhile by another run
+            else if (!make(eg, false, out)) continue;
+        }
+        if (!fifty_missing(eg, o.dir, o.fifty_all)) continue;
+        if (!job.fifty) total += fifty_work(eg);  // found needed once its distance to mate was made
+        make(eg, true, out);
     }
     if (terminal) std::printf("%d files made in %s\n", files, clock_text(elapsed()).c_str());
     return failed == 0 ? 0 : 1;
