@@ -121,14 +121,17 @@ void Tables::load(const std::string& folder, std::size_t cache_bytes, int load_t
             if (!why.empty()) refuse(*slot, why);
             else slot->data_bytes = 2 * header.positions;
         }
-        const bool found = slot->state != MISSING;
+        // The longest mate of a file taken; -1 for none, -2 for one refused.
+        const long long longest = slot->state == MISSING    ? -1
+                                  : slot->state == REFUSED ? -2
+                                                           : static_cast<long long>(header.longest_mate);
         slots_.push_back(std::move(slot));
-        return found ? static_cast<long long>(header.longest_mate) : -1;
+        return longest;
     };
     for (const Endgame& eg : all_endgames()) {
         ++kept[eg.men()];
         const long long longest = add(eg, ENCODING_DTM);
-        if (longest < 0) {
+        if (longest == -1) {
             ++missing[eg.men()];
             ++missing_total;
         }
@@ -138,7 +141,7 @@ void Tables::load(const std::string& folder, std::size_t cache_bytes, int load_t
     // probed, but a win may be drawn by the rule.
     for (std::size_t k = 0; k < all_endgames().size(); ++k) {
         const Endgame& eg = all_endgames()[k];
-        if (add(eg, ENCODING_FIFTY) < 0 && long_mates[k]) without_fifty += (without_fifty.empty() ? "" : " ") + eg.name;
+        if (add(eg, ENCODING_FIFTY) == -1 && long_mates[k]) without_fifty += (without_fifty.empty() ? "" : " ") + eg.name;
     }
     if (missing_total > 0) {
         std::string line = "bitbases: no file for " + std::to_string(missing_total) + " of " +
