@@ -81,43 +81,64 @@ void load_bitbases() {
     bitbases_loaded = 1;
 }
 
-int probe_bitbases(int* score) {
-    if (egbb_probe == nullptr) return 0;
+namespace {
+
+// The probe's arguments for the current position.
+struct ProbeArguments {
+    int player, white_king, black_king;
+    int piece[EGBB_MAX_PIECES] = {0, 0, 0};
+    int square[EGBB_MAX_PIECES] = {0, 0, 0};
+};
+
+// False when the library cannot be asked about the position.
+bool probe_arguments(ProbeArguments& a) {
     // The library indexes by both kings' squares: without a king there is nothing to ask.
-    if (pos.king_square[WHITE] < 0 || pos.king_square[BLACK] < 0) return 0;
+    if (pos.king_square[WHITE] < 0 || pos.king_square[BLACK] < 0) return false;
     // The library knows neither castling rights nor en passant: a position that has them may
     // score otherwise than the one it describes.
-    if (pos.castle != 0 || en_passant_capture_possible()) return 0;
-
-    int piece_arg[EGBB_MAX_PIECES] = {0, 0, 0};
-    int square_arg[EGBB_MAX_PIECES] = {0, 0, 0};
+    if (pos.castle != 0 || en_passant_capture_possible()) return false;
     int count = 0;
     for (int sq = 0; sq < 64; ++sq) {
         int type = pos.piece[sq];
         if (type == EMPTY || type == KING) continue;
         if (type < PAWN || type > QUEEN) continue;
-        if (count == EGBB_MAX_PIECES) return 0;  // more men than the library describes
-        piece_arg[count] = probe_code[type] + (pos.color[sq] == BLACK ? BLACK_CODE_OFFSET : 0);
-        square_arg[count] = probe_square(sq);
+        if (count == EGBB_MAX_PIECES) return false;  // more men than the library describes
+        a.piece[count] = probe_code[type] + (pos.color[sq] == BLACK ? BLACK_CODE_OFFSET : 0);
+        a.square[count] = probe_square(sq);
         ++count;
     }
+    a.player = 1 - pos.side;
+    a.white_king = probe_square(pos.king_square[WHITE]);
+    a.black_king = probe_square(pos.king_square[BLACK]);
+    return true;
+}
 
-    int player = 1 - pos.side;
-    int result = egbb_probe(player, probe_square(pos.king_square[WHITE]),
-                            probe_square(pos.king_square[BLACK]), piece_arg[0], square_arg[0],
-                            piece_arg[1], square_arg[1], piece_arg[2], square_arg[2]);
+int ask(EgbbProbeFunction probe, const ProbeArguments& a) {
+    return probe(a.player, a.white_king, a.black_king, a.piece[0], a.square[0], a.piece[1], a.square[1], a.piece[2],
+                 a.square[2]);
+}
+
+}  // namespace
+
+int probe_bitbases(int* score) {
+    ProbeArguments a;
+    if (egbb_probe == nullptr || !probe_arguments(a)) return 0;
+    int result = ask(egbb_probe, a);
     if (result == EGBB_NOT_FOUND) return 0;
     // A long mate must come, or be reset by a capture or pawn move, before the rule draws.
     if (result != 0 && egbb_probe_fifty != nullptr) {
-        int fifty = egbb_probe_fifty(player, probe_square(pos.king_square[WHITE]),
-                                     probe_square(pos.king_square[BLACK]), piece_arg[0], square_arg[0],
-                                     piece_arg[1], square_arg[1], piece_arg[2], square_arg[2]);
+        const int fifty = ask(egbb_probe_fifty, a);
         if (fifty == 0 || (fifty != EGBB_NOT_FOUND && pos.fifty + (fifty > 0 ? fifty : -fifty) - EGBB_FIFTY >
                                                           EGBB_FIFTY_PLIES))
             result = 0;
     }
     *score = result;
     return 1;
+}
+
+int bitbase_fifty_known() {
+    ProbeArguments a;
+    return egbb_probe_fifty != nullptr && probe_arguments(a) && ask(egbb_probe_fifty, a) != EGBB_NOT_FOUND;
 }
 
 int unload_bitbases() {

@@ -33,6 +33,8 @@ void load_bitbases();
 // A win or loss that the fifty-move rule draws, from the plies since the last capture or pawn
 // move, scores 0.
 int probe_bitbases(int* score);
+// 1 when the library has a fifty-move file for the position.
+int bitbase_fifty_known();
 // Releases the library and forgets it; 1 when the platform reports success. Prints nothing:
 // the caller reports a failure.
 int unload_bitbases();

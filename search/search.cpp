@@ -210,6 +210,16 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
         if (alpha >= beta) return alpha;
         if (repetitions(1)) return 0;
     }
+    // A root move into an ending the library knows under the fifty-move rule: its answer at once,
+    // so that the root takes the fastest mate among the moves that still win within the rule;
+    // before the table, whose scores may come from another count of plies.
+    if (ply == 1 && bitbases_loaded && men_on_board() <= settings.egbb_men && bitbase_fifty_known()) {
+        int score;
+        if (probe_bitbases(&score)) {
+            pv_length[ply] = ply;  // the root's line ends with its move
+            return bitbase_score_from_root(score);
+        }
+    }
     // PV node: an open window, where exact scores count and pruning holds back.
     const int pv_node = beta - alpha > 1;
 

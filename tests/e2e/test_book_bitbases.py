@@ -2,6 +2,7 @@
 
 The library is built into egbb/ of the build tree, beside the 3- and 4-men files made there, where
 the default path "./egbb/" finds them when the engine runs in the build directory."""
+import ctypes
 import os
 import re
 import subprocess
@@ -15,6 +16,7 @@ BBGEN = os.path.join(BUILD, "bitbases", "gen", "bbgen")
 FILES = [os.path.join(BUILD, "egbb", name + ".bvk") for name in ("kqk", "kbnk")]
 NOT_LOADED = "EgbbProbe not Loaded!"
 THINKING = re.compile(r"^(\d+) (-?\d+) \d+ \d+ ")
+MATE = 32767
 MATE_BOUND = 32703
 XBOARD_MATE = 100000  # xboard's mate scores: 100000 + moves to mate
 
@@ -152,16 +154,17 @@ class BitbasesInXboard(unittest.TestCase):
         # King, bishop and knight against king, where the winner has no capture or pawn move
         # before the mate. The White king walks a path of its own while the Black king steps
         # between a8 and b8, so that no position comes twice; then the engine thinks. With a
-        # fifty-move file beside the files (made here for this small endgame), the mate in M
-        # moves scores as a mate while the plies walked and the 2M - 1 to come fit in the hundred
-        # plies the rule allows, and 0 once they do not.
+        # fifty-move file beside the files (made here for this small endgame), the mate in M moves
+        # that the library gives for the walk's end scores as that mate while the plies walked and
+        # the 2M - 1 to come fit in the hundred plies the rule allows, also with no ply to spare,
+        # and 0 once they do not.
         if not os.path.exists(BBGEN):
             self.skipTest("bbgen not built")
         path = ["c2", "c3", "c4", "c5", "d5", "d4", "d3", "d2", "e2", "e3", "e4", "e5", "e6", "f6", "f5", "f4",
                 "f3", "f2", "g2", "g3", "g4", "g5", "g6", "h6", "h5", "h4", "h3", "h2"]
 
         def walk(moves):
-            """The moves of the walk's first `moves` moves a side, and the position they reach."""
+            """The moves of the walk's first `moves` moves a side, and the kings' squares after them."""
             line, king, black = [], "c1", "a8"
             for step in path[:moves]:
                 line.append(king + step)
@@ -169,7 +172,6 @@ class BitbasesInXboard(unittest.TestCase):
                 other = "b8" if black == "a8" else "a8"
                 line.append(black + other)
                 black = other
-            board = ["8"] * 8
             return line, king, black
 
         def fen(king, black):
@@ -177,8 +179,7 @@ class BitbasesInXboard(unittest.TestCase):
             for rank in range(8, 0, -1):
                 row, empty = "", 0
                 for f in "abcdefgh":
-                    sq = f + str(rank)
-                    piece = {king: "K", black: "k", "g1": "B", "h1": "N"}.get(sq)
+                    piece = {king: "K", black: "k", "g1": "B", "h1": "N"}.get(f + str(rank))
                     if piece:
                         row += (str(empty) if empty else "") + piece
                         empty = 0
@@ -187,10 +188,14 @@ class BitbasesInXboard(unittest.TestCase):
                 rows.append(row + (str(empty) if empty else ""))
             return "/".join(rows) + " w - - 0 1"
 
-        def scores(setup, moves):
+        def index(sq):
+            return "abcdefgh".index(sq[0]) + 8 * (int(sq[1]) - 1)
+
+        def scores(moves):
             engine = Engine(cwd=self.tmp.name)
             try:
-                for line in ["xboard", "protover 2", "new", "force", "post", "setboard " + setup] + moves + ["st 2", "go"]:
+                for line in ["xboard", "protover 2", "new", "force", "post", "setboard " + fen("c1", "a8")] + moves + [
+                        "st 2", "go"]:
                     engine.send(line)
                 engine.expect_prefix("move ", timeout=60)
                 found = [int(m.group(2)) for m in map(THINKING.match, engine.seen) if m]
@@ -208,21 +213,28 @@ class BitbasesInXboard(unittest.TestCase):
             self.assertEqual(made.returncode, 0, made.stderr)
             with open(os.path.join(self.tmp.name, "brenvik.ini"), "w") as f:
                 f.write("ownbook off\npath %s/\n" % folder)
-            drawn = 0
-            for moves in (10, 28):
-                with self.subTest(plies=2 * moves):
-                    line, king, black = walk(moves)
-                    start = fen(king, black)
-                    fresh = scores(start, [])[-1]
-                    self.assertGreater(fresh, XBOARD_MATE, "the walk's end is a mate from a fresh count")
-                    mate = fresh - XBOARD_MATE
-                    walked = scores(fen("c1", "a8"), line)
-                    if 2 * moves + 2 * mate - 1 <= 100:
-                        self.assertEqual(walked[-1], fresh, walked)
+            # The library's mate for each walk's end, White to move: the plies to the mate are the
+            # fifty-move file's plies to a reset, as the winner has no capture or pawn move.
+            library = ctypes.CDLL(os.path.join(folder, "egbbso.so"))
+            library.load_egbb_5men(os.path.join(folder, "").encode(), 1 << 20, 0)
+            mates = {}
+            for moves in range(1, len(path) + 1):
+                _, king, black = walk(moves)
+                args = (0, index(king), index(black), 4, index("g1"), 5, index("h1"), 0, 0)
+                mate = (MATE - library.probe_egbb_5men(*args) + 1) // 2
+                self.assertEqual(library.probe_egbb_fifty(*args), 1000 + 2 * mate - 1)
+                mates[moves] = mate
+            spare = {moves: 100 - (2 * moves + 2 * mate - 1) for moves, mate in mates.items()}
+            tight = min((m for m in spare if spare[m] >= 0), key=lambda m: spare[m])
+            late = min(m for m in spare if spare[m] < 0)
+            self.assertLessEqual(spare[tight], 4, spare)
+            for moves in (tight, late):
+                with self.subTest(plies=2 * moves, spare=spare[moves]):
+                    walked = scores(walk(moves)[0])
+                    if spare[moves] >= 0:
+                        self.assertEqual(walked[-1], XBOARD_MATE + mates[moves], walked)
                     else:
-                        drawn += 1
                         self.assertTrue(all(abs(s) < 1000 for s in walked[-3:]), walked)
-            self.assertEqual(drawn, 1, "the long walk ends where the rule draws")
 
 if __name__ == "__main__":
     unittest.main()

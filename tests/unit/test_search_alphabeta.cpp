@@ -8,6 +8,7 @@
 #include "board/config.h"
 #include "board/makemove.h"
 #include "board/zobrist.h"
+#include "book/bitbases.h"
 #include "eval/evaluate.h"
 #include "search/hash.h"
 #include "search/clock.h"
@@ -280,6 +281,44 @@ TEST_F(SearchAlphaBeta, BitbaseProbesWeighPlyAgainstDepth) {
     }
     settings.egbb_men = saved_men;
     settings.egbb_load_type = saved_type;
+}
+
+// King and rook against king: every position after a root move is lost for Black in 20 plies,
+// but faster with the rook on a8, where the fifty-move file says the reset comes 95 plies away.
+int rook_on_a8(int piece, int square) { return piece == 3 && square == 56; }
+int fake_mate(int, int, int, int piece1, int square1, int, int, int, int) {
+    return rook_on_a8(piece1, square1) ? -(MATE - 10) : -(MATE - 20);
+}
+int fake_fifty(int, int, int, int piece1, int square1, int, int, int, int) {
+    return rook_on_a8(piece1, square1) ? -(EGBB_FIFTY + 95) : -(EGBB_FIFTY + 20);
+}
+
+TEST_F(SearchAlphaBeta, RootMovesIntoAFiftyMoveEndingTakeTheLibraryAnswerAtOnce) {
+    const int saved_men = settings.egbb_men;
+    settings.egbb_men = 5;
+    bitbases_loaded = 1;
+    egbb_probe = fake_mate;
+    // Ten plies played already: Ra8's mate would come after the rule draws (11 + 95 > 100), so
+    // the root takes another rook move, each answered at ply 1 without a look further.
+    setup_position("4k3/8/8/8/8/8/8/R3K3w--");
+    pos.fifty = 10;
+    egbb_probe_fifty = fake_fifty;
+    nodes = 0;
+    EXPECT_EQ(search(-MATE, MATE, 6 * ONE_PLY, 1), MATE - 21);
+    EXPECT_NE(pv[0][0].to, 0) << "Ra8";
+    EXPECT_EQ(pv_length[0], 1);
+    EXPECT_LE(nodes, 20);
+    // Without a fifty-move file the probes come where the depth says.
+    setup_position("4k3/8/8/8/8/8/8/R3K3w--");
+    pos.fifty = 10;
+    egbb_probe_fifty = nullptr;
+    nodes = 0;
+    search(-MATE, MATE, 6 * ONE_PLY, 1);
+    EXPECT_GT(nodes, 40);
+    egbb_probe = nullptr;
+    egbb_probe_fifty = nullptr;
+    bitbases_loaded = 0;
+    settings.egbb_men = saved_men;
 }
 
 }  // namespace
