@@ -130,7 +130,7 @@ int probe_bitbases(int* score) {
         const int fifty = ask(egbb_probe_fifty, a);
         if (fifty == 0 || (fifty != EGBB_NOT_FOUND && pos.fifty + (fifty > 0 ? fifty : -fifty) - EGBB_FIFTY >
                                                           EGBB_FIFTY_PLIES))
-            result = 0;
+            result = result > 0 ? EGBB_RULE_DRAWN : -EGBB_RULE_DRAWN;
     }
     *score = result;
     return 1;

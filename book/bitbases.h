@@ -31,7 +31,9 @@ constexpr int EGBB_FIFTY_PLIES = 100;
 void load_bitbases();
 // 1 and the library's score (side to move's view) when the library knows the position, else 0.
 // A win or loss that the fifty-move rule draws, from the plies since the last capture or pawn
-// move, scores 0.
+// move, scores EGBB_RULE_DRAWN or its negation: a draw, but one that the side with the win keeps
+// pressing rather than giving its men away, and the other keeps defending.
+constexpr int EGBB_RULE_DRAWN = 1;
 int probe_bitbases(int* score);
 // 1 when the library has a fifty-move file for the position.
 int bitbase_fifty_known();

@@ -92,9 +92,10 @@ int men_on_board() {
 }
 
 int bitbase_score_from_root(int score) {
-    if (score > 0) return score - pos.ply;
-    if (score < 0) return score + pos.ply;
-    return 0;
+    // A win or loss that the fifty-move rule draws is no distance from anything.
+    if (score > EGBB_RULE_DRAWN) return score - pos.ply;
+    if (score < -EGBB_RULE_DRAWN) return score + pos.ply;
+    return score;
 }
 
 namespace {

@@ -315,6 +315,13 @@ TEST_F(SearchAlphaBeta, RootMovesIntoAFiftyMoveEndingTakeTheLibraryAnswerAtOnce)
     nodes = 0;
     search(-MATE, MATE, 6 * ONE_PLY, 1);
     EXPECT_GT(nodes, 40);
+    // The rule's draw of a win is no distance from the root; a mate is.
+    pos.ply = 3;
+    EXPECT_EQ(bitbase_score_from_root(EGBB_RULE_DRAWN), EGBB_RULE_DRAWN);
+    EXPECT_EQ(bitbase_score_from_root(-EGBB_RULE_DRAWN), -EGBB_RULE_DRAWN);
+    EXPECT_EQ(bitbase_score_from_root(MATE - 10), MATE - 13);
+    EXPECT_EQ(bitbase_score_from_root(-(MATE - 10)), -(MATE - 13));
+    pos.ply = 0;
     egbb_probe = nullptr;
     egbb_probe_fifty = nullptr;
     bitbases_loaded = 0;
