@@ -1,5 +1,6 @@
 #include "book/bitbases.h"
 
+#include <algorithm>
 #include <climits>
 #include <initializer_list>
 #include <cstdio>
@@ -113,6 +114,14 @@ bool probe_arguments(ProbeArguments& a) {
     return true;
 }
 
+// The score of a library win or loss that the fifty-move rule draws: a quarter point a ply nearer
+// the mate, within the band that no distance from the root changes.
+int rule_drawn_score(int result) {
+    const int plies = std::clamp(EGBB_MATE - (result > 0 ? result : -result), 0, 4 * (EGBB_RULE_DRAWN_TOP - EGBB_RULE_DRAWN));
+    const int score = EGBB_RULE_DRAWN_TOP - plies / 4;
+    return result > 0 ? score : -score;
+}
+
 int ask(EgbbProbeFunction probe, const ProbeArguments& a) {
     return probe(a.player, a.white_king, a.black_king, a.piece[0], a.square[0], a.piece[1], a.square[1], a.piece[2],
                  a.square[2]);
@@ -130,7 +139,7 @@ int probe_bitbases(int* score) {
         const int fifty = ask(egbb_probe_fifty, a);
         if (fifty == 0 || (fifty != EGBB_NOT_FOUND && pos.fifty + (fifty > 0 ? fifty : -fifty) - EGBB_FIFTY >
                                                           EGBB_FIFTY_PLIES))
-            result = result > 0 ? EGBB_RULE_DRAWN : -EGBB_RULE_DRAWN;
+            result = rule_drawn_score(result);
     }
     *score = result;
     return 1;

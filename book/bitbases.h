@@ -31,9 +31,14 @@ constexpr int EGBB_FIFTY_PLIES = 100;
 void load_bitbases();
 // 1 and the library's score (side to move's view) when the library knows the position, else 0.
 // A win or loss that the fifty-move rule draws, from the plies since the last capture or pawn
-// move, scores EGBB_RULE_DRAWN or its negation: a draw, but one that the side with the win keeps
-// pressing rather than giving its men away, and the other keeps defending.
+// move, scores from EGBB_RULE_DRAWN to EGBB_RULE_DRAWN_TOP, more for a nearer mate (negated for
+// the loss): a draw, but one that the side with the win keeps pressing towards the mate rather
+// than giving its men away (a slip of the defence may bring a win the rule leaves), and the
+// other keeps defending.
 constexpr int EGBB_RULE_DRAWN = 1;
+constexpr int EGBB_RULE_DRAWN_TOP = 64;
+// The library's score of being mated now; a mate N plies away scores EGBB_MATE - N.
+constexpr int EGBB_MATE = 32767;
 int probe_bitbases(int* score);
 // 1 when the library has a fifty-move file for the position.
 int bitbase_fifty_known();

@@ -93,8 +93,8 @@ int men_on_board() {
 
 int bitbase_score_from_root(int score) {
     // A win or loss that the fifty-move rule draws is no distance from anything.
-    if (score > EGBB_RULE_DRAWN) return score - pos.ply;
-    if (score < -EGBB_RULE_DRAWN) return score + pos.ply;
+    if (score > EGBB_RULE_DRAWN_TOP) return score - pos.ply;
+    if (score < -EGBB_RULE_DRAWN_TOP) return score + pos.ply;
     return score;
 }
 

@@ -157,10 +157,13 @@ TEST_F(BitbaseTest, FiftyMoveRuleDrawsWhatCannotBeWonInTime) {
     const Case cases[] = {
         {"a win the rule leaves alone", 32700, EGBB_FIFTY + 30, 10, 32700, 1},
         {"a win whose capture comes on the hundredth ply", 32700, EGBB_FIFTY + 30, 70, 32700, 1},
-        {"a win whose capture would come a ply too late", 32700, EGBB_FIFTY + 30, 71, EGBB_RULE_DRAWN, 1},
-        {"a loss the rule saves", -32700, -(EGBB_FIFTY + 40), 61, -EGBB_RULE_DRAWN, 1},
+        // Drawn by the rule: 64 less a quarter for each of the 67 plies to mate.
+        {"a win whose capture would come a ply too late", 32700, EGBB_FIFTY + 30, 71, 48, 1},
+        {"a loss the rule saves", -32700, -(EGBB_FIFTY + 40), 61, -48, 1},
         {"a loss that comes in time", -32700, -(EGBB_FIFTY + 40), 60, -32700, 1},
-        {"a win the rule draws even from a fresh count", 32700, 0, 0, EGBB_RULE_DRAWN, 1},
+        {"a win the rule draws even from a fresh count", 32700, 0, 0, 48, 1},
+        {"the nearest such win", EGBB_MATE - 1, 0, 0, EGBB_RULE_DRAWN_TOP, 1},
+        {"the farthest", EGBB_MATE - 253, 0, 0, EGBB_RULE_DRAWN, 1},
         {"no fifty-move file for the endgame", 32700, EGBB_NOT_FOUND, 99, 32700, 1},
         {"a draw is not asked about", 0, EGBB_FIFTY + 1, 0, 0, 0},
     };

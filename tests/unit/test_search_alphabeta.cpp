@@ -318,7 +318,7 @@ TEST_F(SearchAlphaBeta, RootMovesIntoAFiftyMoveEndingTakeTheLibraryAnswerAtOnce)
     // The rule's draw of a win is no distance from the root; a mate is.
     pos.ply = 3;
     EXPECT_EQ(bitbase_score_from_root(EGBB_RULE_DRAWN), EGBB_RULE_DRAWN);
-    EXPECT_EQ(bitbase_score_from_root(-EGBB_RULE_DRAWN), -EGBB_RULE_DRAWN);
+    EXPECT_EQ(bitbase_score_from_root(-EGBB_RULE_DRAWN_TOP), -EGBB_RULE_DRAWN_TOP);
     EXPECT_EQ(bitbase_score_from_root(MATE - 10), MATE - 13);
     EXPECT_EQ(bitbase_score_from_root(-(MATE - 10)), -(MATE - 13));
     pos.ply = 0;
