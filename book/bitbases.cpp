@@ -114,10 +114,11 @@ bool probe_arguments(ProbeArguments& a) {
     return true;
 }
 
-// The score of a library win or loss that the fifty-move rule draws: a quarter point a ply nearer
-// the mate, within the band that no distance from the root changes.
+// The score of a library win or loss that the fifty-move rule draws: one more for every four plies
+// nearer the mate, within the band that no distance from the root changes.
 int rule_drawn_score(int result) {
-    const int plies = std::clamp(EGBB_MATE - (result > 0 ? result : -result), 0, 4 * (EGBB_RULE_DRAWN_TOP - EGBB_RULE_DRAWN));
+    const int farthest = 4 * (EGBB_RULE_DRAWN_TOP - EGBB_RULE_DRAWN);
+    const int plies = std::clamp(EGBB_MATE - (result > 0 ? result : -result), 0, farthest);
     const int score = EGBB_RULE_DRAWN_TOP - plies / 4;
     return result > 0 ? score : -score;
 }
