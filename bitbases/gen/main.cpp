@@ -26,10 +26,10 @@ using namespace bitbases;
 
 namespace {
 
-// Positions (both sides to move) a thread makes a second, measured over the first 27 5-men files
-// with 8 threads of a 15-core machine shared with other work (2.8 million a second in all); used
-// for the estimate printed first.
-constexpr double POSITIONS_PER_THREAD_SECOND = 0.35e6;
+// Positions (both sides to move) a thread makes a second, for the estimate printed first: 1.7 to
+// 2.7 million for the one-pawn 5-men files on 5 threads of a quiet 15-core machine, 0.35 million
+// on 8 threads of one shared with other work; taken low, as the threads share the memory.
+constexpr double POSITIONS_PER_THREAD_SECOND = 1.0e6;
 
 struct Options {
     int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
