@@ -101,13 +101,8 @@ int FiftyGeneration::pawn_move(const Men& m, const Move& mv, int side) const {
 }
 
 void FiftyGeneration::set_up(int side, std::uint64_t i) {
-    Placement p;
-    if (!placement_of(eg_, i, p)) {
-        counter(side, i) = NOT_HELD;
-        return;
-    }
-    Men m = men_of(eg_, p);
-    if (in_check(m, side ^ 1)) {
+    Men m;
+    if (!held_men(eg_, i, side, m)) {
         counter(side, i) = NOT_HELD;
         return;
     }
@@ -182,23 +177,18 @@ void FiftyGeneration::pass(int number) {
         progress_.done = 0;
         const std::uint8_t frontier[2] = {ply > 1 ? fifty_win_in(ply - 1) : DRAW, fifty_loss_in(ply - 1)};
         parallel_for(threads_, 2 * n_, progress_.done, [&](std::uint64_t begin, std::uint64_t end) {
-            const std::uint8_t* base = value_.data();
             for (int f = 0; f < 2; ++f) {
                 if (frontier[f] == DRAW) continue;
-                const std::uint8_t* at = base + begin;
-                const std::uint8_t* stop = base + end;
-                while ((at = static_cast<const std::uint8_t*>(std::memchr(at, frontier[f], stop - at))) != nullptr) {
-                    auto k = static_cast<std::uint64_t>(at - base);
-                    retreat(static_cast<int>(k / n_), k % n_, ply, f == 1);
-                    ++at;
-                }
+                for_each_byte(value_.data(), begin, end, frontier[f],
+                              [&](std::uint64_t k) { retreat(static_cast<int>(k / n_), k % n_, ply, f == 1); });
             }
         });
     }
 }
 
 bool FiftyGeneration::run(std::string& error) {
-    before_.assign(2 * n_, 0);
+    // Only pawn moves read the pass before.
+    if (eg_.pawns) before_.assign(2 * n_, 0);
     const int passes = 5 * eg_.pawn_count() + 1;
     for (int number = 1; number <= passes; ++number) {
         pass(number);

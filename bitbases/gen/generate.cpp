@@ -129,13 +129,8 @@ bool Generation::en_passant_reply(const Men& m, int side) const {
 }
 
 void Generation::set_up(int side, std::uint64_t i, std::vector<std::uint64_t>& later) {
-    Placement p;
-    if (!placement_of(eg_, i, p)) {
-        counter(side, i) = NOT_HELD;
-        return;
-    }
-    Men m = men_of(eg_, p);
-    if (in_check(m, side ^ 1)) {
+    Men m;
+    if (!held_men(eg_, i, side, m)) {
         counter(side, i) = NOT_HELD;
         return;
     }
@@ -322,14 +317,9 @@ bool Generation::run(std::string& error) {
         parallel_for(threads_, 2 * n_, progress_.done, [&](std::uint64_t begin, std::uint64_t end) {
             std::vector<std::uint64_t> later;
             std::uint64_t changes = 0;
-            const std::uint8_t* base = value_.data();
-            const std::uint8_t* at = base + begin;
-            const std::uint8_t* stop = base + end;
-            while ((at = static_cast<const std::uint8_t*>(std::memchr(at, frontier, stop - at))) != nullptr) {
-                auto k = static_cast<std::uint64_t>(at - base);
+            for_each_byte(value_.data(), begin, end, frontier, [&](std::uint64_t k) {
                 retreat(static_cast<int>(k / n_), k % n_, ply, later, changes);
-                ++at;
-            }
+            });
             changed_.fetch_add(changes, std::memory_order_relaxed);
             keep_for_later(later);
         });

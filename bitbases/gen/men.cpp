@@ -55,6 +55,13 @@ Men men_of(const Endgame& eg, const Placement& p) {
     return m;
 }
 
+bool held_men(const Endgame& eg, std::uint64_t i, int side, Men& m) {
+    Placement p;
+    if (!placement_of(eg, i, p)) return false;
+    m = men_of(eg, p);
+    return !in_check(m, side ^ 1);
+}
+
 Placement placement_of_men(const Men& m) {
     Placement p;
     p.king[0] = m.square[0];

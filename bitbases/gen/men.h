@@ -32,6 +32,9 @@ struct Men {
 
 // The men of an endgame placed as a placement says.
 Men men_of(const Endgame& eg, const Placement& p);
+// The men of index `i` with `side` to move, or false when the index holds no such position (no
+// placement, or the side not to move in check).
+bool held_men(const Endgame& eg, std::uint64_t i, int side, Men& m);
 // The placement of an endgame's men (in-table positions only).
 Placement placement_of_men(const Men& m);
 

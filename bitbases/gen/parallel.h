@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -26,6 +27,17 @@ void parallel_for(int threads, std::uint64_t total, std::atomic<std::uint64_t>& 
     for (int t = 1; t < threads; ++t) pool.emplace_back(work);
     work();
     for (auto& t : pool) t.join();
+}
+
+// Calls found(k) for every offset k in [begin, end) whose byte in `values` is `code`, in order.
+template <class F>
+void for_each_byte(const std::uint8_t* values, std::uint64_t begin, std::uint64_t end, std::uint8_t code, F&& found) {
+    const std::uint8_t* at = values + begin;
+    const std::uint8_t* stop = values + end;
+    while ((at = static_cast<const std::uint8_t*>(std::memchr(at, code, stop - at))) != nullptr) {
+        found(static_cast<std::uint64_t>(at - values));
+        ++at;
+    }
 }
 
 }  // namespace bitbases
