@@ -131,7 +131,8 @@ std::string root_entry_text() {
 // gives a bound.
 void observe_root_search(int depth, int alpha, int beta, int score) {
     if (previous_observer) previous_observer(depth, alpha, beta, score);
-    if (stop_flag) return;
+    // Lines below the first are written when their iteration ends.
+    if (stop_flag || multipv_output_held) return;
     if (score > alpha && score < beta) {
         if (!is_empty_move(pv[0][0])) write_info(depth, score, "", main_line_text());
         return;

@@ -1,5 +1,6 @@
 #include "search/multipv.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "board/makemove.h"
@@ -10,6 +11,7 @@
 
 int multipv_lines = 1;
 int multipv_line;
+int multipv_output_held;
 
 namespace {
 
@@ -107,6 +109,7 @@ int search_lines(int depth) {
     const int wanted = multipv_lines < MAX_LINES ? multipv_lines : MAX_LINES;
     for (int i = 0; i < wanted && root_move_left(); ++i) {
         multipv_line = i + 1;
+        multipv_output_held = i > 0;
         // The line's own row of the iteration before leads its search.
         if (i < previous_count) row_from_line(previous[i]);
         else if (i > 0) row_from_line(Line{});
@@ -117,10 +120,22 @@ int search_lines(int depth) {
         taken[taken_count++] = found[i].move[0];
         count++;
     }
+    multipv_output_held = 0;
     root_move_allowed = outer_allowed;
+    // Shown best first: a line searched later may have ended above one searched before it.
+    int order[MAX_LINES];
+    for (int i = 0; i < count; ++i) order[i] = i;
+    std::stable_sort(order, order + count, [](int a, int b) { return found[a].score > found[b].score; });
+    // Line 1 has written its thinking as it was searched: again only when another line leads now.
+    for (int j = count > 0 && order[0] == 0 ? 1 : 0; j < count; ++j) {
+        multipv_line = j + 1;
+        row_from_line(found[order[j]]);
+        print_thinking_line(found[order[j]].score);
+    }
     multipv_line = 0;
-    // Row 0 is line 1 again, for the move, the hint, the ponder move and the next iteration.
-    if (count > 0) row_from_line(found[0]);
+    // Row 0 is the best line, for the move, the hint and the ponder move. The lines of the next
+    // iteration start from this one's in the order they were searched.
+    if (count > 0) row_from_line(found[order[0]]);
     if (!stop_flag) {
         for (int i = 0; i < count; ++i) previous[i] = found[i];
         previous_count = count;

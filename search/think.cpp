@@ -38,8 +38,8 @@ void limit_search_plies() {
 }  // namespace
 
 void print_thinking_line(int score) {
-    // Helpers search silently: the main thread alone reports.
-    if (helper_index) return;
+    // Helpers search silently: the main thread alone reports; lines below the first wait.
+    if (helper_index || multipv_output_held) return;
     if (thinking_line_writer) thinking_line_writer(score);
 }
 

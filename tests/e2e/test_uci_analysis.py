@@ -305,10 +305,16 @@ class MultiPV(unittest.TestCase):
     def test_lines_best_first(self):
         checker = Checker()
         try:
-            for base, k, extra in [("startpos moves d2d4", 4, ""), ("fen 7k/8/8/8/8/7P/6q1/K7 w - - 0 1", 5, ""),
-                                   ("startpos", 3, " searchmoves a2a3 b2b3 g1f3 h2h4")]:
+            # The last two: lines searched later end above those searched before them (at depths
+            # 2 to 4; at depth 7 line 2 finds a mate in 6 that line 1 missed).
+            for base, k, depth, extra in [
+                    ("startpos moves d2d4", 4, 5, ""), ("fen 7k/8/8/8/8/7P/6q1/K7 w - - 0 1", 5, 5, ""),
+                    ("startpos", 3, 5, " searchmoves a2a3 b2b3 g1f3 h2h4"),
+                    ("fen 3r3k/p5qp/bp2B1p1/n2P1p2/5N2/Q1R5/P4PPP/6K1 w - - 0 1", 3, 5, ""),
+                    ("fen 3r1r2/p4pk1/bp2p1P1/4P2p/Pq1N1P2/2p4Q/2P3P1/3RK2R w - - 0 1", 3, 7, "")]:
                 with self.subTest(base + extra):
-                    seen = engine_lines(["setoption name MultiPV value %d" % k, "position " + base, "go depth 5" + extra])
+                    seen = engine_lines(["setoption name MultiPV value %d" % k, "position " + base,
+                                         "go depth %d%s" % (depth, extra)])
                     table = last_lines(seen)
                     legal = root_moves(base)
                     allowed = extra.split()[1:] or legal
@@ -324,6 +330,9 @@ class MultiPV(unittest.TestCase):
                         self.assertTrue(set(firsts) <= set(allowed), firsts)
                         for i in lines:
                             self.assertEqual(checker.refused(base, " ".join(lines[i][1])), [], lines[i])
+                        # As GUIs show them: the best score first.
+                        scores = [centipawns(lines[i][0]) for i in sorted(lines)]
+                        self.assertEqual(scores, sorted(scores, reverse=True), (depth, lines))
                     # Lines in order within each depth: line i of a depth comes before line i + 1.
                     order = [(int(m.group(1)), int(m.group(2))) for m in map(LINE.match, seen) if m]
                     for (d0, i0), (d1, i1) in zip(order, order[1:]):
