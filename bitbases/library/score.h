@@ -15,7 +15,8 @@ constexpr int NOT_FOUND = 99999;
 constexpr int MATE = 32767;
 
 // Reads the probe call's arguments (player 0 or 1, squares 0..63, piece codes of endgame.h's
-// piece_of_code or 0 for none) into men; false for any other argument or a square used twice.
+// piece_of_code or 0 for none) into men; false for any other argument, a square used twice or
+// the side not to move in check.
 bool men_of_probe(int player, int white_king, int black_king, int piece1, int square1, int piece2, int square2,
                   int piece3, int square3, ProbeMen& men);
 

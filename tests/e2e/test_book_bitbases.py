@@ -4,6 +4,7 @@ The library is built into egbb/ of the build tree, beside the 3- and 4-men files
 the default path "./egbb/" finds them when the engine runs in the build directory."""
 import ctypes
 import os
+import random
 import re
 import subprocess
 import tempfile
@@ -64,6 +65,21 @@ def text(s):
     return "%c%d" % (chr(ord("a") + s[0]), s[1] + 1)
 
 
+def attacks(kind, colour, at, target, taken):
+    """Whether a man ("QRBNP", colour 0 White) on square number at reaches target, the squares
+    in taken blocking its lines."""
+    dx, dy = target % 8 - at % 8, target // 8 - at // 8
+    if kind == "P":
+        return abs(dx) == 1 and dy == (1 if colour == 0 else -1)
+    if kind == "N":
+        return sorted((abs(dx), abs(dy))) == [1, 2]
+    straight, diagonal = dx == 0 or dy == 0, abs(dx) == abs(dy)
+    if not {"Q": straight or diagonal, "R": straight, "B": diagonal}[kind]:
+        return False
+    step = (dx > 0) - (dx < 0) + 8 * ((dy > 0) - (dy < 0))
+    return all(s not in taken for s in range(at + step, target, step))
+
+
 class BitbasesInXboard(unittest.TestCase):
     def setUp(self):
         if not all(os.path.exists(f) for f in [LIBRARY] + FILES):
@@ -92,6 +108,30 @@ class BitbasesInXboard(unittest.TestCase):
                     self.assertNotIn("Can't unload bitbases", out.decode("latin-1"))
                     if ini is not None:
                         os.remove(os.path.join(cwd, "brenvik.ini"))
+
+    def test_library_answers_no_position_whose_king_is_left_in_check(self):
+        library = ctypes.CDLL(LIBRARY)
+        library.load_egbb_5men(os.path.join(os.path.dirname(LIBRARY), "").encode(), 1 << 20, 0)
+        # White to move, Black's king h6 attacked by the queen h2 (a draw before, not "no answer").
+        self.assertEqual(library.probe_egbb_5men(0, 28, 47, 10, 2, 2, 15, 0, 0), 99999)
+        self.assertNotEqual(library.probe_egbb_5men(1, 28, 47, 10, 2, 2, 15, 0, 0), 99999)
+        rng = random.Random(32)
+        seen = {True: 0, False: 0}
+        while min(seen.values()) < 300:
+            side = rng.randrange(2)
+            kings = rng.sample(range(64), 2)
+            men = [(rng.choice("QRBNP"), rng.randrange(2), rng.randrange(64)) for _ in range(rng.randrange(1, 3))]
+            taken = kings + [m[2] for m in men]
+            if len(set(taken)) < len(taken) or max(abs(kings[0] % 8 - kings[1] % 8), abs(kings[0] // 8 - kings[1] // 8)) < 2:
+                continue
+            if any(k == "P" and at // 8 in (0, 7) for k, _, at in men):
+                continue
+            check = any(c == side and attacks(k, c, at, kings[1 - side], taken) for k, c, at in men)
+            codes = [2 + "QRBNP".index(k) + 6 * c for k, c, _ in men] + [0, 0]
+            squares = [at for _, _, at in men] + [0, 0]
+            score = library.probe_egbb_5men(side, kings[0], kings[1], codes[0], squares[0], codes[1], squares[1], 0, 0)
+            self.assertEqual(score == 99999, check, (side, kings, men, score))
+            seen[check] += 1
 
     def test_console_does_not_load_the_library(self):
         with tempfile.TemporaryDirectory() as empty:

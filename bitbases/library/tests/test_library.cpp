@@ -283,6 +283,22 @@ TEST(ProbeArguments, AreReadAsTheEngineGivesThem) {
         {"code 7, no piece of ours", {0, 4, 60, 7, 0, 0, 0, 0, 0}, false, 0},
         {"code 1, a king", {0, 4, 60, 1, 0, 0, 0, 0, 0}, false, 0},
         {"square -1", {0, 4, 60, 3, -1, 0, 0, 0, 0}, false, 0},
+        // The side not to move in check: no position (its last move left its king attacked).
+        {"queen h2 checks king h6, White to move", {0, 28, 47, 10, 2, 2, 15, 0, 0}, false, 0},
+        {"the same, Black to move", {1, 28, 47, 10, 2, 2, 15, 0, 0}, true, 2},
+        {"queen h2, king h6, a bishop between on h4", {0, 28, 47, 10, 31, 2, 15, 0, 0}, true, 2},
+        {"queen h2, king h6, own king between on h4", {0, 31, 47, 2, 15, 0, 0, 0, 0}, true, 1},
+        {"Black rook a8 checks king e8 along the rank", {1, 60, 0, 9, 56, 0, 0, 0, 0}, false, 0},
+        {"Black bishop h7 checks king b1 over the long diagonal", {1, 1, 40, 10, 55, 0, 0, 0, 0}, false, 0},
+        {"Black bishop h8 and king a2: no diagonal across the board's edge", {1, 8, 40, 10, 63, 0, 0, 0, 0}, true, 1},
+        {"White knight f7 checks king h8", {0, 4, 63, 5, 53, 0, 0, 0, 0}, false, 0},
+        {"White knight f6 and king h8: not a knight's step", {0, 4, 63, 5, 45, 0, 0, 0, 0}, true, 1},
+        {"White pawn g7 checks king h8", {0, 4, 63, 6, 54, 0, 0, 0, 0}, false, 0},
+        {"Black pawn b2 checks king a1", {1, 0, 60, 12, 9, 0, 0, 0, 0}, false, 0},
+        {"White pawn b2 and king a1 of Black: a pawn attacks forward only", {0, 4, 0, 6, 9, 0, 0, 0, 0}, true, 1},
+        {"White pawn a7 and king a8: straight ahead is no attack", {0, 4, 56, 6, 48, 0, 0, 0, 0}, true, 1},
+        {"Black queen d1 checks White king d8, White's rook elsewhere", {1, 59, 20, 3, 0, 8, 3, 0, 0}, false, 0},
+        {"a piece of the side not to move that gives check", {1, 4, 60, 3, 56, 0, 0, 0, 0}, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
