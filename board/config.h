@@ -1,6 +1,5 @@
-// The engine's configuration values. The front end's settings loader fills them once at
-// start-up; every subsystem reads them. Only the bitbase loader changes a field afterwards
-// (egbb_cache_size, to bytes).
+// The engine's configuration values. The front end's settings loader fills them at start-up and
+// the protocols' options change them (frontend/options.h); every subsystem reads them.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +15,7 @@ struct EngineSettings {
     std::uint32_t ecache_entries;
     char egbb_path[SETTING_TEXT_SIZE];
     int egbb_men;
-    int egbb_cache_size;
+    int egbb_cache_size;  // megabytes
     int egbb_load_type;
     char castling_notation[SETTING_TEXT_SIZE];
     char polybook[SETTING_TEXT_SIZE];  // Polyglot book file; asked before the Rebel books

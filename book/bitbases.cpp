@@ -57,12 +57,14 @@ int egbb_library_name(const char* path, char* out, int size) {
     return written >= 0 && written < size;
 }
 
-void load_bitbases() {
-    // The setting keeps the byte count from here on; clamped so that it fits an int.
-    int megabytes = settings.egbb_cache_size;
+int bitbase_cache_bytes(int megabytes) {
     if (megabytes < 0) megabytes = 0;
     if (megabytes > MAX_CACHE_MEGABYTES) megabytes = MAX_CACHE_MEGABYTES;
-    settings.egbb_cache_size = megabytes * BYTES_PER_MEGABYTE;
+    return megabytes * BYTES_PER_MEGABYTE;
+}
+
+void load_bitbases() {
+    const int cache_bytes = bitbase_cache_bytes(settings.egbb_cache_size);
 
     bitbases_loaded = 0;
     char name[SETTING_TEXT_SIZE + 16];
@@ -78,7 +80,7 @@ void load_bitbases() {
     egbb_library = library;
     egbb_probe = probe;
     egbb_probe_fifty = reinterpret_cast<EgbbProbeFunction>(library_function(library, "probe_egbb_fifty"));
-    load(settings.egbb_path, settings.egbb_cache_size, settings.egbb_load_type);
+    load(settings.egbb_path, cache_bytes, settings.egbb_load_type);
     bitbases_loaded = 1;
 }
 

@@ -26,6 +26,8 @@ constexpr int EGBB_FIFTY = 1000;
 // Plies without a capture or pawn move after which the fifty-move rule draws.
 constexpr int EGBB_FIFTY_PLIES = 100;
 
+// The library's cache in bytes for a size in MB, clamped to [0, the largest int count].
+int bitbase_cache_bytes(int megabytes);
 // Loads the library named by the settings; says "EgbbProbe not Loaded!" (book/message.h) when
 // it is missing or lacks an entry point.
 void load_bitbases();

@@ -28,3 +28,11 @@ int read_clamped_int(const char* text, int lo, int hi, int* value, const char** 
     *value = static_cast<int>(v);
     return 1;
 }
+
+int read_whole_number(const char* text, int lo, int hi, int* value) {
+    const char* end = nullptr;
+    int v = 0;
+    if (!read_clamped_int(text, lo, hi, &v, &end) || *end != '\0') return 0;
+    *value = v;
+    return 1;
+}

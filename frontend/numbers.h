@@ -11,3 +11,7 @@ int read_clamped(const char* text, long long lo, long long hi, long long* value,
 
 // The same into an int (lo and hi within the int range).
 int read_clamped_int(const char* text, int lo, int hi, int* value, const char** end = nullptr);
+
+// The whole text one such number (white space before it allowed, nothing after it), clamped to
+// [lo, hi]: 1 with *value set, else 0 with *value unchanged.
+int read_whole_number(const char* text, int lo, int hi, int* value);

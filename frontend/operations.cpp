@@ -118,8 +118,8 @@ int release_bitbases() {
     return unloaded;
 }
 
-void reload_bitbases(int cache_mb, void (*refused)()) {
-    if (!release_bitbases() && refused) refused();
-    settings.egbb_cache_size = cache_mb;  // the loader turns it into bytes
+int reload_bitbases() {
+    const int released = release_bitbases();
     load_bitbases();
+    return released;
 }

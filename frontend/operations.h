@@ -67,9 +67,9 @@ void reload_books();
 // released all the same).
 int release_bitbases();
 
-// The bitbase library released (`refused` called, when given, should it refuse to unload) and
-// loaded again as the settings name it, with a cache of cache_mb megabytes.
-void reload_bitbases(int cache_mb, void (*refused)());
+// The bitbase library released and loaded again as the settings name it: 0 when the old one
+// refused to unload.
+int reload_bitbases();
 
 // Both tables back to zero bytes, as every set-up leaves them; fast at every size, since pages
 // never written are left to the system.

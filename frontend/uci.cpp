@@ -34,16 +34,14 @@ int run_line(const std::string& line) {
     const Words w = split(line);
     if (w.empty()) return 0;
     const std::string& c = w[0];
+    // Options sent in a row load the books and the bitbases once, before the next other command.
+    if (c != "setoption") apply_pending_loads();
     if (c == "uci") cmd_uci();
-    else if (c == "isready") {
-        apply_pending_loads();
-        std::printf("readyok\n");
-    } else if (c == "setoption") cmd_setoption(w);
+    else if (c == "isready") std::printf("readyok\n");
+    else if (c == "setoption") cmd_setoption(w);
     else if (c == "ucinewgame") cmd_ucinewgame();
-    else if (c == "position") {
-        apply_pending_loads();
-        cmd_position(w);
-    } else if (c == "go") cmd_go(w);
+    else if (c == "position") cmd_position(w);
+    else if (c == "go") cmd_go(w);
     else if (c == "quit") return 1;
     // "stop" and "ponderhit" with no search running, "debug", "register" and unknown words:
     // nothing to do.

@@ -22,6 +22,7 @@
 #include "frontend/movetext.h"
 #include "frontend/numbers.h"
 #include "frontend/operations.h"
+#include "frontend/options.h"
 #include "frontend/settings.h"
 #include "frontend/startup.h"
 #include "frontend/thinking.h"
@@ -325,95 +326,10 @@ int edit_line() {
     return 0;
 }
 
-// ---- Engine options: announced by "feature option=" after "protover", set by "option NAME=VALUE"
-// ("option NAME" for a button). One row per setting; a new setting needs a row and its setter.
+// ---- Engine options (frontend/options.h) in xboard's notation: announced by "feature option="
+// after "protover", set by "option NAME=VALUE" ("option NAME" for a button).
 
-enum OptionKind { OPTION_SPIN, OPTION_CHECK, OPTION_STRING, OPTION_FILE, OPTION_PATH, OPTION_COMBO, OPTION_BUTTON };
-
-struct EngineOption {
-    const char* name;
-    OptionKind kind;
-    int min;              // spin
-    int max;              // spin
-    const char* choices;  // combo: the values, " /// " between them
-    // Gets the value read (spin and check: the number, within min and max) and its text.
-    void (*set)(int value, const char* text);
-    std::string (*current)();  // the value announced; nullptr for a button
-};
-
-// The bitbase cache in MB as the ini gave it: the loader turns the setting into bytes.
-int bitbase_cache_mb;
-
-
-void resize_hash(int megabytes) {
-    const int mb = clamp_table_mb(megabytes);
-    if (mb == hash_table_mb()) return;
-    if (!resize_hash_table(mb))
-        std::printf("telluser not enough memory for a %d MB hash table; kept %d MB\n", mb, hash_table_mb());
-}
-
-void copy_setting(char* field, const char* text) { std::snprintf(field, SETTING_TEXT_SIZE, "%s", text); }
-
-void set_hash(int mb, const char*) { resize_hash(mb); }
-
-void set_clear_hash(int, const char*) { clear_tables(); }
-
-void set_own_book(int on, const char*) {
-    settings.use_book = on;
-    copy_setting(settings.ownbook, on ? "on" : "off");
-    reload_books();
-}
-
-void set_main_book(int, const char* text) {
-    copy_setting(settings.mainbook, text);
-    reload_books();
-}
-
-void set_tour_book(int, const char* text) {
-    copy_setting(settings.tourbook, text);
-    reload_books();
-}
-
-void set_polyglot_book(int, const char* text) {
-    copy_setting(settings.polybook, text);
-    reload_books();
-}
-
-void set_best_book_move(int on, const char*) { copy_setting(settings.polybest, on ? "on" : "off"); }
-
-void set_bitbase_path(int, const char* text) {
-    copy_setting(settings.egbb_path, text);
-    reload_bitbases(bitbase_cache_mb, [] { std::printf("telluser can't unload bitbases\n"); });
-}
-
-void set_bitbase_men(int men, const char*) { settings.egbb_men = men; }
-
-void set_castling_notation(int, const char* text) { copy_setting(settings.castling_notation, text); }
-
-void set_multipv(int lines, const char*) { multipv_lines = lines; }
-
-std::string on_off(const char* setting) { return std::strcmp(setting, "on") == 0 ? "1" : "0"; }
-
-constexpr int BITBASE_MEN_MIN = 3;
-constexpr int BITBASE_MEN_MAX = 5;
-
-const EngineOption engine_options[] = {
-    {"Hash", OPTION_SPIN, MIN_TABLE_MB, MAX_TABLE_MB, nullptr, set_hash, [] { return std::to_string(hash_table_mb()); }},
-    {"Clear Hash", OPTION_BUTTON, 0, 0, nullptr, set_clear_hash, nullptr},
-    {"OwnBook", OPTION_CHECK, 0, 1, nullptr, set_own_book, [] { return std::string(settings.use_book ? "1" : "0"); }},
-    {"Book File", OPTION_FILE, 0, 0, nullptr, set_polyglot_book, [] { return std::string(settings.polybook); }},
-    {"Best Book Move", OPTION_CHECK, 0, 1, nullptr, set_best_book_move, [] { return on_off(settings.polybest); }},
-    {"Rebel Main Book", OPTION_FILE, 0, 0, nullptr, set_main_book, [] { return std::string(settings.mainbook); }},
-    {"Rebel Tournament Book", OPTION_FILE, 0, 0, nullptr, set_tour_book,
-     [] { return std::string(settings.tourbook); }},
-    {"Bitbase Path", OPTION_PATH, 0, 0, nullptr, set_bitbase_path, [] { return std::string(settings.egbb_path); }},
-    {"Bitbase Men", OPTION_SPIN, BITBASE_MEN_MIN, BITBASE_MEN_MAX, nullptr, set_bitbase_men,
-     [] { return std::to_string(settings.egbb_men); }},
-    {"Chess960 Castling", OPTION_COMBO, 0, 0, "OO /// HAha", set_castling_notation,
-     [] { return std::string(settings.castling_notation); }},
-    // Each line prints its own thinking lines, best line first at each depth.
-    {"MultiPV", OPTION_SPIN, 1, MAX_LINES, nullptr, set_multipv, [] { return std::to_string(multipv_lines); }},
-};
+void say(const std::string& text) { std::printf("telluser %s\n", text.c_str()); }
 
 // "feature option=\"NAME -KIND ...\"": spin "VALUE MIN MAX", check "0|1", string, file and path
 // "TEXT", combo the choices with a star before the current one.
@@ -422,16 +338,18 @@ void announce_option(const EngineOption& o) {
     std::string text = std::string(o.name) + " -" + kinds[o.kind];
     switch (o.kind) {
     case OPTION_SPIN:
-        text += " " + o.current() + " " + std::to_string(o.min) + " " + std::to_string(o.max);
+        text += " " + std::to_string(option_number(o)) + " " + std::to_string(o.min) + " " + std::to_string(o.max);
         break;
     case OPTION_CHECK:
-    case OPTION_STRING:
+        text += option_number(o) ? " 1" : " 0";
+        break;
+    case OPTION_TEXT:
     case OPTION_FILE:
     case OPTION_PATH:
-        text += " " + o.current();
+        text += " " + option_text(o);
         break;
     case OPTION_COMBO: {
-        const std::string now = o.current();
+        const std::string now = option_text(o);
         const std::string choices = o.choices;
         const std::string separator = " /// ";
         std::size_t start = 0;
@@ -450,23 +368,8 @@ void announce_option(const EngineOption& o) {
     std::printf("feature option=\"%s\"\n", text.c_str());
 }
 
-// A whole decimal number; saturates at the int range.
-int read_number(const char* text, int* value) {
-    char* end = nullptr;
-    const long long v = std::strtoll(text, &end, 10);
-    if (end == text || *end != '\0') return 0;
-    *value = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
-    return 1;
-}
-
-// Whether text is one of a combo's choices.
-int is_choice(const char* choices, const char* text) {
-    const std::string all = std::string(" /// ") + choices + " /// ";
-    return all.find(std::string(" /// ") + text + " /// ") != std::string::npos;
-}
-
 // "option NAME=VALUE" or "option NAME".
-void set_option(const char* args) {
+void set_option_line(const char* args) {
     char text[LINE_SIZE];
     std::snprintf(text, sizeof text, "%s", args);
     std::size_t n = std::strlen(text);
@@ -479,23 +382,17 @@ void set_option(const char* args) {
         *equals = '\0';
         value = equals + 1;
     }
-    for (const EngineOption& o : engine_options) {
-        if (std::strcmp(name, o.name) != 0) continue;
-        int number = 0;
-        if (o.kind == OPTION_SPIN || o.kind == OPTION_CHECK) {
-            if (!read_number(value, &number)) {
-                std::printf("Error (bad option value): %s=%s\n", name, value);
-                return;
-            }
-            number = number < o.min ? o.min : number > o.max ? o.max : number;
-        } else if (o.kind == OPTION_COMBO && !is_choice(o.choices, value)) {
-            std::printf("Error (bad option value): %s=%s\n", name, value);
-            return;
-        }
-        o.set(number, value);
+    const EngineOption* o = find_option(name, OPTION_XBOARD);
+    if (!o) {
+        std::printf("Error (unknown option): %s\n", name);
         return;
     }
-    std::printf("Error (unknown option): %s\n", name);
+    int number = 0;
+    if (read_option_value(*o, OPTION_XBOARD, value, &number) != VALUE_READ) {
+        std::printf("Error (bad option value): %s=%s\n", name, value);
+        return;
+    }
+    set_option(*o, number, value, say);
 }
 
 // The features after "feature myname=..."; the engine's options follow on lines of their own.
@@ -516,20 +413,22 @@ int cmd_protover(const char* args) {
     std::printf("feature myname=\"%s\"", engine_name);
     for (const char* word : feature_words) std::printf(" %s", word);
     std::printf("\n");
-    for (const EngineOption& o : engine_options) announce_option(o);
+    for (int i = 0; i < engine_option_count; ++i)
+        if (engine_options[i].protocols & OPTION_XBOARD) announce_option(engine_options[i]);
     std::printf("feature done=1\n");
     return KEEP_GOING;
 }
 
 int cmd_option(const char* args) {
-    set_option(args);
+    set_option_line(args);
     return KEEP_GOING;
 }
 
-// "memory N": the hash table gets N MB, within the sizes the ini allows.
+// "memory N": the Hash option set to N MB, within its range.
 int cmd_memory(const char* args) {
+    const EngineOption& hash = *find_option("Hash", OPTION_XBOARD);
     int megabytes = 0;
-    if (read_clamped_int(args, INT_MIN, INT_MAX, &megabytes)) resize_hash(megabytes);
+    if (read_clamped_int(args, hash.min, hash.max, &megabytes)) set_option(hash, megabytes, "", say);
     return KEEP_GOING;
 }
 
@@ -697,10 +596,11 @@ int cmd_easy(const char*) {
     return KEEP_GOING;
 }
 
-// "cores N": N search threads from the next search on (at least one).
+// "cores N": the Threads option (which xboard does not list) set to N, within its range.
 int cmd_cores(const char* args) {
-    const long n = std::strtol(args, nullptr, 10);
-    set_search_threads(n < 1 ? 1 : n > MAX_SEARCH_THREADS ? MAX_SEARCH_THREADS : static_cast<int>(n));
+    const EngineOption& threads = *find_option("Threads", 0);
+    int count = 0;
+    if (read_clamped_int(args, threads.min, threads.max, &count)) set_option(threads, count, "", say);
     return KEEP_GOING;
 }
 
@@ -810,6 +710,8 @@ int run_line() {
     // Helpers still unwinding from the last search are done before a command changes anything.
     park_helpers();
     trim_line(line);
+    // Options sent in a row load the books and the bitbases once, before the next other line.
+    if (std::strncmp(line, "option", 6) != 0 || !(line[6] == '\0' || is_blank(line[6]))) apply_due_loads(say);
     if (editing && edit_line()) {
         // The analysis waits for the end of the edit, then takes up the new position.
         if (analyzing) analysis_due = 1;
@@ -879,9 +781,8 @@ void xboard_loop() {
     void (*const previous_writer)(int) = thinking_line_writer;
     thinking_line_writer = write_thinking;
     book_line_writer = write_book_line;
-    reload_books();
-    bitbase_cache_mb = settings.egbb_cache_size;
-    reload_bitbases(bitbase_cache_mb, nullptr);
+    mark_loads_due();
+    apply_due_loads(say);
 
     for (;;) {
         end_if_output_failed();

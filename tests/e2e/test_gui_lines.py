@@ -40,7 +40,9 @@ XBOARD_CASES = [
                            ("wait", r"^feature done=1$"), "mark", "protover 1", ("none", FEATURE)]),
     ("memory_is_hash_size", ["mark", "memory 300", ("memory_grows", 250)]),
     ("options_read_back", ["mark", "option Hash=300", ("memory_grows", 250),
-                           "option Book File=gone.bin", ("wait", r"^Polyglot book not loaded: gone\.bin is missing$"),
+                           # Options load the books once, before the next line of another kind.
+                           "option Book File=gone.bin", "ping 700",
+                           ("wait", r"^Polyglot book not loaded: gone\.bin is missing$"), ("wait", r"^pong 700$"),
                            "option Hash=lots", ("wait", r"^Error \(bad option value\): Hash=lots$"),
                            "option Chess960 Castling=XY", ("wait", r"^Error \(bad option value\)"),
                            "option No Such Thing=1", ("wait", r"^Error \(unknown option\): No Such Thing$")]),

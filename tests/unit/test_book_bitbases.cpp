@@ -218,7 +218,9 @@ TEST_F(BitbaseTest, MissingLibraryIsReported) {
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "EgbbProbe not Loaded!\n");
         EXPECT_EQ(bitbases_loaded, 0);
         EXPECT_EQ(egbb_probe, nullptr);
-        EXPECT_EQ(settings.egbb_cache_size, c.bytes);
+        // The setting stays in MB (the options show it); the library is given bytes.
+        EXPECT_EQ(settings.egbb_cache_size, c.megabytes);
+        EXPECT_EQ(bitbase_cache_bytes(c.megabytes), c.bytes);
     }
 }
 
@@ -249,7 +251,7 @@ TEST_F(BitbaseTest, LibraryScoresKnownPositions) {
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(said.empty() || said.find("(0 of 5 of 3 men, 0 of 30 of 4 men,") != std::string::npos) << said;
     ASSERT_EQ(bitbases_loaded, 1);
-    EXPECT_EQ(settings.egbb_cache_size, 33554432);
+    EXPECT_EQ(settings.egbb_cache_size, 32);
 
     struct Case {
         const char* name;

@@ -5,6 +5,7 @@
 #include "board/position.h"
 #include "frontend/uci.h"
 #include "frontend/uci_go.h"
+#include "frontend/options.h"
 #include "frontend/uci_options.h"
 #include "search/hash.h"
 #include "frontend/numbers.h"
@@ -47,21 +48,23 @@ TEST(UciText, OptionValuesClampedOrRefused) {
         int ok;
         int value;
     };
+    const EngineOption& hash = *find_option("hash", OPTION_UCI, true);
+    const EngineOption& own_book = *find_option("OwnBook", OPTION_UCI);
     const Case spins[] = {
         {"16", 1, 16}, {"99999", 1, 4095}, {"-5", 1, 1}, {"+7", 1, 7}, {"99999999999999999999999", 1, 4095},
         {"", 0, 0}, {"abc", 0, 0}, {"12x", 0, 0}, {"1 2", 0, 0}, {"-", 0, 0},
     };
     for (const Case& c : spins) {
         int v = 0;
-        EXPECT_EQ(uci_spin_value(c.text, 1, 4095, &v), c.ok) << c.text;
+        EXPECT_EQ(read_option_value(hash, OPTION_UCI, c.text, &v) == VALUE_READ, c.ok == 1) << c.text;
         if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text;
         }
     }
-    const Case checks[] = {{"true", 1, 1}, {"FALSE", 1, 0}, {"True", 1, 1}, {"yes", 0, 0}, {"", 0, 0}};
+    const Case checks[] = {{"true", 1, 1}, {"FALSE", 1, 0}, {"True", 1, 1}, {"yes", 0, 0}, {"", 0, 0}, {"1", 0, 0}};
     for (const Case& c : checks) {
         int v = -1;
-        EXPECT_EQ(uci_check_value(c.text, &v), c.ok) << c.text;
+        EXPECT_EQ(read_option_value(own_book, OPTION_UCI, c.text, &v) == VALUE_READ, c.ok == 1) << c.text;
         if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text;
         }
