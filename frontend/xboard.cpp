@@ -239,10 +239,12 @@ void castle_word(int king_side) {
     input_move(pos.king_square[pos.side], castle_target(pos.side, king_side), MOVE_CASTLE);
 }
 
-// A position no game can reach is refused and the game goes on as it was.
-void set_up_if_legal(const char* compact) {
+// A position no game can reach is refused and the game goes on as it was. The refusal names the
+// position as the GUI wrote it (shown): pychess stops an analysis with an empty board and hides
+// only the refusal that names it.
+void set_up_if_legal(const char* compact, const char* shown) {
     if (set_up_reachable(compact, settings.castling_notation) != SET_UP) {
-        std::printf("tellusererror Illegal position\n");
+        std::printf("tellusererror Illegal position: %s\n", shown);
         return;
     }
     computer_side = EMPTY;
@@ -290,7 +292,22 @@ void finish_edit() {
     if (n == castling_start) compact[n++] = '-';
     compact[n++] = '-';
     compact[n] = '\0';
-    set_up_if_legal(compact);
+    // The edited board as a FEN for the refusal, runs of empty squares as digits.
+    std::string shown;
+    for (int row = 0; row < 8; ++row) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            const char sq = edit_board[row * 8 + file];
+            if (sq == '1') ++empty;
+            if (sq == '1' && file < 7) continue;
+            if (empty) shown += static_cast<char>('0' + empty);
+            if (sq != '1') shown += sq;
+            empty = 0;
+        }
+        if (row < 7) shown += '/';
+    }
+    shown += std::string(" ") + compact[71] + " " + std::string(compact + castling_start, n - 1 - castling_start) + " -";
+    set_up_if_legal(compact, shown.c_str());
 }
 
 // One line of edit mode; 0 when it is no edit command (edit mode has then ended).
@@ -537,7 +554,10 @@ int cmd_setboard(const char* args) {
     std::sscanf(args, "%255s %255s %255s %255s", field[0], field[1], field[2], field[3]);
     char compact[4 * LINE_SIZE];
     std::snprintf(compact, sizeof compact, "%s%s%s%s", field[0], field[1], field[2], field[3]);
-    set_up_if_legal(compact);
+    char shown[LINE_SIZE];
+    std::snprintf(shown, sizeof shown, "%s", args);
+    trim_line(shown);
+    set_up_if_legal(compact, shown);
     return KEEP_GOING;
 }
 

@@ -24,10 +24,14 @@ UNREACHABLE = [
     ("side_not_to_move_in_check", "4k3/8/8/8/8/8/8/4K2r b - - 0 1"),
     ("nine_pawns", "4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1"),
     ("crowded_queens", "QQQQQ3/Q5KQ/Q4Q1k/Q6Q/Q6Q/Q6Q/Q6Q/1QQQQQQQ w - - 0 1"),
+    # pychess ends an analysis with "exit" and this board; it hides only a refusal naming it.
+    ("empty_board", "8/8/8/8/8/8/8/8 w - - 0 1"),
 ]
 
 HOSTILE_XBOARD = [
-    ("setboard_" + name, ["new", "force", "setboard " + fen, ("wait", r"^tellusererror Illegal position$")]
+    # The refusal names the board as it came.
+    ("setboard_" + name, ["new", "force", "setboard " + fen,
+                          ("wait", r"^tellusererror Illegal position: %s$" % re.escape(fen))]
      + START_MOVE_KEPT) for name, fen in UNREACHABLE
 ] + [
     # Edit mode as GUIs use it when setboard is not available: the right position, castling
@@ -41,8 +45,9 @@ HOSTILE_XBOARD = [
     ("edit_black_to_move", ["new", "force", "a2a3", "edit", "#", "Ke1", "c", "Ke8", "Pa7", ".", "a7a5",
                             ("gone", "Illegal")]),
     ("edit_square_cleared", ["new", "force", "edit", "xe2", ".", "e1e2", ("gone", "Illegal")]),
-    ("edit_unreachable_refused", ["new", "force", "edit", "#", "Ke1", ".",
-                                  ("wait", r"^tellusererror Illegal position$")] + START_MOVE_KEPT),
+    ("edit_unreachable_refused", ["new", "force", "edit", "#", "Ke1", "Rh1", "Ra1", "Pb2", ".",
+                                  ("wait", r"^tellusererror Illegal position: 8/8/8/8/8/8/1P6/R3K2R w KQ -$")]
+     + START_MOVE_KEPT),
     ("edit_left_by_other_command", ["new", "force", "edit", "ping 4", ("wait", r"^pong 4$")] + START_MOVE_KEPT),
 ]
 

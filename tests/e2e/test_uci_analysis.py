@@ -237,7 +237,7 @@ class UciAnalysis(unittest.TestCase):
 XBOARD_CASES = [
     ("refused_move", ["new", "force", "e2e4", "e1e3", "e7e5"], "startpos moves e2e4 e7e5", r"^Illegal move: e1e3$"),
     ("refused_board", ["new", "force", "d2d4", "setboard 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1"], "startpos moves d2d4",
-     r"^tellusererror Illegal position$"),
+     r"^tellusererror Illegal position: 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1$"),
 ]
 
 
