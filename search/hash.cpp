@@ -81,9 +81,17 @@ HashEntry read_slot(const HashEntry& slot) {
 // The draft alone, for the replacement rule (whatever position the slot holds).
 int read_draft(const HashEntry& slot) { return high_of(load_word(slot, 1)); }
 
+#ifdef BRENVIK_SEARCH_STATS
+// The storing thread in the padding; 0 (none) in every other build.
+int owner_of(const HashEntry& slot) { return high_of(load_word(slot, 4)); }
+int owner_mark() { return stats_owner_mark(); }
+#else
+constexpr int owner_mark() { return 0; }
+#endif
+
 void write_slot(HashEntry& slot, HashKey key, int bound, int draft, int score, const Move& move) {
     const std::uint64_t w1 = pair(bound, draft), w2 = pair(score, move.from), w3 = pair(move.to, move.type),
-                        w4 = pair(move.score, 0);
+                        w4 = pair(move.score, owner_mark());
     store_word(slot, 0, key ^ w1 ^ w2 ^ w3 ^ w4);
     store_word(slot, 1, w1);
     store_word(slot, 2, w2);
@@ -106,7 +114,15 @@ int hash_permille() {
 int probe_hash(int draft, int beta, int* bound, Move* hash_move, int* null_ok) {
     *bound = HASH_NONE;
     *hash_move = NO_MOVE;
-    const HashEntry entry = read_slot(slot_of_position());
+    const HashEntry& slot = slot_of_position();
+    const HashEntry entry = read_slot(slot);
+#ifdef BRENVIK_SEARCH_STATS
+    search_stats.probes++;
+    if (entry.key == pos.hash) {
+        search_stats.hits++;
+        if (entry.draft >= draft) search_stats.deep_hits[stats_owner_class(owner_of(slot))]++;
+    }
+#endif
     if (entry.key != pos.hash) return HASH_MISS;
     // The move serves ordering even when the entry is too shallow for its score. It is never
     // made as it stands: the search gives its bonus to the generated move of the same squares,
@@ -125,6 +141,15 @@ int probe_hash(int draft, int beta, int* bound, Move* hash_move, int* null_ok) {
 
 void store_hash(int draft, int bound, int score, Move move) {
     HashEntry& slot = slot_of_position();
+#ifdef BRENVIK_SEARCH_STATS
+    search_stats.stores++;
+    if (draft < read_draft(slot)) {
+        search_stats.refused++;
+    } else if (read_draft(slot) != 0) {
+        if (owner_of(slot) != owner_mark()) search_stats.over_other_thread++;
+        if (read_slot(slot).key != pos.hash) search_stats.over_other_position++;
+    }
+#endif
     if (draft < read_draft(slot)) return;
     // Distance from the root to distance from this position.
     if (score > MATE_BOUND) score += pos.ply;

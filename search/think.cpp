@@ -73,6 +73,9 @@ Move iterate(int first, int deepest, int legal_root_moves, int engine_side) {
     Move best = NO_MOVE;
     for (int d = first; d <= deepest;) {
         iteration_depth = d;
+#ifdef BRENVIK_SEARCH_STATS
+        if (main_thread) main_iteration.store(d, std::memory_order_relaxed);
+#endif
         // Several lines: each runs its own windows, and the iteration ends inside them.
         const bool lines = main_thread && multipv_lines > 1;
         if (!lines) follow_pv = 1;
@@ -143,6 +146,9 @@ Move think() {
     start_helper_searches(deepest, computer_side);
     Move best = iterate(1, deepest, legal_root_moves, computer_side);
     stop_helper_searches();
+#ifdef BRENVIK_SEARCH_STATS
+    add_search_stats();
+#endif
     // Stopped before any root move was searched to the end: still a legal move to give.
     if (is_empty_move(best)) best = first_legal;
     return best;

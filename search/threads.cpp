@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -18,7 +19,8 @@ PER_THREAD int helper_index;
 
 namespace {
 
-struct Helper {
+// A cache line of its own: each helper writes its count at every poll.
+struct alignas(64) Helper {
     std::thread thread;
     std::atomic<long long> nodes{0};  // of the current think, as of the helper's last poll
 };
@@ -74,6 +76,9 @@ void helper_main(Helper* self, int index, std::uint32_t cache_entries, int seen,
         root_move_allowed = pool.root_allowed;
         helper_think(index, pool.root_deepest, pool.root_engine_side);
         self->nodes.store(nodes, std::memory_order_relaxed);
+#ifdef BRENVIK_SEARCH_STATS
+        add_search_stats();
+#endif
         guard.lock();
         if (--pool.busy == 0) pool.parked.notify_all();
     }
@@ -147,10 +152,66 @@ void park_helpers() {
     stop_flag = flag_after_park;
 }
 
-void publish_helper_nodes() { node_count_slot->store(nodes, std::memory_order_relaxed); }
+void publish_helper_nodes() {
+    node_count_slot->store(nodes, std::memory_order_relaxed);
+#ifdef BRENVIK_SEARCH_STATS
+    static PER_THREAD long long counted;
+    if (nodes < counted) counted = 0;
+    int ahead = iteration_depth - main_iteration.load(std::memory_order_relaxed);
+    ahead = ahead < -3 ? -3 : ahead > 3 ? 3 : ahead;
+    search_stats.by_depth[ahead + 3] += nodes - counted;
+    counted = nodes;
+#endif
+}
 
 long long searched_nodes() {
     long long n = nodes;
     for (const auto& h : pool.helpers) n += h->nodes.load(std::memory_order_relaxed);
     return n;
 }
+
+#ifdef BRENVIK_SEARCH_STATS
+PER_THREAD SearchStats search_stats;
+std::atomic<int> main_iteration;
+
+namespace {
+
+std::mutex stats_lock;
+SearchStats stats_sums[MAX_SEARCH_THREADS];
+
+// Every thread's sums, one line each, as the program ends.
+struct StatsPrinter {
+    ~StatsPrinter() {
+        park_helpers();
+        std::lock_guard<std::mutex> guard(stats_lock);
+        for (int i = 0; i < MAX_SEARCH_THREADS; i++) {
+            const SearchStats& s = stats_sums[i];
+            if (s.nodes == 0) continue;
+            std::fprintf(stderr, "stats thread %d nodes %lld probes %lld hits %lld deep_self %lld deep_main %lld "
+                         "deep_other %lld stores %lld refused %lld over_thread %lld over_position %lld by_depth",
+                         i, s.nodes, s.probes, s.hits, s.deep_hits[0], s.deep_hits[1], s.deep_hits[2], s.stores,
+                         s.refused, s.over_other_thread, s.over_other_position);
+            for (long long n : s.by_depth) std::fprintf(stderr, " %lld", n);
+            std::fprintf(stderr, "\n");
+        }
+    }
+} stats_printer;
+
+}  // namespace
+
+void add_search_stats() {
+    search_stats.nodes = nodes;
+    std::lock_guard<std::mutex> guard(stats_lock);
+    SearchStats& sum = stats_sums[helper_index];
+    sum.nodes += search_stats.nodes;
+    sum.probes += search_stats.probes;
+    sum.hits += search_stats.hits;
+    for (int i = 0; i < 3; i++) sum.deep_hits[i] += search_stats.deep_hits[i];
+    sum.stores += search_stats.stores;
+    sum.refused += search_stats.refused;
+    sum.over_other_thread += search_stats.over_other_thread;
+    sum.over_other_position += search_stats.over_other_position;
+    for (int i = 0; i < 7; i++) sum.by_depth[i] += search_stats.by_depth[i];
+    search_stats = SearchStats{};
+}
+#endif

@@ -4,6 +4,8 @@
 // main thread alone reads input, watches the clock, prints and decides the move.
 #pragma once
 
+#include <atomic>
+
 #include "board/position.h"
 
 constexpr int MAX_SEARCH_THREADS = 256;
@@ -33,3 +35,27 @@ void park_helpers();
 void publish_helper_nodes();
 // Nodes of the current think over every thread (the helpers' as of their last poll).
 long long searched_nodes();
+
+#ifdef BRENVIK_SEARCH_STATS
+// A measurement build (cmake -DBRENVIK_SEARCH_STATS=ON) counts per thread what the threads share
+// and repeat, and writes the sums over the program's searches to stderr as it exits. Table slots
+// then also hold who stored them: the searched tree stays the same.
+struct SearchStats {
+    long long nodes = 0;
+    long long probes = 0, hits = 0;
+    long long deep_hits[3] = {};  // deep enough for the score, stored by: itself, main thread, another helper
+    long long stores = 0, refused = 0;  // refused: the slot held a greater draft
+    long long over_other_thread = 0, over_other_position = 0;  // stores over a used slot
+    long long by_depth[7] = {};  // a helper's nodes by its iteration minus the main thread's, -3..+3
+};
+extern PER_THREAD SearchStats search_stats;
+// The main thread's iteration in progress, for the helpers' by_depth.
+extern std::atomic<int> main_iteration;
+// A thread's counts of a finished search into the program's sums.
+void add_search_stats();
+// The owner mark of a store (the thread, counted from 1) and its class for a prober.
+inline int stats_owner_mark() { return helper_index + 1; }
+inline int stats_owner_class(int mark) {
+    return mark - 1 == helper_index ? 0 : mark == 1 ? 1 : 2;
+}
+#endif
