@@ -41,6 +41,9 @@ std::string read_header(std::FILE* file, const Endgame& eg, std::uint32_t encodi
     return check_header(header, eg, static_cast<std::uint64_t>(size), encoding);
 }
 
+// Bytes read at a time while a file is checked: whole blocks.
+constexpr std::size_t CHECK_READ_BYTES = 128 * BLOCK_BYTES;
+
 int nearest_load_type(int load_type) { return std::clamp(load_type, int{LOAD_CACHED}, int{LOAD_ALL_WHOLE}); }
 
 }  // namespace
@@ -181,18 +184,27 @@ void Tables::open(Slot& slot) {
     Header header;
     std::string why = read_header(file, *slot.endgame, slot.encoding, header);
     const bool whole = keeps_whole(*slot.endgame);
+    std::vector<std::uint64_t> block_sums;
     std::vector<std::uint8_t> data;
     if (why.empty()) {
         // The whole data is checked before the first answer; kept when the load type says so.
         const std::uint64_t size = 2 * header.positions;
         if (whole) data.resize(size);
-        std::vector<std::uint8_t> piece(whole ? 0 : BLOCK_BYTES);
+        std::vector<std::uint8_t> piece(whole ? 0 : CHECK_READ_BYTES);
+        if (!whole) block_sums.reserve(static_cast<std::size_t>((size + BLOCK_BYTES - 1) / BLOCK_BYTES));
         Checksum sum;
-        for (std::uint64_t at = 0; at < size && why.empty(); at += BLOCK_BYTES) {
-            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(BLOCK_BYTES, size - at));
+        for (std::uint64_t at = 0; at < size && why.empty(); at += CHECK_READ_BYTES) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(CHECK_READ_BYTES, size - at));
             std::uint8_t* into = whole ? data.data() + at : piece.data();
-            if (std::fread(into, 1, n, file) != n) why = "read failed";
-            else sum.update(into, n);
+            if (std::fread(into, 1, n, file) != n) {
+                why = "read failed";
+                break;
+            }
+            sum.update(into, n);
+            // Each block's own checksum: what a later read of it through the cache must match.
+            if (!whole)
+                for (std::size_t b = 0; b < n; b += BLOCK_BYTES)
+                    block_sums.push_back(checksum(into + b, std::min(BLOCK_BYTES, n - b)));
             // The library is being unloaded or loaded anew: the slot goes with it, unsaid.
             if (stopping_) {
                 std::fclose(file);
@@ -211,6 +223,8 @@ void Tables::open(Slot& slot) {
         std::fclose(file);
         slot.whole = std::move(data);
     } else {
+        slot.bad_blocks = std::make_unique<std::atomic<bool>[]>(block_sums.size());
+        slot.block_sums = std::move(block_sums);
         slot.file = file;
     }
     slot.state.store(READY, std::memory_order_release);
@@ -222,7 +236,18 @@ bool Tables::read_block(Slot& slot, std::uint32_t block, std::vector<std::uint8_
     const std::uint64_t at = static_cast<std::uint64_t>(block) * BLOCK_BYTES;
     if (at >= size) return false;
     out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(BLOCK_BYTES, size - at)));
-    return seek_to(slot.file, sizeof(Header) + at) && std::fread(out.data(), 1, out.size(), slot.file) == out.size();
+    if (seek_to(slot.file, sizeof(Header) + at) && std::fread(out.data(), 1, out.size(), slot.file) == out.size() &&
+        checksum(out.data(), out.size()) == slot.block_sums[block])
+        return true;
+    // Changed, cut short or damaged since its check: that block's positions get no answer from
+    // now on; the blocks that still match (or were read before) keep answering.
+    slot.bad_blocks[block].store(true, std::memory_order_relaxed);
+    if (!slot.said_bad.exchange(true))
+        say_("bitbases: " + slot.path + ": block " + std::to_string(block) +
+             " no longer matches the file as checked (changed or damaged since); endgame " + slot.endgame->name +
+             (slot.encoding == ENCODING_FIFTY ? " is probed without the fifty-move rule" : " is not probed") +
+             " in the blocks that do not match");
+    return false;
 }
 
 Answer Tables::probe(const ProbeMen& men) { return probe_slot(0, men); }
@@ -248,18 +273,14 @@ Answer Tables::probe_slot(std::size_t first, const ProbeMen& men) {
     const std::uint64_t offset = static_cast<std::uint64_t>(at.side) * slot.positions + at.index;
     if (!slot.whole.empty()) return {true, slot.whole[offset]};
 
+    const auto block = static_cast<std::uint32_t>(offset / BLOCK_BYTES);
+    if (slot.bad_blocks[block].load(std::memory_order_relaxed)) return {};
     std::uint8_t value = 0;
-    const auto fill = [this, &slot](std::uint32_t, std::uint32_t block, std::vector<std::uint8_t>& out) {
-        return read_block(slot, block, out);
+    const auto fill = [this, &slot](std::uint32_t, std::uint32_t b, std::vector<std::uint8_t>& out) {
+        return read_block(slot, b, out);
     };
-    if (cache_.read(static_cast<std::uint32_t>(number), static_cast<std::uint32_t>(offset / BLOCK_BYTES),
-                    offset % BLOCK_BYTES, &value, 1, fill))
+    if (cache_.read(static_cast<std::uint32_t>(number), block, offset % BLOCK_BYTES, &value, 1, fill))
         return {true, value};
-    // The file went short or unreadable after its check: no more answers from it, said once.
-    int ready = READY;
-    if (slot.state.compare_exchange_strong(ready, REFUSED))
-        say_("bitbases: " + slot.path + ": read failed; endgame " + slot.endgame->name +
-             (slot.encoding == ENCODING_FIFTY ? " is probed without the fifty-move rule" : " is not probed"));
     return {};
 }
 

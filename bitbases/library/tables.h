@@ -1,6 +1,8 @@
 // The library's tables: one slot per endgame, its file found in the folder the engine names,
 // checked before any answer is taken from it, then read whole or block by block through the
-// cache as the load type says. Probes may come from several threads at once.
+// cache as the load type says. A block read from disk is checked again against the checksum it
+// had when the file was checked, so that a file changed in place gives no answer rather than a
+// wrong one. Probes may come from several threads at once.
 #pragma once
 
 #include <atomic>
@@ -29,8 +31,9 @@ namespace bitbases {
 // Other values count as the nearest of these.
 enum LoadType : int { LOAD_CACHED = 0, LOAD_SMALL_WHOLE = 1, LOAD_SMALL_AT_START = 2, LOAD_ALL_WHOLE = 3 };
 
-// Bytes of the data read from a file at a time, and the cache's unit.
-constexpr std::size_t BLOCK_BYTES = 64 * 1024;
+// The cache's unit, read from a file at a time, each checked against its checksum taken when the
+// file was checked. Small, so that a probe that misses the cache reads and checks little.
+constexpr std::size_t BLOCK_BYTES = 8 * 1024;
 // Men of the endgames that load types 1 and 2 keep whole.
 constexpr int SMALL_ENDGAME_MEN = 4;
 // A file with more data than this is checked by a thread of the library after its first probe
@@ -94,6 +97,11 @@ private:
         std::vector<std::uint8_t> whole;  // the data, when read whole
         std::FILE* file = nullptr;     // else the open file, read through the cache
         std::mutex reading;            // one block read at a time per file
+        // For a file read through the cache: each block's checksum taken at the check, and the
+        // blocks that no longer match it (never answered again).
+        std::vector<std::uint64_t> block_sums;
+        std::unique_ptr<std::atomic<bool>[]> bad_blocks;
+        std::atomic<bool> said_bad{false};
     };
 
     bool keeps_whole(const Endgame& eg) const;
@@ -101,6 +109,8 @@ private:
     Answer probe_slot(std::size_t first, const ProbeMen& men);
     // Checks the file of a slot (header, size, data checksum) and makes it READY or REFUSED.
     void open(Slot& slot);
+    // Reads a block of a cached file; false when it cannot be read or no longer matches its
+    // checksum (the block is then marked bad and the file's one line said).
     bool read_block(Slot& slot, std::uint32_t block, std::vector<std::uint8_t>& out);
     void refuse(Slot& slot, const std::string& why);
     // Hands the slot (CHECKING from now on) to the checking thread, started when first needed.

@@ -6,6 +6,7 @@ import ctypes
 import os
 import random
 import re
+import shutil
 import subprocess
 import tempfile
 import unittest
@@ -275,6 +276,42 @@ class BitbasesInXboard(unittest.TestCase):
                         self.assertEqual(walked[-1], XBOARD_MATE + mates[moves], walked)
                     else:
                         self.assertTrue(all(abs(s) < 1000 for s in walked[-3:]), walked)
+    def test_a_file_copied_over_after_its_check_gives_no_answer_from_the_copy(self):
+        # Black to move wins (read from the KQKR file, colours flipped). The file is checked at
+        # the first search, then overwritten in place (the same inode, as cp does) by the KQKQ
+        # file of the same size; with a 1 MB cache the second search reads blocks anew, and must
+        # not take their values: it finds the win itself or with the blocks still cached.
+        kqkr = os.path.join(BUILD, "egbb", "kqkr.bvk")
+        if not os.path.exists(kqkr):
+            self.skipTest("no KQKR file in " + os.path.dirname(kqkr))
+        folder = os.path.join(self.tmp.name, "egbb")
+        os.mkdir(folder)
+        for name in ("egbbso.so", "kqkr.bvk", "kqkq.bvk", "kqk.bvk", "krk.bvk"):
+            shutil.copy(os.path.join(BUILD, "egbb", name), folder)
+        with open(os.path.join(self.tmp.name, "brenvik.ini"), "w") as f:
+            f.write("ownbook off\npath %s/\nload_type 0\ncache_size 1\n" % folder)
+        engine = Engine(cwd=self.tmp.name)
+
+        def last_score(depth):
+            for line in ["new", "force", "post", "setboard 1R6/8/8/4k2q/8/4K3/8/8 b - - 0 1", "sd %d" % depth,
+                         "go"]:
+                engine.send(line)
+            engine.expect_prefix("move ", timeout=60)
+            found = [int(m.group(2)) for m in map(THINKING.match, engine.seen) if m]
+            engine.seen.clear()
+            self.assertTrue(found, "no thinking lines")
+            return found[-1]
+
+        try:
+            engine.send("xboard")
+            engine.send("protover 2")
+            self.assertEqual(last_score(6), XBOARD_MATE + 21)
+            shutil.copyfile(os.path.join(folder, "kqkq.bvk"), os.path.join(folder, "kqkr.bvk"))
+            self.assertGreater(last_score(8), 300)
+        finally:
+            engine.send("quit")
+            engine.close()
+
 
 if __name__ == "__main__":
     unittest.main()

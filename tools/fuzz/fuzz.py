@@ -17,6 +17,12 @@ moves of each position: set-ups of positions from random games with odd en-passa
 moves, white/black/playother side flips, undo/remove/force/go/new, lines longer than a command
 (with a command hidden past the limit), carriage returns and control bytes around commands, and
 numbers past every range; every engine move (xboard "move", UCI "bestmove") is checked.
+Bitbase sessions (when the bitbase library and the 3- and 4-men files are beside the engine, in
+egbb/) give the engine a folder of its own with the KQKR file, score positions of it, then change
+the file in place while the engine keeps it open (overwritten by another file of the same size,
+a run of bytes overwritten, cut short, lengthened) and score them again:
+  wrong      after the change, a position the file scored as a win or a loss got a draw or the
+             other sign, or one it scored as a draw got a mate (an answer taken from changed data)
 Failing sessions are written to --keep (input lines and the error stream) for replay.
 Not a CI test.
 
@@ -27,6 +33,7 @@ import concurrent.futures
 import os
 import queue
 import random
+import shutil
 import string
 import subprocess
 import sys
@@ -536,6 +543,195 @@ class TrackedUci:
         return None
 
 
+def bitbase_sources(engine, files):
+    """The library beside the engine and the folder of the files a bitbase session uses, or None."""
+    library = os.path.join(os.path.dirname(engine), "egbb", "egbbso.so")
+    files = files or os.path.dirname(library)
+    if os.path.isfile(library) and all(os.path.isfile(os.path.join(files, name)) for name in BITBASE_FILES):
+        return library, files
+    return None
+
+
+BITBASE_FILES = ("kqkr.bvk", "kqkq.bvk", "kqk.bvk", "krk.bvk")
+BITBASE_FEN = "1R6/8/8/4k2q/8/4K3/8/8 b - - 0 1"  # Black wins: read as KQKR, colours flipped
+
+
+def random_kqkr_fen(r):
+    """A legal KQKR position (either colour holding the queen), the side not to move not in check."""
+    while True:
+        squares = r.sample(range(64), 4)
+        board = [""] * 64
+        flip = r.random() < 0.5
+        for sq, man in zip(squares, "KQkr" if not flip else "kqKR"):
+            board[sq] = man
+        ranks = []
+        for rank in range(7, -1, -1):
+            text, empty = "", 0
+            for file in range(8):
+                cell = board[rank * 8 + file]
+                if cell:
+                    text += (str(empty) if empty else "") + cell
+                    empty = 0
+                else:
+                    empty += 1
+            ranks.append(text + (str(empty) if empty else ""))
+        side = r.choice("wb")
+        placement = "/".join(ranks)
+        other = "b" if side == "w" else "w"
+        wk, bk = board.index("K"), board.index("k")
+        if max(abs(wk % 8 - bk % 8), abs(wk // 8 - bk // 8)) <= 1:
+            continue
+        if oracle().in_check("%s %s - - 0 1" % (placement, other)):
+            continue
+        return "%s %s - - 0 1" % (placement, side)
+
+
+def change_in_place(r, path):
+    """Changes a bitbase file without making a new one (the same inode, as cp over it does)."""
+    size = os.path.getsize(path)
+    kind = r.randrange(4)
+    if kind == 0:
+        with open(os.path.join(os.path.dirname(path), "kqkq.bvk"), "rb") as f:
+            other = f.read()
+        with open(path, "r+b") as f:
+            f.truncate(0)
+            f.write(other)
+        return "overwritten by kqkq.bvk"
+    with open(path, "r+b") as f:
+        if kind == 1:
+            at, length = r.randrange(128, size), r.randrange(1, 300000)
+            f.seek(at)
+            f.write(os.urandom(min(length, size - at)))
+            return "%d bytes from %d overwritten" % (min(length, size - at), at)
+        if kind == 2:
+            at = r.randrange(128, size)
+            f.truncate(at)
+            return "cut to %d bytes" % at
+        f.seek(0, os.SEEK_END)
+        f.write(bytes(r.randrange(256) for _ in range(r.randrange(1, 5000))))
+        return "lengthened"
+
+
+def uci_score(lines):
+    """The last score of a search's info lines, mate scores as +-(100000 - plies)."""
+    score = None
+    for line in lines:
+        words = line.split()
+        if "score" in words and words[0] == "info":
+            at = words.index("score")
+            kind, value = words[at + 1], int(words[at + 2])
+            score = value if kind == "cp" else (100000 - 2 * abs(value)) * (1 if value > 0 else -1)
+    return score
+
+
+def run_bitbase_session(engine, sources, seed, limit):
+    """Scores KQKR positions with the file as made, changes it in place, scores them again."""
+    r = random.Random(seed)
+    env = dict(os.environ)
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1")
+    fens = [BITBASE_FEN] + [random_kqkr_fen(r) for _ in range(r.randrange(10, 30))]
+    sent, errors, problem, code, killed = [], "", None, None, False
+    with tempfile.TemporaryDirectory() as tmp:
+        folder = os.path.join(tmp, "egbb")
+        os.mkdir(folder)
+        shutil.copy(sources[0], folder)
+        for name in BITBASE_FILES:
+            shutil.copy(os.path.join(sources[1], name), folder)
+        with open(os.path.join(tmp, "brenvik.ini"), "w") as f:
+            f.write("path %s/\nload_type %d\ncache_size %d\n" % (folder, r.choice([0, 0, 0, 1, 3]),
+                                                                    r.choice([1, 4, 32])))
+        proc = subprocess.Popen([engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                cwd=tmp, env=env)
+        out = queue.Queue()
+        err = []
+
+        def read_out():
+            for raw in proc.stdout:
+                out.put(raw.decode("latin-1").rstrip("\r\n"))
+            out.put(None)
+
+        threading.Thread(target=read_out, daemon=True).start()
+        threading.Thread(target=lambda: err.append(proc.stderr.read().decode("latin-1")), daemon=True).start()
+
+        def send(text):
+            sent.append(text)
+            proc.stdin.write((text + "\n").encode("latin-1"))
+            proc.stdin.flush()
+
+        def until(last, seconds):
+            got, end = [], time.monotonic() + seconds
+            while time.monotonic() < end:
+                try:
+                    line = out.get(timeout=max(0.01, end - time.monotonic()))
+                except queue.Empty:
+                    break
+                if line is None:
+                    return None
+                got.append(line)
+                if line == last or line.startswith(last + " "):
+                    return got
+            return None
+
+        def scores():
+            found = []
+            for fen in fens:
+                send("ucinewgame")
+                send("position fen " + fen)
+                send("go depth %d" % r.randrange(3, 7))
+                got = until("bestmove", limit)
+                if got is None:
+                    return None
+                found.append(uci_score(got))
+            return found
+
+        try:
+            send("uci")
+            if until("uciok", limit) is None:
+                problem = "hang: no uciok"
+            before = None if problem else scores()
+            if before is None and not problem:
+                problem = "hang: no bestmove before the change"
+            if not problem:
+                how = change_in_place(r, os.path.join(folder, "kqkr.bvk"))
+                sent.append("# kqkr.bvk " + how)
+                after = scores()
+                if after is None:
+                    problem = "hang: no bestmove after the change"
+                else:
+                    for fen, was, now in zip(fens, before, after):
+                        # The file is exact: a search without it may score a win lower or find
+                        # another mate (its distances are not exact), but never a draw or a loss,
+                        # nor a mate where the file draws.
+                        if was is None:
+                            continue
+                        if abs(was) > 90000:
+                            bad = now is None or now * was <= 0
+                        else:
+                            bad = was == 0 and now is not None and abs(now) > 90000
+                        if bad:
+                            problem = "wrong: %s scored %s with the file as made, %s after it was %s" % (
+                                fen, was, now, how)
+                            break
+            send("quit")
+            proc.stdin.close()
+        except (BrokenPipeError, OSError):
+            pass
+        try:
+            code = proc.wait(timeout=limit)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            code = proc.wait()
+            killed = True
+            problem = problem or "hang: still running %d s after the end of its input" % limit
+        time.sleep(0.05)
+        errors = "".join(err)
+    sanitizer = any(mark in errors for mark in SANITIZER_MARKS)
+    wrong = problem if problem and problem.startswith("wrong") else None
+    return {"seed": seed, "kind": "bitbase", "code": code, "crash": not killed and code != 0, "sanitizer": sanitizer,
+            "hang": None if wrong else problem, "illegal": None, "wrong": wrong, "sent": sent, "stderr": errors}
+
+
 def make_session(seed):
     r = random.Random(seed)
     kind = r.choices(["xboard", "console", "uci", "tracked xboard", "tracked uci"], [6, 2, 2, 5, 3])[0]
@@ -553,7 +749,9 @@ def make_session(seed):
     return kind, uci_lines(r)
 
 
-def run_session(engine, seed, limit):
+def run_session(engine, seed, limit, bitbases=None, bitbase_share=0.0):
+    if bitbases and random.Random(seed ^ 0xB17B).random() < bitbase_share:
+        return run_bitbase_session(engine, bitbases, seed, limit)
     kind, lines = make_session(seed)
     env = dict(os.environ)
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
@@ -697,7 +895,8 @@ def run_session(engine, seed, limit):
         crash = not killed and code != 0
         illegal = problem if problem and problem.startswith("illegal") else None
         return {"seed": seed, "kind": kind, "code": code, "crash": crash, "sanitizer": sanitizer,
-                "hang": None if illegal else problem, "illegal": illegal, "sent": sent, "stderr": errors}
+                "hang": None if illegal else problem, "illegal": illegal, "wrong": None, "sent": sent,
+                "stderr": errors}
 
 
 def main():
@@ -708,16 +907,24 @@ def main():
     ap.add_argument("--timeout", type=int, default=60, help="seconds a session may run after its last line")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--keep", default="fuzz-failures", help="folder for the failing sessions")
+    ap.add_argument("--bitbase-files", help="folder of the 3- and 4-men files for the bitbase sessions "
+                    "(default: egbb/ beside the engine, where its library is)")
+    ap.add_argument("--bitbase-share", type=float, default=0.05, help="share of bitbase sessions")
     args = ap.parse_args()
     engine = os.path.abspath(args.engine)
+    bitbases = bitbase_sources(engine, args.bitbase_files)
+    if not bitbases:
+        print("fuzz: no bitbase library and files beside the engine (or --bitbase-files): no bitbase sessions",
+              file=sys.stderr)
     if not stockfish_path():
         print("fuzz: the tracked sessions need stockfish (apt-get install stockfish)", file=sys.stderr)
         return 2
-    counts = {"sessions": 0, "crashes": 0, "sanitizer reports": 0, "hangs": 0, "illegal": 0}
+    counts = {"sessions": 0, "crashes": 0, "sanitizer reports": 0, "hangs": 0, "illegal": 0, "wrong": 0}
     kinds = {}
     started = time.monotonic()
     with concurrent.futures.ThreadPoolExecutor(max_workers=min(args.parallel, 6)) as pool:
-        futures = [pool.submit(run_session, engine, args.seed * 1000003 + i, args.timeout)
+        futures = [pool.submit(run_session, engine, args.seed * 1000003 + i, args.timeout, bitbases,
+                               args.bitbase_share)
                    for i in range(args.sessions)]
         for future in concurrent.futures.as_completed(futures):
             result = future.result()
@@ -736,6 +943,9 @@ def main():
             if result["illegal"]:
                 counts["illegal"] += 1
                 bad = True
+            if result["wrong"]:
+                counts["wrong"] += 1
+                bad = True
             if bad:
                 os.makedirs(args.keep, exist_ok=True)
                 name = os.path.join(args.keep, "session-%d" % result["seed"])
@@ -743,16 +953,19 @@ def main():
                     f.write("".join(line + "\n" for line in result["sent"]))
                 with open(name + ".txt", "w", encoding="latin-1") as f:
                     f.write("kind %s, exit %s, %s\n%s" % (result["kind"], result["code"],
-                                                          result["hang"] or result["illegal"] or "", result["stderr"]))
+                                                          result["hang"] or result["illegal"] or result["wrong"] or "",
+                                                          result["stderr"]))
                 print("failure: seed %d (%s): exit %s %s%s" % (
-                    result["seed"], result["kind"], result["code"], result["hang"] or result["illegal"] or "",
+                    result["seed"], result["kind"], result["code"],
+                    result["hang"] or result["illegal"] or result["wrong"] or "",
                     " sanitizer" if result["sanitizer"] else ""), flush=True)
             if counts["sessions"] % 250 == 0:
                 print("%d sessions, %.0f s" % (counts["sessions"], time.monotonic() - started), flush=True)
-    print("sessions %d (%s), crashes %d, sanitizer reports %d, hangs %d, illegal %d, %.0f s" % (
+    print("sessions %d (%s), crashes %d, sanitizer reports %d, hangs %d, illegal %d, wrong %d, %.0f s" % (
         counts["sessions"], ", ".join("%s %d" % kv for kv in sorted(kinds.items())), counts["crashes"],
-        counts["sanitizer reports"], counts["hangs"], counts["illegal"], time.monotonic() - started))
-    return 1 if counts["crashes"] or counts["sanitizer reports"] or counts["hangs"] or counts["illegal"] else 0
+        counts["sanitizer reports"], counts["hangs"], counts["illegal"], counts["wrong"], time.monotonic() - started))
+    bad = ("crashes", "sanitizer reports", "hangs", "illegal", "wrong")
+    return 1 if any(counts[k] for k in bad) else 0
 
 
 if __name__ == "__main__":

@@ -235,6 +235,85 @@ TEST_F(LibraryTest, LargeFilesAreCheckedInTheBackground) {
     std::system(("rm -rf '" + copy + "'").c_str());
 }
 
+// A file changed after its check, with the file kept open (same inode): overwritten by another
+// file, one block damaged, cut short. No answer may come from what changed: blocks read again are
+// checked against the file as it was checked. A damaged block costs only its own positions, and
+// the file's one line is said once. Probed from several threads, as the search does.
+TEST_F(LibraryTest, AFileChangedAfterItsCheckGivesNoAnswerFromWhatChanged) {
+    const std::string copy = folder().substr(0, folder().size() - 1) + "_changed/";
+    const std::string other = folder().substr(0, folder().size() - 1) + "_other/";
+    const Endgame& kqkr = *find_endgame("kqkr");
+    struct Case {
+        const char* name;
+        std::string change;  // shell command run in the copy's folder
+        // The blocks changed, [first, last]; the others keep answering (all changed: none need).
+        std::uint64_t first, last;
+    };
+    const Case cases[] = {
+        {"overwritten in place by another file", "cp '" + other + "kqkr.bvk' kqkr.bvk", 0, UINT64_MAX},
+        {"one block damaged",
+         "printf 'XY' | dd of=kqkr.bvk bs=1 seek=" + std::to_string(128 + 7 * BLOCK_BYTES + 300) +
+             " conv=notrunc 2>/dev/null",
+         7, 7},
+        {"cut short", "truncate -s " + std::to_string(128 + 20 * BLOCK_BYTES) + " kqkr.bvk", 20, UINT64_MAX},
+    };
+    // The other file: the same endgame and size, other bytes, a header of its own.
+    {
+        ASSERT_EQ(std::system(("rm -rf '" + other + "' && mkdir -p '" + other + "'").c_str()), 0);
+        std::vector<std::uint8_t> values(2 * kqkr.positions);
+        for (std::size_t i = 0; i < values.size(); ++i) values[i] = byte_at(i) ^ 0x33;
+        const std::uint64_t counts[2][3] = {};
+        ASSERT_TRUE(write_table(other + "kqkr.bvk", make_header(kqkr, values.data(), 10, counts), values.data()));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(std::system(("rm -rf '" + copy + "' && cp -r '" + folder() + "' '" + copy + "'").c_str()), 0);
+        Tables tables;
+        tables.set_say(remember);
+        // Far smaller than the file: blocks are dropped and read again.
+        tables.load(copy, 256 * 1024, LOAD_CACHED);
+        said.clear();
+        std::mt19937_64 rng(11);
+        for (int n = 0; n < 2000; ++n) {
+            ProbeMen men;
+            std::uint64_t offset;
+            if (!random_men(kqkr, rng, men, offset)) continue;
+            const Answer a = tables.probe(men);
+            ASSERT_TRUE(a.found);
+            ASSERT_EQ(a.value, byte_at(offset));
+        }
+        ASSERT_EQ(std::system(("cd '" + copy + "' && " + c.change).c_str()), 0);
+        std::atomic<int> wrong{0}, missing{0}, missing_elsewhere{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&, t] {
+                std::mt19937_64 mine(static_cast<std::uint64_t>(100 + t));
+                for (int n = 0; n < 5000; ++n) {
+                    ProbeMen men;
+                    std::uint64_t offset;
+                    if (!random_men(kqkr, mine, men, offset)) continue;
+                    const Answer a = tables.probe(men);
+                    const std::uint64_t block = offset / BLOCK_BYTES;
+                    if (!a.found) {
+                        ++missing;
+                        if (block < c.first || block > c.last) ++missing_elsewhere;
+                    } else if (a.value != byte_at(offset)) {
+                        ++wrong;
+                    }
+                }
+            });
+        for (auto& thread : threads) thread.join();
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(missing, 0);
+        EXPECT_EQ(missing_elsewhere, 0);
+        std::lock_guard<std::mutex> hold(said_lock);
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find("bitbases: " + copy + "kqkr.bvk: block "), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find("no longer matches the file as checked"), std::string::npos) << said[0];
+    }
+    std::system(("rm -rf '" + copy + "' '" + other + "'").c_str());
+}
+
 TEST_F(LibraryTest, ThreadsProbingAtOnceGetTheFileBytes) {
     Tables tables;
     tables.set_say(remember);

@@ -1,0 +1,259 @@
+// Probes bitbase libraries side by side on the same random positions, each loaded as the
+// engine loads one (by path, load_egbb_5men, probe_egbb_5men), and prints each one's probes a
+// second: a benchmark of one library against another (an older build, another file format).
+//
+//   bbspeed [--endgames a,b,...] [--positions N] [--rounds R] [--cache MB] [--load-type T]
+//           [--fens FILE] LIBRARY:FOLDER [LIBRARY:FOLDER ...]
+//
+// The positions are legal (the side not to move not in check) and drawn evenly from the
+// endgames named (default: every 4-men endgame), each colour orientation and side to move
+// alike. Each library first probes them all until its answers stop changing (files checked in
+// the background), then the rounds alternate between the libraries, one pass over every
+// position each; the best and median round are printed, with how many positions were answered
+// and a sum of the answers, which must agree. --fens writes the positions as FEN lines, for
+// probing them with another prober.
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bitbases/endgame.h"
+
+namespace bb = bitbases;
+
+namespace {
+
+using Load = void (*)(char*, int, int);
+using Probe = int (*)(int, int, int, int, int, int, int, int, int);
+constexpr int NOT_FOUND = 99999;
+
+struct Position {
+    int side;
+    int king[2];
+    int count;
+    int code[3];
+    int square[3];
+};
+
+struct Library {
+    std::string path, folder;
+    Load load = nullptr;
+    Probe probe = nullptr;
+    std::vector<double> rates;
+    long long found = 0, sum = 0;
+};
+
+int distance(int a, int b) { return std::max(std::abs(bb::file_of(a) - bb::file_of(b)), std::abs(bb::rank_of(a) - bb::rank_of(b))); }
+
+// Whether the man of `type` and `colour` on `from` attacks `to`, with the board's men in `occupied`.
+bool attacks(int type, int colour, int from, int to, const std::vector<int>& occupied) {
+    const int df = bb::file_of(to) - bb::file_of(from), dr = bb::rank_of(to) - bb::rank_of(from);
+    switch (type) {
+        case bb::KING: return distance(from, to) == 1;
+        case bb::KNIGHT: return std::abs(df * dr) == 2;
+        case bb::PAWN: return std::abs(df) == 1 && dr == (colour == bb::WHITE ? 1 : -1);
+        default: break;
+    }
+    const bool straight = df == 0 || dr == 0, diagonal = std::abs(df) == std::abs(dr);
+    if (from == to || (type == bb::ROOK && !straight) || (type == bb::BISHOP && !diagonal) || (!straight && !diagonal))
+        return false;
+    const int step = (dr > 0 ? 8 : dr < 0 ? -8 : 0) + (df > 0 ? 1 : df < 0 ? -1 : 0);
+    for (int sq = from + step; sq != to; sq += step)
+        if (std::find(occupied.begin(), occupied.end(), sq) != occupied.end()) return false;
+    return true;
+}
+
+// A random legal position of the endgame, the stronger side White or Black alike.
+Position random_position(const bb::Endgame& eg, std::mt19937_64& rng) {
+    for (;;) {
+        Position p{};
+        const bool flip = rng() % 2;
+        p.side = static_cast<int>(rng() % 2);
+        p.count = eg.pieces;
+        std::vector<int> occupied;
+        const auto place = [&](bool pawn) {
+            for (;;) {
+                const int sq = pawn ? 8 + static_cast<int>(rng() % 48) : static_cast<int>(rng() % 64);
+                if (std::find(occupied.begin(), occupied.end(), sq) == occupied.end()) {
+                    occupied.push_back(sq);
+                    return sq;
+                }
+            }
+        };
+        p.king[0] = place(false);
+        p.king[1] = place(false);
+        if (distance(p.king[0], p.king[1]) < 2) continue;
+        int colour[3];
+        for (int i = 0; i < eg.pieces; ++i) {
+            colour[i] = eg.colour[i] ^ (flip ? 1 : 0);
+            p.square[i] = place(eg.type[i] == bb::PAWN);
+            p.code[i] = 2 + eg.type[i] + (colour[i] == bb::BLACK ? 6 : 0);
+        }
+        if (flip) std::swap(p.king[0], p.king[1]);
+        // The side not to move must not be in check.
+        const int attacked = p.king[p.side ^ 1];
+        bool check = attacks(bb::KING, p.side, p.king[p.side], attacked, occupied);
+        for (int i = 0; i < eg.pieces && !check; ++i)
+            check = colour[i] == p.side && attacks(eg.type[i], colour[i], p.square[i], attacked, occupied);
+        if (!check) return p;
+    }
+}
+
+std::string fen_of(const Position& p) {
+    char board[64];
+    std::fill(board, board + 64, '\0');
+    board[p.king[0]] = 'K';
+    board[p.king[1]] = 'k';
+    for (int i = 0; i < p.count; ++i) {
+        const int type = (p.code[i] - 2) % 6;
+        board[p.square[i]] = static_cast<char>("QRBNP"[type] + (p.code[i] >= 8 ? 'a' - 'A' : 0));
+    }
+    std::string fen;
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (int file = 0; file < 8; ++file) {
+            const char c = board[rank * 8 + file];
+            if (c == '\0') {
+                ++empty;
+                continue;
+            }
+            if (empty) fen += std::to_string(empty);
+            empty = 0;
+            fen += c;
+        }
+        if (empty) fen += std::to_string(empty);
+        if (rank) fen += '/';
+    }
+    return fen + (p.side == 0 ? " w" : " b") + " - - 0 1";
+}
+
+int probe(const Library& lib, const Position& p) {
+    return lib.probe(p.side, p.king[0], p.king[1], p.count > 0 ? p.code[0] : 0, p.count > 0 ? p.square[0] : 0,
+                     p.count > 1 ? p.code[1] : 0, p.count > 1 ? p.square[1] : 0, p.count > 2 ? p.code[2] : 0,
+                     p.count > 2 ? p.square[2] : 0);
+}
+
+void pass(Library& lib, const std::vector<Position>& positions, long long& found, long long& sum) {
+    found = sum = 0;
+    for (const Position& p : positions) {
+        const int score = probe(lib, p);
+        if (score != NOT_FOUND) {
+            ++found;
+            sum += score;
+        }
+    }
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: bbspeed [--endgames a,b,...] [--positions N] [--rounds R] [--cache MB] [--load-type T]\n"
+                 "               [--fens FILE] LIBRARY:FOLDER [LIBRARY:FOLDER ...]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<const bb::Endgame*> endgames;
+    long long count = 200000;
+    int rounds = 5, cache_mb = 32, load_type = 0;
+    std::string fens;
+    std::vector<Library> libraries;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool more = i + 1 < argc;
+        if (arg == "--endgames" && more) {
+            std::stringstream names(argv[++i]);
+            for (std::string name; std::getline(names, name, ',');) {
+                const bb::Endgame* eg = bb::find_endgame(name);
+                if (eg == nullptr) {
+                    std::fprintf(stderr, "bbspeed: no endgame %s\n", name.c_str());
+                    return 2;
+                }
+                endgames.push_back(eg);
+            }
+        } else if (arg == "--positions" && more) {
+            count = std::atoll(argv[++i]);
+        } else if (arg == "--rounds" && more) {
+            rounds = std::atoi(argv[++i]);
+        } else if (arg == "--cache" && more) {
+            cache_mb = std::atoi(argv[++i]);
+        } else if (arg == "--load-type" && more) {
+            load_type = std::atoi(argv[++i]);
+        } else if (arg == "--fens" && more) {
+            fens = argv[++i];
+        } else if (arg.find(':') != std::string::npos && arg[0] != '-') {
+            Library lib;
+            lib.path = arg.substr(0, arg.find(':'));
+            lib.folder = arg.substr(arg.find(':') + 1);
+            if (!lib.folder.empty() && lib.folder.back() != '/') lib.folder += '/';
+            libraries.push_back(lib);
+        } else {
+            return usage();
+        }
+    }
+    if (libraries.empty() || count <= 0 || rounds <= 0) return usage();
+    if (endgames.empty())
+        for (const bb::Endgame& eg : bb::all_endgames())
+            if (eg.men() == 4) endgames.push_back(&eg);
+
+    std::mt19937_64 rng(20270104);
+    std::vector<Position> positions;
+    for (long long n = 0; n < count; ++n) positions.push_back(random_position(*endgames[rng() % endgames.size()], rng));
+    if (!fens.empty()) {
+        std::FILE* out = std::fopen(fens.c_str(), "w");
+        if (out == nullptr) {
+            std::fprintf(stderr, "bbspeed: cannot write %s\n", fens.c_str());
+            return 1;
+        }
+        for (const Position& p : positions) std::fprintf(out, "%s\n", fen_of(p).c_str());
+        std::fclose(out);
+    }
+
+    for (Library& lib : libraries) {
+        // Its own copy of the library's state: each path is a library of its own.
+        void* handle = dlopen(lib.path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle != nullptr) {
+            lib.load = reinterpret_cast<Load>(dlsym(handle, "load_egbb_5men"));
+            lib.probe = reinterpret_cast<Probe>(dlsym(handle, "probe_egbb_5men"));
+        }
+        if (lib.load == nullptr || lib.probe == nullptr) {
+            std::fprintf(stderr, "bbspeed: %s: %s\n", lib.path.c_str(), handle ? "no probe entry points" : dlerror());
+            return 1;
+        }
+        lib.load(lib.folder.data(), cache_mb << 20, load_type);
+        // Warm: until every file that will answer has been checked.
+        long long before = -1, sum = 0;
+        for (int tries = 0; tries < 600 && lib.found != before; ++tries) {
+            before = lib.found;
+            pass(lib, positions, lib.found, sum);
+            if (lib.found != before) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        lib.sum = sum;
+    }
+    for (int round = 0; round < rounds; ++round)
+        for (Library& lib : libraries) {
+            long long found, sum;
+            const auto start = std::chrono::steady_clock::now();
+            pass(lib, positions, found, sum);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            lib.rates.push_back(static_cast<double>(positions.size()) / seconds);
+            if (found != lib.found || sum != lib.sum)
+                std::fprintf(stderr, "bbspeed: %s answered otherwise in round %d\n", lib.path.c_str(), round + 1);
+        }
+    std::printf("%zu positions of %zu endgames, cache %d MB, load type %d, %d rounds\n", positions.size(),
+                endgames.size(), cache_mb, load_type, rounds);
+    for (Library& lib : libraries) {
+        std::sort(lib.rates.begin(), lib.rates.end());
+        std::printf("%-50s best %9.0f  median %9.0f probes/s  answered %lld  sum %lld\n", lib.path.c_str(),
+                    lib.rates.back(), lib.rates[lib.rates.size() / 2], lib.found, lib.sum);
+    }
+    return 0;
+}
