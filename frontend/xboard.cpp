@@ -64,6 +64,22 @@ int analyzing;
 int analysis_due;
 int analysis_finished;
 
+// The line an analysis stopped for, carried out next ("" when none); too_long: it was longer
+// than any command and holds only its start; input_ended: the poll met the end of input.
+struct KeptLine {
+    char text[LINE_SIZE];
+    int too_long;
+    int input_ended;
+} analysis_input;
+
+// A line the analysis need not stop for: blank, or "." (the GUI asking for a status line).
+bool analysis_ignores(const char* text) {
+    const char* word = text;
+    while (*word == ' ' || *word == '\t' || *word == '\r') word++;
+    const std::size_t length = std::strcspn(word, " \t\r\n");
+    return length == 0 || (length == 1 && word[0] == '.');
+}
+
 // "post" and "nopost": thinking lines for the engine's own, ponder and hint searches. Off at start,
 // as the protocol has it; the analysis always posts.
 int posting;
@@ -645,7 +661,10 @@ void analyse_once() {
     search_limits = allot_time(c);
     search_limits.mode = MODE_ANALYZE;
     print_limits();
+    int (*const saved_poll)() = poll_input_waiting;
+    poll_input_waiting = poll_analysis_input;
     think();
+    poll_input_waiting = saved_poll;
     park_helpers();
     analysis_due = 0;
     analysis_finished = !stop_flag;
@@ -766,13 +785,13 @@ int run_line() {
 // A line longer than any command is refused whole with one error line and then counts as blank.
 int next_line() {
     int read = LINE_READ;
-    if (analysis_line[0]) {
-        std::memcpy(line, analysis_line, sizeof line);
-        analysis_line[0] = '\0';
-        if (analysis_line_too_long) read = LINE_TOO_LONG;
-        analysis_line_too_long = 0;
+    if (analysis_input.text[0]) {
+        std::memcpy(line, analysis_input.text, sizeof line);
+        analysis_input.text[0] = '\0';
+        if (analysis_input.too_long) read = LINE_TOO_LONG;
+        analysis_input.too_long = 0;
     } else {
-        if (analysis_input_ended) return 0;
+        if (analysis_input.input_ended) return 0;
         read = read_input_line(line, LINE_SIZE);
         if (read == LINE_END_OF_INPUT) return 0;
     }
@@ -786,6 +805,23 @@ int next_line() {
 }
 
 }  // namespace
+
+int poll_analysis_input() {
+    if (!input_available()) return 0;
+    char text[LINE_SIZE];
+    const int read = read_input_line(text, LINE_SIZE);
+    if (read == LINE_END_OF_INPUT) {
+        // Nobody is left to read the analysis.
+        analysis_input.input_ended = 1;
+        return 1;
+    }
+    if (read == LINE_READ && analysis_ignores(text)) return 0;
+    std::memcpy(analysis_input.text, text, sizeof analysis_input.text);
+    analysis_input.too_long = read == LINE_TOO_LONG;
+    return 1;
+}
+
+const char* analysis_kept_line() { return analysis_input.text; }
 
 int xboard_execute(const char* text) {
     std::snprintf(line, sizeof line, "%s", text);

@@ -1,7 +1,5 @@
 #include "search/timecontrol.h"
 
-#include <cstring>
-
 #include "board/position.h"
 #include "search/clock.h"
 #include "search/input.h"
@@ -18,12 +16,8 @@ std::atomic<int> stop_flag;
 int time_checks_enabled;
 int computer_side = EMPTY;
 int stopped_by_input;
-char analysis_line[LINE_SIZE];
-int analysis_line_too_long;
-int analysis_input_ended;
 
 int (*poll_input_waiting)() = input_available;
-int (*poll_read_line)(char* buf, int size) = read_input_line;
 
 namespace {
 
@@ -63,34 +57,6 @@ bool clock_poll_due(long long n) {
     return true;
 }
 
-namespace {
-
-// A line the analysis need not stop for: blank, or "." (the GUI asking for a status line).
-bool analysis_ignores(const char* line) {
-    const char* word = line;
-    while (*word == ' ' || *word == '\t' || *word == '\r') word++;
-    const std::size_t length = std::strcspn(word, " \t\r\n");
-    return length == 0 || (length == 1 && word[0] == '.');
-}
-
-void poll_analysis_input() {
-    char line[LINE_SIZE];
-    const int read = poll_read_line(line, LINE_SIZE);
-    if (read == LINE_END_OF_INPUT) {
-        // End of input: nobody is left to read the analysis.
-        analysis_input_ended = 1;
-        stop_flag = 1;
-        return;
-    }
-    if (read == LINE_READ && analysis_ignores(line)) return;
-    std::memcpy(analysis_line, line, sizeof analysis_line);
-    analysis_line_too_long = read == LINE_TOO_LONG;
-    stop_flag = 1;
-    stopped_by_input = 1;
-}
-
-}  // namespace
-
 void check_time(int alpha) {
     // Helpers only count: the clock and the input are the main thread's.
     if (helper_index) {
@@ -118,14 +84,13 @@ void check_time(int alpha) {
         }
         return;
     case MODE_PONDER:
+    case MODE_ANALYZE:
         if (poll_input_waiting()) {
             stop_flag = 1;
             stopped_by_input = 1;
+        } else if (search_limits.mode == MODE_ANALYZE && elapsed >= search_limits.hard) {
+            stop_flag = 1;
         }
-        return;
-    case MODE_ANALYZE:
-        if (poll_input_waiting()) poll_analysis_input();
-        else if (elapsed >= search_limits.hard) stop_flag = 1;
         return;
     default:
         return;

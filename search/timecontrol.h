@@ -77,21 +77,14 @@ extern int time_checks_enabled;  // set by think once a finished iteration allow
 // input that stops a MODE_THINK search clears it.
 extern int computer_side;
 
-// 1 when waiting input stopped the last search; the line is still unread, or (analysis) kept
-// in analysis_line for the front end. Cleared by think.
+// 1 when waiting input stopped the last search (the line is still unread, or kept by the
+// protocol's poll). Cleared by think.
 extern int stopped_by_input;
 
-// During analysis the poll reads the waiting line itself: "." and blank lines are dropped and
-// the analysis goes on; any other line stops it and is kept here for the front end to carry out
-// (empty once taken); analysis_line_too_long says it was longer than any command and holds
-// only its start. analysis_input_ended is set when the read met the end of input.
-extern char analysis_line[LINE_SIZE];
-extern int analysis_line_too_long;
-extern int analysis_input_ended;
-
-// The poll's view of standard input; tests replace them, the defaults are the platform's.
+// The poll's view of standard input: 1 when a line is waiting that the search must stop for.
+// The default is the platform's test; a protocol that reads lines while it searches (UCI, xboard's
+// analysis) puts its own reader here, and tests a fake.
 extern int (*poll_input_waiting)();
-extern int (*poll_read_line)(char* buf, int size);
 
 // Reads the clock and the input and sets stop_flag by the limits' mode; alpha is the polling
 // node's.

@@ -15,7 +15,6 @@
 inline void prepare_search_state(std::uint32_t hash_entries = TEST_HASH_ENTRIES) {
     start_test_engine(hash_entries);
     poll_input_waiting = [] { return 0; };
-    poll_read_line = read_input_line;
     search_limits = SearchLimits{};  // MODE_THINK, the whole depth, no time limit
     start_time = read_clock();  // thinking lines printed below a bare search show a real time
     std::snprintf(pos.variant, sizeof pos.variant, "normal");
@@ -24,5 +23,4 @@ inline void prepare_search_state(std::uint32_t hash_entries = TEST_HASH_ENTRIES)
 
 inline void restore_search_state() {
     poll_input_waiting = input_available;
-    poll_read_line = read_input_line;
 }

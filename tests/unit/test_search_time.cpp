@@ -1,5 +1,5 @@
-// Time control and input polling: check_time by mode, the stop at the next poll, the analysis
-// line filter, the node cap, the one-second budget and the platform input test on a real pipe.
+// Time control and input polling: check_time by mode, the stop at the next poll, the node cap,
+// the one-second budget and the platform input test on a real pipe.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,21 +18,15 @@
 
 namespace {
 
-// Seams: a waiting flag and scripted lines for the analysis reader.
+// Seam: the protocol's poll, saying a line waits that the search must stop for from its
+// `waiting`-th call on (0: never). A protocol's poll may read lines it lets the search go on
+// over (xboard's analysis, "."): the calls before.
 int waiting = 0;
 int waiting_calls = 0;
-std::vector<std::string> script;
-std::size_t script_next = 0;
 
 int fake_waiting() {
     waiting_calls++;
-    return waiting;
-}
-
-int fake_read_line(char* buf, int size) {
-    if (script_next >= script.size()) return 0;  // end of input
-    std::snprintf(buf, static_cast<std::size_t>(size), "%s", script[script_next++].c_str());
-    return 1;
+    return waiting > 0 && waiting_calls >= waiting;
 }
 
 // The legal moves of the set-up position.
@@ -60,15 +54,10 @@ protected:
     void SetUp() override {
         prepare_search_state(1 << 16);
         poll_input_waiting = fake_waiting;
-        poll_read_line = fake_read_line;
         waiting = 0;
         waiting_calls = 0;
-        script.clear();
-        script_next = 0;
         stop_flag = 0;
         stopped_by_input = 0;
-        analysis_line[0] = '\0';
-        analysis_input_ended = 0;
         time_checks_enabled = 0;
         iteration_depth = 3;
         iteration_score[3] = 100;
@@ -144,49 +133,22 @@ TEST_F(SearchTime, ThinkModeLimits) {
     }
 }
 
-TEST_F(SearchTime, AnalysisGoesOnOverDotsAndBlanksAndHandsOverAnyOtherLine) {
-    struct Case { const char* line; int stops; } cases[] = {
-        {".\n", 0}, {"  .\n", 0}, {"\n", 0}, {" \t \n", 0},
-        {"..\n", 1}, {"exit\n", 1}, {"   exit\n", 1}, {"e2e4\n", 1}, {"undo\n", 1}, {"ping 3\n", 1},
-        {"setboard 8/8/8/8/8/8/8/K6k w - -\n", 1}, {"exit", 1},
-    };
-    search_limits.mode = MODE_ANALYZE;
-    elapsed(0);
-    waiting = 1;
-    for (const Case& c : cases) {
-        stop_flag = 0;
-        stopped_by_input = 0;
-        analysis_line[0] = '\0';
-        script = {c.line};
-        script_next = 0;
-        check_time(0);
-        EXPECT_EQ(stop_flag, c.stops) << '"' << c.line << '"';
-        EXPECT_EQ(stopped_by_input, c.stops) << '"' << c.line << '"';
-        EXPECT_EQ(script_next, 1u) << "the line is consumed";
-        EXPECT_EQ(std::string(analysis_line), c.stops ? c.line : "") << "kept for the front end";
-    }
-}
-
-TEST_F(SearchTime, AnalysisTimeLimitAppliesOnlyWithoutInput) {
+TEST_F(SearchTime, AnalysisStopsForInputOrItsTimeLimit) {
     search_limits.mode = MODE_ANALYZE;
     search_limits.hard = 1000;
-    elapsed(2000);
-    waiting = 1;
-    script = {".\n"};
-    check_time(0);
-    EXPECT_EQ(stop_flag, 0);  // a line was read: no time test in this call
-    waiting = 0;
-    check_time(0);
-    EXPECT_EQ(stop_flag, 1);
-}
-
-TEST_F(SearchTime, AnalysisEndsAtEndOfInput) {
-    search_limits.mode = MODE_ANALYZE;
     elapsed(0);
-    waiting = 1;
-    check_time(0);  // the script is empty: the read fails
+    check_time(0);
+    EXPECT_EQ(stop_flag, 0);
+    elapsed(2000);
+    check_time(0);
     EXPECT_EQ(stop_flag, 1);
-    EXPECT_EQ(analysis_input_ended, 1);
+    EXPECT_EQ(stopped_by_input, 0);
+    stop_flag = 0;
+    waiting = 1;
+    elapsed(0);
+    check_time(0);
+    EXPECT_EQ(stop_flag, 1);
+    EXPECT_EQ(stopped_by_input, 1);
 }
 
 TEST_F(SearchTime, OtherModesDoNothing) {
@@ -236,29 +198,23 @@ TEST_F(SearchTime, PollIntervalByModeLimitsAndMaterial) {
 TEST_F(SearchTime, InputEndsTheSearchAtItsFirstPollThatReadsALine) {
     // Iterations 1 and 2 take far fewer nodes than one poll interval, so the poll that sees the
     // input ends the search: a ponder search polls often, so the opponent's move is read at once;
-    // analysis goes on over dots and blank lines (a node or so may follow while it unwinds).
+    // analysis goes on over the polls whose lines it drops (a node or so may follow while it
+    // unwinds).
     const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-";
     struct Case {
         const char* what;
-        int mode;
-        std::vector<std::string> lines;
+        int mode, stopping_poll;
         long long min_nodes, max_nodes;
-        int interval, side_after, input_tests;
-        std::size_t lines_read;
-        const char* handed_over;
+        int interval, side_after;
     } cases[] = {
-        {"think", MODE_THINK, {}, 16384, 16384, 16384, EMPTY, 1, 0, ""},
-        {"ponder", MODE_PONDER, {}, 1024, 1024, 1024, WHITE, 1, 0, ""},
-        {"analysis", MODE_ANALYZE, {".\n", "\n", "e2e4\n", "never read\n"}, 3 * 16384, 4 * 16384 - 1, 16384, WHITE,
-         3, 3, "e2e4\n"},
+        {"think", MODE_THINK, 1, 16384, 16384, 16384, EMPTY},
+        {"ponder", MODE_PONDER, 1, 1024, 1024, 1024, WHITE},
+        {"analysis", MODE_ANALYZE, 3, 3 * 16384, 4 * 16384 - 1, 16384, WHITE},
     };
     for (const Case& c : cases) {
-        waiting = 1;
+        waiting = c.stopping_poll;
         waiting_calls = 0;
-        script = c.lines;
-        script_next = 0;
         stop_flag = stopped_by_input = 0;
-        analysis_line[0] = '\0';
         setup_position(start);
         computer_side = WHITE;
         search_limits.mode = c.mode;
@@ -270,9 +226,7 @@ TEST_F(SearchTime, InputEndsTheSearchAtItsFirstPollThatReadsALine) {
         EXPECT_LE(nodes, c.max_nodes) << c.what;
         EXPECT_EQ(stopped_by_input, 1) << c.what;
         EXPECT_EQ(computer_side, c.side_after) << c.what;
-        EXPECT_EQ(waiting_calls, c.input_tests) << c.what << ": one test of the input per poll";
-        EXPECT_EQ(script_next, c.lines_read) << c.what;
-        EXPECT_STREQ(analysis_line, c.handed_over) << c.what;
+        EXPECT_EQ(waiting_calls, c.stopping_poll) << c.what << ": one test of the input per poll";
         EXPECT_TRUE(is_legal(m)) << c.what << ": the move of the finished iterations";
     }
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <climits>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "board/zobrist.h"
 #include "frontend/timeallot.h"
 #include "frontend/xboard.h"
+#include "search/input.h"
 #include "search/timecontrol.h"
 #include "test_start.h"
 
@@ -240,6 +244,36 @@ TEST_F(XboardCommands, Replies) {
     EXPECT_EQ(features.substr(features.size() - 16), "\nfeature done=1\n");
     EXPECT_EQ(run("protover 1"), "");
     EXPECT_EQ(xboard_execute("quit"), 1);
+}
+
+// While xboard analyses, the search's poll reads the waiting lines: it goes on over "." and blank
+// lines and stops for any other line, kept for the loop to carry out next. Standard input is a
+// pipe here.
+TEST_F(XboardCommands, AnalysisGoesOnOverDotsAndBlanksAndKeepsAnyOtherLine) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const int saved = dup(STDIN_FILENO);
+    ASSERT_GE(saved, 0);
+    ASSERT_EQ(dup2(fds[0], STDIN_FILENO), STDIN_FILENO);
+    close(fds[0]);
+    std::clearerr(stdin);
+    struct Case { const char* line; int stops; const char* kept; } cases[] = {
+        {".", 0, ""}, {"  .", 0, ""}, {"", 0, ""}, {" \t ", 0, ""}, {". ", 0, ""},
+        {"..", 1, ".."}, {"exit", 1, "exit"}, {"   exit", 1, "exit"}, {"e2e4", 1, "e2e4"}, {"ping 3", 1, "ping 3"},
+        {"setboard 8/8/8/8/8/8/8/K6k w - -", 1, "setboard 8/8/8/8/8/8/8/K6k w - -"},
+    };
+    EXPECT_EQ(poll_analysis_input(), 0) << "nothing waiting";
+    for (const Case& c : cases) {
+        const std::string sent = std::string(c.line) + "\n";
+        ASSERT_EQ(write(fds[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+        EXPECT_EQ(poll_analysis_input(), c.stops) << '"' << c.line << '"';
+        if (c.stops) EXPECT_STREQ(analysis_kept_line(), c.kept);
+        EXPECT_EQ(input_available(), 0) << '"' << c.line << "\" is read";
+    }
+    close(fds[1]);
+    dup2(saved, STDIN_FILENO);
+    close(saved);
+    std::clearerr(stdin);
 }
 
 }  // namespace
