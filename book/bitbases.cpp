@@ -8,6 +8,7 @@
 
 #include "board/config.h"
 #include "board/position.h"
+#include "book/files.h"
 #include "book/library.h"
 #include "book/message.h"
 
@@ -69,7 +70,12 @@ void load_bitbases() {
     bitbases_loaded = 0;
     char name[SETTING_TEXT_SIZE + 16];
     void* library = nullptr;
-    if (egbb_library_name(settings.egbb_path, name, sizeof name)) library = library_open(name);
+    // A pipe under the library's name would hold the load up for ever. A name that is not there
+    // is still handed on: the loader looks for a bare name in the system's own folders.
+    if (egbb_library_name(settings.egbb_path, name, sizeof name)) {
+        const int found = check_regular_file(name);
+        if (found == FILE_OPENED || found == FILE_MISSING) library = library_open(name);
+    }
     auto load = reinterpret_cast<EgbbLoadFunction>(library_function(library, "load_egbb_5men"));
     auto probe = reinterpret_cast<EgbbProbeFunction>(library_function(library, "probe_egbb_5men"));
     if (load == nullptr || probe == nullptr) {

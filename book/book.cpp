@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
-#include <system_error>
 
 #include "board/config.h"
 #include "board/makemove.h"
@@ -49,12 +47,6 @@ void free_book() {
     polyglot_close();
     rebel_ready = 0;
     book_loaded = 0;
-}
-
-int exists_but_not_regular(const char* name) {
-    std::error_code error;
-    std::filesystem::file_status status = std::filesystem::status(name, error);
-    return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
 }
 
 void reset_book_misses() { book_misses = 0; }

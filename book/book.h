@@ -39,10 +39,6 @@ void print_book_moves();
 // Releases the book data.
 void free_book();
 
-// 1 when the name exists but is no regular file (a folder, a device, a pipe): such a book is
-// refused before it is opened.
-int exists_but_not_regular(const char* name);
-
 // Set-up reset: a new position starts with no misses.
 void reset_book_misses();
 

@@ -1,14 +1,14 @@
 #include "book/polyglot.h"
 
+#include <cstdio>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
+#include "book/files.h"
 #include "book/message.h"
 
 namespace {
@@ -21,7 +21,7 @@ constexpr std::uint64_t FULL_ORDER_CHECK_ENTRIES = 1 << 20;
 constexpr std::uint64_t ORDER_SAMPLES = 64;
 constexpr int CHECK_CHUNK_ENTRIES = 4096;
 
-std::ifstream book_file;
+std::FILE* book_file = nullptr;
 std::uint64_t entry_count = 0;
 std::mt19937_64 random_source;
 
@@ -42,10 +42,9 @@ PolyglotEntry decode_entry(const unsigned char* b) {
 
 // Reads `count` entries from index `first` into bytes; false on any read error.
 bool read_raw(std::uint64_t first, std::uint64_t count, unsigned char* bytes) {
-    book_file.clear();
-    book_file.seekg(static_cast<std::streamoff>(first * POLYGLOT_ENTRY_BYTES));
-    book_file.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(count * POLYGLOT_ENTRY_BYTES));
-    return static_cast<bool>(book_file);
+    const std::size_t bytes_wanted = static_cast<std::size_t>(count * POLYGLOT_ENTRY_BYTES);
+    return seek_file(book_file, first * POLYGLOT_ENTRY_BYTES) &&
+           std::fread(bytes, 1, bytes_wanted, book_file) == bytes_wanted;
 }
 
 bool read_key(std::uint64_t index, std::uint64_t* key) {
@@ -81,20 +80,17 @@ bool keys_in_order() {
 }
 
 int check_and_open(const char* name) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::file_status status = fs::status(name, error);
-    if (error || !fs::exists(status)) return POLYGLOT_MISSING;
-    // A folder, a device or a pipe has no size to trust, and a pipe would block the open.
-    if (!fs::is_regular_file(status)) return POLYGLOT_NOT_A_FILE;
-    std::uintmax_t size = fs::file_size(name, error);
-    if (error) return POLYGLOT_UNREADABLE;
+    // A folder, a device or a pipe has no size to trust and is refused unread.
+    int opened;
+    std::uint64_t size = 0;
+    book_file = open_regular_file(name, "rb", &opened, &size);
+    if (opened == FILE_MISSING) return POLYGLOT_MISSING;
+    if (opened == FILE_NOT_REGULAR) return POLYGLOT_NOT_A_FILE;
+    if (book_file == nullptr) return POLYGLOT_UNREADABLE;
     if (size == 0) return POLYGLOT_EMPTY;
     if (size % POLYGLOT_ENTRY_BYTES != 0) return POLYGLOT_BAD_SIZE;
-    book_file.open(name, std::ios::binary);
-    if (!book_file.is_open()) return POLYGLOT_UNREADABLE;
     entry_count = size / POLYGLOT_ENTRY_BYTES;
-    if (!keys_in_order()) return book_file ? POLYGLOT_UNSORTED : POLYGLOT_UNREADABLE;
+    if (!keys_in_order()) return std::ferror(book_file) || std::feof(book_file) ? POLYGLOT_UNREADABLE : POLYGLOT_UNSORTED;
     return POLYGLOT_OK;
 }
 
@@ -184,17 +180,17 @@ int polyglot_open(const char* name) {
 }
 
 void polyglot_close() {
-    if (book_file.is_open()) book_file.close();
-    book_file.clear();
+    if (book_file != nullptr) std::fclose(book_file);
+    book_file = nullptr;
     entry_count = 0;
 }
 
-int polyglot_is_open() { return book_file.is_open() ? 1 : 0; }
+int polyglot_is_open() { return book_file != nullptr ? 1 : 0; }
 
 std::uint64_t polyglot_entry_count() { return entry_count; }
 
 int polyglot_entries(std::uint64_t key, PolyglotEntry* list, int max_count) {
-    if (!book_file.is_open()) return 0;
+    if (book_file == nullptr) return 0;
     // The first index whose key is not below `key`.
     std::uint64_t low = 0;
     std::uint64_t high = entry_count;

@@ -8,6 +8,7 @@
 
 #include "board/config.h"
 #include "board/position.h"
+#include "book/files.h"
 #include "book/message.h"
 
 std::uint32_t book_random1[BOOK_RANDOM_COUNT];
@@ -56,8 +57,9 @@ std::uint32_t read_le32(const unsigned char* b) {
 
 // Reads both random files value by value, alternately; a short file leaves zeros.
 int read_random_files() {
-    std::FILE* f1 = std::fopen("random1.bin", "rb");
-    std::FILE* f2 = std::fopen("random2.bin", "rb");
+    int status;
+    std::FILE* f1 = open_regular_file("random1.bin", "rb", &status);
+    std::FILE* f2 = open_regular_file("random2.bin", "rb", &status);
     if (f1 == nullptr || f2 == nullptr) {
         if (f1 != nullptr) std::fclose(f1);
         if (f2 != nullptr) std::fclose(f2);
@@ -114,9 +116,10 @@ constexpr int TOUR_BOOK_STATUS[] = {BOOK_OK, BOOK_NO_TOURBOOK, BOOK_NO_TOURBOOK,
 // end mark, the main book gets one.
 int load_book_file(const char* name, const int (&status)[5], bool own_end_mark, unsigned char** data,
                    std::size_t* size) {
-    // A folder "opens" and reports a length near 2^63; a pipe would block the open.
-    if (exists_but_not_regular(name)) return status[READ_NOT_REGULAR];
-    std::FILE* f = std::fopen(name, "rb");
+    // Only a regular file is read: a folder "opens" with a length near 2^63, a pipe never ends.
+    int opened;
+    std::FILE* f = open_regular_file(name, "rb", &opened);
+    if (opened == FILE_NOT_REGULAR) return status[READ_NOT_REGULAR];
     if (f == nullptr) return status[READ_NO_FILE];
     const long length = file_length(f);
     if (length <= 0) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "board/config.h"
+#include "book/files.h"
 #include "frontend/numbers.h"
 #include "frontend/options.h"
 #include "search/input.h"
@@ -49,8 +50,11 @@ void run_key(const EngineOption& o, const char* line, std::FILE* report) {
     std::fprintf(report, o.ini_report, o.text);
 }
 
-void print_default_report(std::FILE* report) {
-    std::fprintf(report, "Ini file %s no found.\n", INI_FILE_NAME);
+void print_default_report(std::FILE* report, int status) {
+    // A pipe or a device under the name is not read: it could hold the start up for ever.
+    if (status == FILE_NOT_REGULAR) std::fprintf(report, "Ini file %s is not a regular file.\n", INI_FILE_NAME);
+    else if (status == FILE_UNREADABLE) std::fprintf(report, "Ini file %s cannot be read.\n", INI_FILE_NAME);
+    else std::fprintf(report, "Ini file %s no found.\n", INI_FILE_NAME);
     std::fprintf(report, "Ownbook: %s\n", settings.ownbook);
     std::fprintf(report, "Table hash size: %d Mb.\n", DEFAULT_HASH_MB);
     std::fprintf(report, "Eval cache size: %d Mb.\n", DEFAULT_ECACHE_MB);
@@ -78,9 +82,10 @@ std::uint32_t ecache_entries_from_mb(long long megabytes) {
 }
 
 int load_settings(const char* file_name, std::FILE* report) {
-    std::FILE* f = std::fopen(file_name, "r");
+    int status;
+    std::FILE* f = open_regular_file(file_name, "r", &status);
     if (!f) {
-        print_default_report(report);
+        print_default_report(report, status);
         return 0;
     }
     std::fprintf(report, "Ini file %s found.\n", file_name);

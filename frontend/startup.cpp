@@ -7,6 +7,7 @@
 #include "board/fen.h"
 #include "board/zobrist.h"
 #include "book/bitbases.h"
+#include "book/files.h"
 #include "book/library.h"
 #include "book/rebel.h"
 #include "eval/cache.h"
@@ -69,10 +70,7 @@ constexpr const char* PROGRAM_EGBB_FOLDERS[] = {"../lib/brenvik/egbb/"};
 bool library_in(const char* folder) {
     char name[2 * SETTING_TEXT_SIZE];
     if (!egbb_library_name(folder, name, sizeof name)) return false;
-    std::FILE* f = std::fopen(name, "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
+    return check_regular_file(name) == FILE_OPENED;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bitbases/files.h"
 #include "bitbases/table.h"
 
 namespace bitbases {
@@ -114,13 +115,15 @@ void Tables::load(const std::string& folder, std::size_t cache_bytes, int load_t
         slot->endgame = &eg;
         slot->encoding = encoding;
         slot->path = folder + (encoding == ENCODING_DTM ? file_name(eg) : fifty_file_name(eg));
-        std::FILE* file = std::fopen(slot->path.c_str(), "rb");
+        const OpenedFile opened = open_regular_file(slot->path);
         Header header{};
-        if (file == nullptr) {
+        if (opened.missing) {
             slot->state = MISSING;
+        } else if (opened.file == nullptr) {
+            refuse(*slot, opened.why);
         } else {
-            const std::string why = read_header(file, eg, encoding, header);
-            std::fclose(file);
+            const std::string why = read_header(opened.file, eg, encoding, header);
+            std::fclose(opened.file);
             if (!why.empty()) refuse(*slot, why);
             else slot->data_bytes = 2 * header.positions;
         }
@@ -176,9 +179,10 @@ void Tables::refuse(Slot& slot, const std::string& why) {
 }
 
 void Tables::open(Slot& slot) {
-    std::FILE* file = std::fopen(slot.path.c_str(), "rb");
+    const OpenedFile opened = open_regular_file(slot.path);
+    std::FILE* file = opened.file;
     if (file == nullptr) {
-        refuse(slot, "cannot be opened");
+        refuse(slot, opened.why);
         return;
     }
     Header header;

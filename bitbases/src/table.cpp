@@ -1,10 +1,13 @@
 // Bitbase files: checksum, header, reading with every check, writing under a temporary name.
 #include "bitbases/table.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+
+#include "bitbases/files.h"
 
 namespace bitbases {
 namespace {
@@ -93,8 +96,15 @@ std::string check_header(const Header& h, const Endgame& eg, std::uint64_t file_
     char name[sizeof h.endgame + 1] = {};
     std::memcpy(name, h.endgame, sizeof h.endgame);
     if (eg.name != name) return std::string("holds endgame ") + name + ", expected " + eg.name;
-    if (h.men != static_cast<std::uint32_t>(eg.men()) || h.encoding != encoding || h.sides != 2 ||
-        h.positions != eg.positions)
+    if (h.encoding != encoding) {
+        const auto kind = [](std::uint32_t e) -> std::string {
+            return e == ENCODING_DTM     ? "a distance-to-mate file"
+                   : e == ENCODING_FIFTY ? "a fifty-move file"
+                                         : "value encoding " + std::to_string(e);
+        };
+        return "holds " + kind(h.encoding) + ", expected " + kind(encoding);
+    }
+    if (h.men != static_cast<std::uint32_t>(eg.men()) || h.sides != 2 || h.positions != eg.positions)
         return "sizes do not match the endgame";
     if (file_size != sizeof(Header) + 2 * h.positions)
         return "file is " + std::to_string(file_size) + " bytes, expected " +
@@ -102,33 +112,54 @@ std::string check_header(const Header& h, const Endgame& eg, std::uint64_t file_
     return "";
 }
 
+namespace {
+
+// Every check of a file; the data is read into `keep` when given, else in pieces and dropped.
+std::string read_checked(const std::string& path, const Endgame& eg, std::uint32_t encoding, Header& header,
+                         bool& missing, std::vector<std::uint8_t>* keep) {
+    OpenedFile in = open_regular_file(path);
+    missing = in.missing;
+    if (in.file == nullptr) return in.why;
+    const auto size = static_cast<std::uint64_t>(in.size);
+    std::string why;
+    if (size < sizeof(Header) || std::fread(&header, sizeof(Header), 1, in.file) != 1)
+        why = "shorter than its header (" + std::to_string(size) + " bytes)";
+    if (why.empty()) why = check_header(header, eg, size, encoding);
+    if (why.empty()) {
+        const std::uint64_t bytes = 2 * header.positions;
+        std::vector<std::uint8_t> piece;
+        if (keep != nullptr) keep->resize(bytes);
+        else piece.resize(std::min<std::uint64_t>(bytes, 1 << 20));
+        Checksum sum;
+        for (std::uint64_t at = 0; at < bytes && why.empty();) {
+            std::uint8_t* into = keep != nullptr ? keep->data() + at : piece.data();
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(bytes - at, keep ? bytes : piece.size()));
+            if (std::fread(into, 1, n, in.file) != n) why = "read failed";
+            sum.update(into, n);
+            at += n;
+        }
+        if (why.empty() && sum.value() != header.data_checksum) why = "data checksum mismatch";
+    }
+    std::fclose(in.file);
+    return why;
+}
+
+}  // namespace
+
+std::string check_file(const std::string& path, const Endgame& eg, std::uint32_t encoding, Header& header,
+                       bool& missing) {
+    return read_checked(path, eg, encoding, header, missing, nullptr);
+}
+
 bool Table::load(const std::string& path, const Endgame& eg, std::uint32_t encoding) {
     values_.clear();
     values_.shrink_to_fit();
     error_.clear();
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        error_ = path + ": cannot be opened";
-        return false;
-    }
-    auto size = static_cast<std::uint64_t>(in.tellg());
-    in.seekg(0);
-    if (size < sizeof(Header) || !in.read(reinterpret_cast<char*>(&header_), sizeof(Header))) {
-        error_ = path + ": shorter than its header";
-        return false;
-    }
-    std::string why = check_header(header_, eg, size, encoding);
+    std::vector<std::uint8_t> data;
+    bool missing;
+    const std::string why = read_checked(path, eg, encoding, header_, missing, &data);
     if (!why.empty()) {
         error_ = path + ": " + why;
-        return false;
-    }
-    std::vector<std::uint8_t> data(2 * header_.positions);
-    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) {
-        error_ = path + ": read failed";
-        return false;
-    }
-    if (checksum(data.data(), data.size()) != header_.data_checksum) {
-        error_ = path + ": data checksum mismatch";
         return false;
     }
     values_ = std::move(data);

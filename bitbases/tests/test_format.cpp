@@ -1,6 +1,8 @@
 // The index map and the file checks.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -182,6 +184,16 @@ TEST(Table, RefusesEveryDamagedFile) {
     Table none;
     EXPECT_FALSE(none.load(path + ".missing", kqk));
     EXPECT_FALSE(none.loaded());
+    // Not the file its name says: a pipe (refused, never waited on) and a fifty-move file.
+    const std::string odd = path + ".odd";
+    ASSERT_EQ(mkfifo(odd.c_str(), 0600), 0);
+    EXPECT_FALSE(none.load(odd, kqk));
+    EXPECT_EQ(none.error(), odd + ": is not a regular file (a pipe)");
+    std::remove(odd.c_str());
+    ASSERT_TRUE(write_table(odd, make_header(kqk, values.data(), 10, counts, ENCODING_FIFTY), values.data()));
+    EXPECT_FALSE(none.load(odd, kqk));
+    EXPECT_EQ(none.error(), odd + ": holds a fifty-move file, expected a distance-to-mate file");
+    std::remove(odd.c_str());
     std::remove(path.c_str());
 }
 

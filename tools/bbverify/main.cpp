@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bitbases/endgame.h"
+#include "bitbases/files.h"
 #include "bitbases/library/score.h"
 #include "bitbases/library/tables.h"
 #include "bitbases/table.h"
@@ -483,7 +484,8 @@ int main(int argc, char** argv) {
 
     for (const bb::Endgame& eg : bb::all_endgames()) {
         bb::Header h{};
-        std::FILE* f = std::fopen((folder + bb::file_name(eg)).c_str(), "rb");
+        // A pipe or a folder under the name is refused here and by the tables, never waited on.
+        std::FILE* f = bb::open_regular_file(folder + bb::file_name(eg)).file;
         const bool read = f != nullptr && std::fread(&h, sizeof h, 1, f) == 1;
         if (f != nullptr) std::fclose(f);
         long_mates.push_back((read && static_cast<int>(h.longest_mate) > bb::FIFTY_NEEDED_MOVES) ||

@@ -95,6 +95,11 @@ Header make_header(const Endgame& eg, const std::uint8_t* values, std::uint32_t 
 std::string check_header(const Header& h, const Endgame& eg, std::uint64_t file_size,
                          std::uint32_t encoding = ENCODING_DTM);
 
+// Makes every check of Table::load on the file under `path`, reading it in pieces; empty when it
+// is sound (`header` is then its header), else why not, with `missing` set when nothing is there.
+std::string check_file(const std::string& path, const Endgame& eg, std::uint32_t encoding, Header& header,
+                       bool& missing);
+
 // A whole file read into memory after every check.
 class Table {
   public:

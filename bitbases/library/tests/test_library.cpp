@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -180,7 +181,7 @@ TEST_F(LibraryTest, LoadTypeTwoReadsTheSmallFilesAtLoad) {
         EXPECT_EQ(tables.probe(men).found, read_at_load);
         EXPECT_EQ(said.size(), read_at_load ? 0u : 1u);
         if (!read_at_load) {
-            EXPECT_EQ(said[0], "bitbases: " + copy + "kqkr.bvk: cannot be opened; endgame kqkr is not probed");
+            EXPECT_EQ(said[0], "bitbases: " + copy + "kqkr.bvk: cannot be opened (No such file or directory); endgame kqkr is not probed");
         }
     }
 }
@@ -312,6 +313,61 @@ TEST_F(LibraryTest, AFileChangedAfterItsCheckGivesNoAnswerFromWhatChanged) {
         EXPECT_NE(said[0].find("no longer matches the file as checked"), std::string::npos) << said[0];
     }
     std::system(("rm -rf '" + copy + "' '" + other + "'").c_str());
+}
+
+// A name that is no regular file, or a file that is not the one its name says, is refused with
+// a line that says what is wrong, at the load and at the first probe alike; a pipe is never
+// waited on, and none of them counts as a missing file.
+TEST_F(LibraryTest, NamesThatAreNotTheFileAreRefusedSayingWhy) {
+    const std::string where = folder().substr(0, folder().size() - 1) + "_odd/";
+    const std::string path = where + "kqkr.bvk";
+    struct Case {
+        const char* name;
+        const char* make;  // a shell command that puts it under path ($P)
+        std::string why;
+    };
+    const Case cases[] = {
+        {"pipe", "mkfifo \"$P\"", "is not a regular file (a pipe)"},
+        {"folder", "mkdir \"$P\"", "is not a regular file (a folder)"},
+        {"link to /dev/zero", "ln -s /dev/zero \"$P\"", "is not a regular file (a device)"},
+        {"link to itself", "ln -s kqkr.bvk \"$P\"", "cannot be opened (Too many levels of symbolic links)"},
+        {"fifty-move file", "cp \"$P.fifty\" \"$P\"", "holds a fifty-move file, expected a distance-to-mate file"},
+    };
+    for (const Case& c : cases) {
+        for (const bool at_load : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (at_load ? ", at the load" : ", at the first probe"));
+            ASSERT_EQ(std::system(("rm -rf '" + where + "' && mkdir '" + where + "' && cp '" + folder() + "kqkr.bvk' '" +
+                                   folder() + "kqk.bvk' '" + where + "' && cp '" + folder() + "kqkr.bvz' '" + path +
+                                   ".fifty'")
+                                      .c_str()),
+                      0);
+            const std::string make = "P='" + path + "'; rm -f \"$P\"; " + c.make;
+            if (at_load) {
+                ASSERT_EQ(std::system(make.c_str()), 0);
+            }
+            said.clear();
+            Tables tables;
+            tables.set_say(remember);
+            tables.load(where, 1 << 20, LOAD_CACHED);
+            if (!at_load) {
+                ASSERT_EQ(std::system(make.c_str()), 0);
+            }
+            ProbeMen men;
+            ASSERT_TRUE(men_of_probe(0, 4, 60, 2, 0, 9, 63, 0, 0, men));
+            EXPECT_FALSE(tables.probe(men).found);
+            ASSERT_TRUE(men_of_probe(0, 4, 60, 2, 0, 0, 0, 0, 0, men));
+            EXPECT_TRUE(tables.probe(men).found) << "kqk beside it";
+            std::vector<std::string> lines = {
+                "bitbases: no file for 143 of 145 endgames in " + where +
+                    " (4 of 5 of 3 men, 29 of 30 of 4 men, 110 of 110 of 5 men); those endgames are not probed",
+                "bitbases: " + path + ": " + c.why + "; endgame kqkr is not probed"};
+            std::vector<std::string> seen = said;
+            std::sort(seen.begin(), seen.end());
+            std::sort(lines.begin(), lines.end());
+            EXPECT_EQ(seen, lines);
+        }
+    }
+    std::system(("rm -rf '" + where + "'").c_str());
 }
 
 TEST_F(LibraryTest, ThreadsProbingAtOnceGetTheFileBytes) {
