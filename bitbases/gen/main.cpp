@@ -10,10 +10,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +33,8 @@ namespace {
 // 2.7 million for the one-pawn 5-men files on 5 threads of a quiet 15-core machine, 0.35 million
 // on 8 threads of one shared with other work; taken low, as the threads share the memory.
 constexpr double POSITIONS_PER_THREAD_SECOND = 1.0e6;
+// More threads than this are not started: a count far above the machine's fails to start.
+constexpr int MAX_THREADS = 256;
 
 struct Options {
     int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -41,6 +46,18 @@ struct Options {
     std::vector<std::string> names;
 };
 
+// A whole number from lo to hi written in full ("3x" is no count); false after saying so.
+bool count_of(const std::string& option, const char* text, long lo, long hi, long& out) {
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || out < lo || out > hi) {
+        std::fprintf(stderr, "bbgen: %s takes a whole number from %ld to %ld, not '%s'\n", option.c_str(), lo, hi, text);
+        return false;
+    }
+    return true;
+}
+
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -51,16 +68,25 @@ bool parse(int argc, char** argv, Options& o) {
             }
             return argv[++i];
         };
+        long n;
         if (a == "-j") {
             const char* v = value("a thread count");
-            if (!v || (o.threads = std::atoi(v)) < 1) return false;
+            if (!v || !count_of(a, v, 1, 1L << 30, n)) return false;
+            if (n > MAX_THREADS) std::fprintf(stderr, "bbgen: -j %ld: %d threads at most are used\n", n, MAX_THREADS);
+            o.threads = static_cast<int>(std::min<long>(n, MAX_THREADS));
         } else if (a == "-o") {
             const char* v = value("a folder");
             if (!v) return false;
+            // An empty name would be read as the root folder.
+            if (*v == '\0') {
+                std::fprintf(stderr, "bbgen: -o needs a folder, not an empty name\n");
+                return false;
+            }
             o.dir = v;
         } else if (a == "--men") {
             const char* v = value("3, 4 or 5");
-            if (!v || (o.men = std::atoi(v)) < 3 || o.men > 5) return false;
+            if (!v || !count_of(a, v, 3, 5, n)) return false;
+            o.men = static_cast<int>(n);
         } else if (a == "--counts") {
             o.counts = true;
         } else if (a == "--fifty") {
@@ -77,17 +103,25 @@ bool parse(int argc, char** argv, Options& o) {
     return true;
 }
 
-// Whether a finished file of the endgame is there (a file under its final name is complete).
+// Whether a finished file of the endgame is there: a file under its final name is complete, and
+// is read through once a run for its checksum. A damaged one is named (once) and not counted.
 bool made(const Endgame& eg, const std::string& dir, Header* out = nullptr, std::uint32_t encoding = ENCODING_DTM) {
-    std::ifstream in(dir + "/" + (encoding == ENCODING_DTM ? file_name(eg) : fifty_file_name(eg)),
-                     std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    auto size = static_cast<std::uint64_t>(in.tellg());
-    Header h{};
-    in.seekg(0);
-    if (size < sizeof h || !in.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
-    if (!check_header(h, eg, size, encoding).empty()) return false;
-    if (out) *out = h;
+    static std::map<std::string, Header> sound;
+    static std::set<std::string> said;
+    const std::string path = dir + "/" + (encoding == ENCODING_DTM ? file_name(eg) : fifty_file_name(eg));
+    auto known = sound.find(path);
+    if (known == sound.end()) {
+        Header h{};
+        bool missing = false;
+        const std::string why = check_file(path, eg, encoding, h, missing);
+        if (!why.empty()) {
+            if (!missing && said.insert(path).second)
+                std::fprintf(stderr, "bbgen: %s: %s; taken as not made\n", path.c_str(), why.c_str());
+            return false;
+        }
+        known = sound.emplace(path, h).first;
+    }
+    if (out) *out = known->second;
     return true;
 }
 

@@ -59,10 +59,36 @@ class Generator(unittest.TestCase):
         self.assertNotEqual(done.returncode, 0)
         self.assertIn("kqkr needs", done.stderr)
         self.assertFalse(os.path.exists(self.path("kqkr.bvk")))
-        for bad in (["--men", "6"], ["-j", "0"], ["kzk"]):
+        # A count with letters after it is no count, an empty folder name is not the root.
+        for bad, said in ((["--men", "6"], "--men takes"), (["-j", "0"], "-j takes"), (["kzk"], "kzk"),
+                          (["-j", "3x"], "not '3x'"), (["--men", "4x"], "not '4x'"),
+                          (["-o", ""], "-o needs a folder, not an empty name")):
             done = run("-o", self.dir, *bad)
             self.assertEqual(done.returncode, 2, bad)
+            self.assertIn(said, done.stderr)
             self.assertIn("usage", done.stderr)
+        self.assertEqual(os.listdir(self.dir), [])
+
+    def test_more_threads_than_it_can_start_are_capped_with_a_message(self):
+        done = run("-j", "100000", "-o", self.dir, "kqk")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn("bbgen: -j 100000: 256 threads at most are used", done.stderr)
+        self.assertEqual(os.listdir(self.dir), ["kqk.bvk"])
+
+    def test_a_kept_file_with_a_flipped_data_byte_is_named_and_made_again(self):
+        self.assertEqual(run("-j", "2", "-o", self.dir, "--men", "3", "--fifty").returncode, 0)
+        for name in ("kqk.bvk", "kpk.bvz"):
+            with self.subTest(name):
+                with open(self.path(name), "rb") as f:
+                    sound = f.read()
+                with open(self.path(name), "r+b") as f:
+                    f.seek(128 + len(sound) // 3)
+                    f.write(bytes([sound[128 + len(sound) // 3] ^ 1]))
+                done = run("-j", "2", "-o", self.dir, "--men", "3", "--fifty")
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertIn("bbgen: %s: data checksum mismatch; taken as not made" % self.path(name), done.stderr)
+                with open(self.path(name), "rb") as f:
+                    self.assertEqual(f.read(), sound)
 
     def test_fifty_move_files_agree_with_the_distance_to_mate_and_a_short_one_is_remade(self):
         # Every 3-men mate is short: under the rule the same wins, draws and losses.
