@@ -23,6 +23,11 @@ the file in place while the engine keeps it open (overwritten by another file of
 a run of bytes overwritten, cut short, lengthened) and score them again:
   wrong      after the change, a position the file scored as a win or a loss got a draw or the
              other sign, or one it scored as a draw got a mate (an answer taken from changed data)
+Two seeds in sixteen run no lines of their own: "odd files" starts the engine where pipes, devices,
+folders and dead links stand in place of the ini file, the random tables, the books and bitbase
+files (it must answer, search and end), and "library probes" asks the bitbase library beside the
+program about random positions; one whose side not to move is in check must get no answer
+("wrong" otherwise).
 Failing sessions are written to --keep (input lines and the error stream) for replay.
 Not a CI test.
 
@@ -732,6 +737,184 @@ def run_bitbase_session(engine, sources, seed, limit):
             "hang": None if wrong else problem, "illegal": None, "wrong": wrong, "sent": sent, "stderr": errors}
 
 
+# ---- Names that are not files, and the library's positions that cannot arise.
+
+# What may stand under a name the engine reads, in place of the file.
+ODD_FILES = {
+    "pipe": os.mkfifo,
+    "/dev/zero": lambda p: os.symlink("/dev/zero", p),
+    "/dev/urandom": lambda p: os.symlink("/dev/urandom", p),
+    "/dev/null": lambda p: os.symlink("/dev/null", p),
+    "folder": os.mkdir,
+    "link to itself": lambda p: os.symlink(os.path.basename(p), p),
+    "dangling link": lambda p: os.symlink(p + ".gone", p),
+}
+# Bitbase files of 5 men (not built beside the program) and of 3-4 men, and fifty-move files.
+ODD_BITBASE_NAMES = ["kqrkr.bvk", "krpkr.bvk", "kqpkq.bvk", "kbbkn.bvz", "krpkb.bvz", "kqkr.bvk", "kqk.bvk",
+                     "krkp.bvk", "kpkp.bvk", "kqkr.bvz"]
+
+
+def odd_files_session(engine, seed, limit):
+    """A session started in a folder where some of the ini file, the random tables, the books, the
+    bitbase library and its files are pipes, devices, folders or links that lead nowhere: the
+    engine must answer uciok and readyok (or feature done=1 and pong), search, and end on quit."""
+    r = random.Random(seed ^ 0x0DDF)
+    built = os.path.join(os.path.dirname(engine), "egbb")
+    with tempfile.TemporaryDirectory() as tmp:
+        egbb = os.path.join(tmp, "egbb")
+        os.mkdir(egbb)
+        if os.path.isdir(built):
+            for name in os.listdir(built):
+                if name.endswith((".so", ".dll", ".bvk", ".bvz")):
+                    os.symlink(os.path.join(built, name), os.path.join(egbb, name))
+        files = {
+            "brenvik.ini": "ownbook on\nmainbook main.bkt\ntourbook tour.bkt\npolybook book.bin\nload_type %d\n"
+                           "cache_size %d\n" % (r.randrange(4), r.choice([0, 1, 16])),
+            "random1.bin": bytes(r.randrange(256) for _ in range(4096)),
+            "random2.bin": bytes(r.randrange(256) for _ in range(4096)),
+            "main.bkt": bytes(r.randrange(256) for _ in range(r.randrange(0, 600))),
+            "tour.bkt": bytes(r.randrange(256) for _ in range(r.randrange(0, 600))),
+            "book.bin": bytes(16 * r.randrange(0, 4)),
+        }
+        for name, content in files.items():
+            with open(os.path.join(tmp, name), "w" if isinstance(content, str) else "wb") as f:
+                f.write(content)
+        names = list(files) + ["egbb/egbbso.so"] + ["egbb/" + n for n in ODD_BITBASE_NAMES]
+        placed = []
+        for name in r.sample(names, r.randrange(1, 5)):
+            kind = r.choice(sorted(ODD_FILES))
+            path = os.path.join(tmp, name)
+            if os.path.lexists(path):
+                os.remove(path)
+            ODD_FILES[kind](path)
+            placed.append("%s as %s" % (name, kind))
+        uci = r.random() < 0.5
+        if uci:
+            steps = [("uci", "uciok"), ("isready", "readyok"), ("position fen 8/8/8/4k3/8/8/3QK3/7r w - - 0 1", None),
+                     ("go depth 5", "bestmove"), ("isready", "readyok")]
+        else:
+            steps = [("xboard", None), ("protover 2", "feature done=1"), ("ping 1", "pong 1"),
+                     ("setboard 8/8/8/4k3/8/8/3QK3/7r w - - 0 1", None), ("sd 5", None), ("go", "move"),
+                     ("ping 2", "pong 2")]
+        env = dict(os.environ)
+        env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+        proc = subprocess.Popen([engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                cwd=tmp, env=env)
+        out = queue.Queue()
+        err = []
+        threading.Thread(target=lambda: [out.put(l.decode("latin-1").rstrip("\r\n")) for l in proc.stdout] and None,
+                         daemon=True).start()
+        threading.Thread(target=lambda: err.append(proc.stderr.read().decode("latin-1")), daemon=True).start()
+        problem = None
+        sent = []
+        try:
+            for line, answer in steps:
+                sent.append(line)
+                proc.stdin.write((line + "\n").encode())
+                proc.stdin.flush()
+                end = time.monotonic() + 10
+                while answer is not None:
+                    try:
+                        got = out.get(timeout=max(0.0, end - time.monotonic()))
+                    except queue.Empty:
+                        problem = "hang: no '%s' after '%s' (%s)" % (answer, line, ", ".join(placed))
+                        break
+                    if got == answer or got.startswith(answer + " "):
+                        break
+                if problem:
+                    break
+            sent.append("quit")
+            proc.stdin.write(b"quit\n")
+            proc.stdin.close()
+        except (BrokenPipeError, OSError):
+            pass
+        killed = False
+        try:
+            code = proc.wait(timeout=limit if not problem else 5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            code = proc.wait()
+            killed = True
+            problem = problem or "hang: still running %d s after quit (%s)" % (limit, ", ".join(placed))
+        time.sleep(0.05)
+        errors = "files: %s\n%s" % (", ".join(placed), "".join(err))
+        return {"seed": seed, "kind": "odd files", "code": code, "crash": not killed and code != 0,
+                "sanitizer": any(mark in errors for mark in SANITIZER_MARKS), "hang": problem, "illegal": None,
+                "wrong": None, "sent": sent, "stderr": errors}
+
+
+def reaches(kind, colour, at, target, taken):
+    """Whether a man ("QRBNP", colour 0 White) on square at attacks target, over empty squares."""
+    if kind in "PN":
+        steps = [(1, 2), (2, 1), (-1, 2), (-2, 1), (1, -2), (2, -1), (-1, -2), (-2, -1)] if kind == "N" else \
+            [(-1, 1 - 2 * colour), (1, 1 - 2 * colour)]
+        return any((at % 8 + x, at // 8 + y) == (target % 8, target // 8) for x, y in steps)
+    lines = {"R": [(1, 0), (-1, 0), (0, 1), (0, -1)], "B": [(1, 1), (1, -1), (-1, 1), (-1, -1)]}
+    for x, y in lines.get(kind, lines["R"] + lines["B"]):
+        f, rank = at % 8 + x, at // 8 + y
+        while 0 <= f < 8 and 0 <= rank < 8:
+            if f + 8 * rank == target:
+                return True
+            if f + 8 * rank in taken:
+                break
+            f, rank = f + x, rank + y
+    return False
+
+
+def probe_library(library, seed, probes=3000):
+    """Run in a child process: probes of random positions with 1-3 men beside the kings. Every
+    position whose side not to move is in check gets no answer (99999); every other one of 3-4
+    men, whose files are beside the library, gets one. Prints each wrong answer; 1 when any."""
+    import ctypes
+    r = random.Random(seed)
+    lib = ctypes.CDLL(library)
+    lib.load_egbb_5men(os.path.join(os.path.dirname(library), "").encode(), r.choice([0, 1 << 16, 1 << 20]),
+                       r.randrange(4))
+    wrong = 0
+    for _ in range(probes):
+        side = r.randrange(2)
+        kings = r.sample(range(64), 2)
+        men = [(r.choice("QRBNP"), r.randrange(2), r.randrange(64)) for _ in range(r.randrange(1, 4))]
+        taken = kings + [at for _, _, at in men]
+        if len(set(taken)) < len(taken) or max(abs(kings[0] % 8 - kings[1] % 8), abs(kings[0] // 8 - kings[1] // 8)) < 2:
+            continue
+        if any(k == "P" and at // 8 in (0, 7) for k, _, at in men):
+            continue
+        check = any(c == side and reaches(k, c, at, kings[1 - side], taken) for k, c, at in men)
+        args = [side, kings[0], kings[1]]
+        for k, c, at in men + [(None, 0, 0)] * (3 - len(men)):
+            args += [0, 0] if k is None else [2 + "QRBNP".index(k) + 6 * c, at]
+        score = lib.probe_egbb_5men(*args)
+        if (check and score != 99999) or (not check and len(men) < 3 and score == 99999):
+            print("probe_egbb_5men(%s) = %d, %s" % (", ".join(map(str, args)), score,
+                                                    "the side not to move is in check" if check else "a position"))
+            wrong += 1
+    return 1 if wrong else 0
+
+
+def library_probe_session(engine, seed, limit):
+    """probe_library in a child process, so that a crash of the library is one, and is seen."""
+    library = os.path.join(os.path.dirname(engine), "egbb", "egbbso.so")
+    if not os.path.exists(library):
+        return {"seed": seed, "kind": "library probes (no library)", "code": 0, "crash": False, "sanitizer": False,
+                "hang": None, "illegal": None, "wrong": None, "sent": [], "stderr": ""}
+    child = [sys.executable, "-c", "import sys, fuzz; sys.exit(fuzz.probe_library(sys.argv[1], int(sys.argv[2])))",
+             library, str(seed)]
+    env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.abspath(__file__)))
+    try:
+        done = subprocess.run(child, capture_output=True, text=True, timeout=limit, env=env)
+        code, said, problem = done.returncode, done.stdout + done.stderr, None
+    except subprocess.TimeoutExpired:
+        code, said, problem = None, "", "hang: library probes still running after %d s" % limit
+    wrong = "wrong: answers of the library\n" + said if code == 1 else None
+    return {"seed": seed, "kind": "library probes", "code": code, "crash": code not in (0, 1, None),
+            "sanitizer": any(mark in said for mark in SANITIZER_MARKS), "hang": problem, "illegal": None,
+            "wrong": wrong, "sent": [" ".join(child[3:])], "stderr": said}
+
+
+# Sessions of these seeds (modulo 16) set up their own folder or process in place of a session of lines.
+OWN_SESSIONS = {5: odd_files_session, 11: library_probe_session}
+
 def make_session(seed):
     r = random.Random(seed)
     kind = r.choices(["xboard", "console", "uci", "tracked xboard", "tracked uci"], [6, 2, 2, 5, 3])[0]
@@ -750,6 +933,8 @@ def make_session(seed):
 
 
 def run_session(engine, seed, limit, bitbases=None, bitbase_share=0.0):
+    if seed % 16 in OWN_SESSIONS:
+        return OWN_SESSIONS[seed % 16](engine, seed, limit)
     if bitbases and random.Random(seed ^ 0xB17B).random() < bitbase_share:
         return run_bitbase_session(engine, bitbases, seed, limit)
     kind, lines = make_session(seed)
