@@ -29,14 +29,18 @@ void set_times(SearchLimits& l, long long soft, long long extend, long long hard
 }
 
 // Usable clock: the clock minus the reserve, or a share of a clock below the reserve.
-long long usable_clock(int own_ms) {
-    const long long r = static_cast<long long>(own_ms) - TIME_RESERVE_MS;
+long long usable_clock(long long own_ms) {
+    const long long r = own_ms - TIME_RESERVE_MS;
     const long long low = own_ms / LOW_CLOCK_SHARE;
     return std::max(r, low);
 }
 
 void clock_rule(const ClockState& c, SearchLimits& l) {
-    const long long r = usable_clock(c.own_ms);
+    // A clock below one increment is an increment-only game (Knights: "level 40 0 1" and no
+    // "time"; UCI "wtime 0 winc 1000"): the increment comes with the move, which lives on it.
+    long long own = c.own_ms;
+    if (c.increment_ms > 0 && own < c.increment_ms) own += c.increment_ms;
+    const long long r = usable_clock(own);
     if (r < LOW_TIME_MS) l.depth = std::min(l.depth, LOW_TIME_DEPTH);
     const long long inc = c.increment_ms;
     if (inc > 0) {

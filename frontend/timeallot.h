@@ -56,7 +56,8 @@ constexpr int STARTUP_HARD_MS = 5000;
 // The limits for the coming move, mode MODE_THINK (the caller sets another mode). In order:
 // infinite gives no time limit; a fixed move time is used less FIXED_TIME_MARGIN_MS, capped by
 // the clock minus the reserve when a clock below the move time is given; with a clock, the
-// increment rule when the increment is above 0, else the moves-to-go rule; with no clock, no
+// increment rule when the increment is above 0 (a clock below one increment holds the increment
+// too: the move of an increment-only game lives on it), else the moves-to-go rule; with no clock, no
 // time limit when a depth, node or mate limit is given, else the start-up limits. The depth,
 // node and mate limits apply in every case.
 SearchLimits allot_time(const ClockState& clock);

@@ -56,6 +56,10 @@ int ping_number;
 // The clock as the GUI last gave it: "level", "st", "sd" and "time" write it; the engine's move
 // reads its limits from it.
 ClockState clock_state;
+// The clock "level" set (-1: none) and its base, for a GUI that sends no "time": "new" starts the
+// clock there again, and each move of the engine runs it (run_own_clock).
+int level_clock_ms = -1;
+int level_base_ms;
 
 // Analysis mode: the engine analyses until "exit", starting again after every line that changes
 // the position. analysis_due: an analysis search is to run; analysis_finished: the last one ran
@@ -105,9 +109,10 @@ void new_game() {
     set_variant("normal");
     setup_position(START_POSITION);
     computer_side = BLACK;
-    // A new game ends a fixed move time and a depth cap; the level's clock stays.
+    // A new game ends a fixed move time and a depth cap; the level's clock starts again.
     clock_state.move_time_ms = -1;
     clock_state.depth = 0;
+    if (level_clock_ms >= 0) clock_state.own_ms = level_clock_ms;
 }
 
 // Seconds as a decimal number to milliseconds, rounded; 1 when text holds one.
@@ -197,6 +202,17 @@ void write_engine_move(const Move& m) {
     std::printf("move %s\n", text);
 }
 
+// The engine's own clock after its move of spent_ms (the next "time" puts it right): the time
+// off, the increment on, and the base again once a control's moves are made.
+void run_own_clock(int side, int spent_ms) {
+    ClockState& c = clock_state;
+    if (c.own_ms < 0) return;
+    long long own = static_cast<long long>(c.own_ms) - spent_ms + c.increment_ms;
+    const int made = (pos.hply + (side == WHITE ? 1 : 0)) / 2;
+    if (c.moves_per_control > 0 && made % c.moves_per_control == 0) own += level_base_ms;
+    c.own_ms = clamp_to_int(own < 0 ? 0 : own);
+}
+
 // The engine searches its move, makes it and writes it.
 void engine_move() {
     Move fallback;
@@ -205,6 +221,7 @@ void engine_move() {
         return;
     }
     const int side_before = computer_side;
+    const int started = read_clock();
     search_limits = xboard_move_limits();
     print_limits();
     const Move m = think_legal_move(fallback, nullptr);
@@ -214,6 +231,7 @@ void engine_move() {
         return;
     }
     write_engine_move(m);
+    run_own_clock(side_before, clock_elapsed(started));
     announce_result();
     ponder_pending = 1;
 }
@@ -533,6 +551,8 @@ int cmd_level(const char* args) {
     clock_state.own_ms = base_ms == 0 && increment_ms == 0 ? -1 : clamp_to_int(base_ms);
     clock_state.increment_ms = clamp_to_int(increment_ms);
     clock_state.move_time_ms = -1;
+    level_clock_ms = clock_state.own_ms;
+    level_base_ms = clamp_to_int(base_ms);
     return KEEP_GOING;
 }
 

@@ -97,6 +97,10 @@ CASES = [
         "position startpos", "go wtime 2000 btime 2000 winc 100 binc 100", ("timed", 0, 1.5, BESTMOVE),
         "go wtime 0 btime 0", ("timed", 0, 0.5, BESTMOVE), "go btime -50 wtime -50 movestogo 1",
         ("timed", 0, 0.5, BESTMOVE), "go nodes 30000", ("wait", BESTMOVE)]),
+    # No time but an increment: the move lives on the increment, less the reserve (not at once).
+    ("increment_only_clock", [
+        "position startpos", "go wtime 0 btime 0 winc 1000 binc 1000", ("timed", 0.3, 1.5, BESTMOVE),
+        "go depth 30 wtime 0 btime 0 winc 1000 binc 1000 movestogo 2", ("timed", 0.3, 1.5, BESTMOVE)]),
     ("chess960_castling_standard_letters", [
         "setoption name UCI_Chess960 value true", "position fen %s %s" % (CHESS960 % "KQkq", CHESS960_MOVES),
         ("quiet", r"^info string"), "position fen " + ONLY_CASTLE % "K", "go depth 3", ("wait", r"^bestmove g1h1\b")]),

@@ -34,6 +34,11 @@ CASES = [
                                   ("limits", 99, 211, 634, 1692)]),
     ("one_second_plus_a_hundredth", ["level 0 1 0.01", "time 100", "otim 100", "e2e4",
                                      ("limits", 49, 16, 49, 132)]),
+    # Increment-only, as Knights plays: "level 40 0 1" and never "time". The first move lives on
+    # the increment; the own clock then holds what the move left of it, and "new" starts it again.
+    ("increment_only_own_clock", ["level 40 0 1", "e2e4", ("limits", 49, 375, 700, 700), ("wait", BLACK_MOVE),
+                                  "d2d4", ("limits", 49, 375, 750, 750), ("wait", MOVE),
+                                  "new", "e2e4", ("limits", 49, 375, 700, 700)]),
     # 2: "st" stays in force over "time": the move time less a small margin, capped only by a
     # clock below it (less the reserve).
     ("st_over_time", ["st 1", "time 100", "otim 100", "e2e4", ("limits", 99, 950, 950, 950), ("wait", BLACK_MOVE),
@@ -41,7 +46,7 @@ CASES = [
     ("st_decimal", ["st 0.25", "e2e4", ("limits", 99, 200, 200, 200)]),
     # 3: "sd N" searches exactly N plies and stays over "time" and "level".
     ("sd_over_time", ["sd 5", "level 0 5 0", "time 30000", "otim 30000", "e2e4",
-                      ("limits", 5, 3746, 11238, 61163), ("depth", 5), "g1f3", ("limits", 5, 3746, 11238, 61163),
+                      ("limits", 5, 3746, 11238, 61163), ("depth", 5), "time 30000", "g1f3", ("limits", 5, 3746, 11238, 61163),
                       ("depth", 5)]),
     ("sd_alone", [ROOK_ENDING, "sd 3", "go", ("limits", 3, NO, NO, NO), ("depth", 3)]),
     # 4: "?" makes the engine move now and keep playing; at other times it does nothing.

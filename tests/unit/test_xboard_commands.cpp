@@ -108,8 +108,9 @@ TEST_F(XboardCommands, HugeNumbersSaturate) {
     EXPECT_GT(xboard_move_limits().hard, 0);
     run("st 2147483647");
     EXPECT_EQ(xboard_move_limits().hard, INT_MAX - FIXED_TIME_MARGIN_MS);
+    // An increment above the clock comes with the move: the move lives on 3/4 of it.
     run("level 0 1 2147483647");
-    EXPECT_EQ(xboard_move_limits().hard, 60000 - TIME_RESERVE_MS);
+    EXPECT_EQ(xboard_move_limits().hard, static_cast<int>(INT_MAX * 75LL / 100));
     run("level 0 99999999999 0");
     EXPECT_GT(xboard_move_limits().hard, 0);
 }

@@ -62,6 +62,12 @@ const AllotCase allot_cases[] = {
     {"increment_short", clock_of(5000, 2000, 0, 0, 20, WHITE), 99, 750, 1500, 1500, 0, 40},
     // Between 3 and 4.6 increments the hard share would pass the clock: capped at clock - reserve.
     {"increment_capped", clock_of(7000, 2000, 0, 0, 20, WHITE), 99, 1111, 3334, 6700, 0, 40},
+    // A clock below one increment (0 in an increment-only game: Knights' "level 40 0 1" without
+    // "time", UCI "wtime 0 winc 1000"): the increment comes with the move, which lives on it.
+    {"increment_only", clock_of(0, 1000, 40, 0, 1, BLACK), 49, 375, 700, 700, 0, 40},
+    {"increment_only_to_go", clock_of(0, 1000, 0, 2, 0, WHITE), 49, 375, 700, 700, 0, 2},
+    {"below_one_increment", clock_of(500, 1000, 0, 0, 2, WHITE), 49, 375, 750, 750, 0, 40},
+    {"increment_only_large", clock_of(0, 10000, 0, 0, 2, WHITE), 99, 3750, 7500, 7500, 0, 40},
     // With few moves to go the increment rule shares the clock over them.
     {"increment_few_to_go", clock_of(10300, 1000, 0, 4, 0, WHITE), 99, 1750, 5250, 10000, 0, 4},
     // A fixed move time less the margin, alone or beside a clock that holds it (as cutechess
@@ -91,11 +97,14 @@ TEST(XboardTimeAllotment, CasesTable) {
         EXPECT_EQ(l.hard, c.hard);
         EXPECT_EQ(l.nodes, c.nodes);
         EXPECT_EQ(assumed_moves_to_go(c.clock), c.moves_to_go);
-        // No limit passes what the clock holds, less the reserve.
-        if (c.clock.own_ms >= TIME_RESERVE_MS && !c.clock.infinite && c.clock.move_time_ms < 0) {
+        // No limit passes what the clock holds (with the increment, when it is below one), less
+        // the reserve.
+        const int inc = c.clock.increment_ms;
+        const int holds = c.clock.own_ms + (c.clock.own_ms < inc ? inc : 0);
+        if (c.clock.own_ms >= 0 && holds >= TIME_RESERVE_MS && !c.clock.infinite && c.clock.move_time_ms < 0) {
             EXPECT_LE(l.soft, l.extend);
             EXPECT_LE(l.extend, l.hard);
-            EXPECT_LE(l.hard, c.clock.own_ms - TIME_RESERVE_MS);
+            EXPECT_LE(l.hard, holds - TIME_RESERVE_MS);
         }
     }
 }
