@@ -17,6 +17,9 @@ constexpr EngineSettings default_settings = {
     "",       // polybook
     "off",    // polybest
     1,        // threads
+    0,        // limit_strength
+    2500,     // elo: the top of the levels, full strength
+    0,        // level_seed
 };
 }  // namespace
 

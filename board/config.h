@@ -21,6 +21,9 @@ struct EngineSettings {
     char polybook[SETTING_TEXT_SIZE];  // Polyglot book file; asked before the Rebel books
     char polybest[SETTING_TEXT_SIZE];  // "on": always the heaviest Polyglot move
     int threads;                       // search threads the protocols start with
+    int limit_strength;                // 1: play at the level of elo (search/level.h)
+    int elo;                           // the level's Elo figure
+    int level_seed;                    // the level's chance; 0: a new one each run
 };
 
 // Process-wide settings; hold the defaults until the settings loader runs.

@@ -1,5 +1,6 @@
 #include "frontend/options.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "frontend/operations.h"
 #include "frontend/settings.h"
 #include "frontend/uci_session.h"
+#include "search/level.h"
 #include "search/multipv.h"
 #include "search/threads.h"
 
@@ -93,6 +95,14 @@ const EngineOption engine_options[] = {
      search_threads, nullptr, set_threads, EFFECT_AT_ONCE, "Search threads: %d\n"},
     {"MultiPV", nullptr, OPTION_SPIN, OPTION_BOTH, 1, MAX_LINES, 1, nullptr, &multipv_lines, nullptr, nullptr,
      nullptr, nullptr, EFFECT_AT_ONCE, nullptr},
+    // A level for people (search/level.h): the engine's own moves and its pondering at UCI_Elo;
+    // analysis and hints stay at full strength. The seed makes the level's choices repeat.
+    {"UCI_LimitStrength", "limit_strength", OPTION_CHECK, OPTION_BOTH, 0, 1, 0, nullptr, &settings.limit_strength,
+     nullptr, nullptr, nullptr, nullptr, EFFECT_AT_ONCE, "Limit strength: %d\n"},
+    {"UCI_Elo", "elo", OPTION_SPIN, OPTION_BOTH, LEVEL_ELO_MIN, LEVEL_ELO_TOP, LEVEL_ELO_MIN, nullptr, &settings.elo,
+     nullptr, nullptr, nullptr, nullptr, EFFECT_AT_ONCE, "Level Elo: %d\n"},
+    {"Level Seed", "level_seed", OPTION_SPIN, OPTION_BOTH, 0, INT_MAX, 0, nullptr, &settings.level_seed, nullptr,
+     nullptr, nullptr, nullptr, EFFECT_AT_ONCE, "Level seed: %d\n"},
 };
 
 const int engine_option_count = static_cast<int>(sizeof engine_options / sizeof engine_options[0]);

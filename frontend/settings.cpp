@@ -35,7 +35,8 @@ int scan_word(const char* line, const char* key, char* out) {
 // option's range, the ini's lower bound below it), then the report line of what it now holds. A
 // line without a value keeps the value.
 void run_key(const EngineOption& o, const char* line, std::FILE* report) {
-    if (o.kind == OPTION_SPIN) {
+    // A check held as a number alone reads 0 or 1 as a spin does.
+    if (o.kind == OPTION_SPIN || (o.kind == OPTION_CHECK && !o.text)) {
         long long number = 0;
         if (scan_number(line, o.ini_key, &number)) {
             const int v = static_cast<int>(clamp_number(number, o.ini_min, o.max));

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "board/config.h"
 #include "board/makemove.h"
 #include "board/moveline.h"
 #include "board/position.h"
@@ -15,6 +16,7 @@
 #include "search/clock.h"
 #include "search/hash.h"
 #include "search/input.h"
+#include "search/level.h"
 #include "search/multipv.h"
 #include "search/ordering.h"
 #include "search/output.h"
@@ -172,7 +174,7 @@ void start_clock_after_ponderhit() {
     l.soft = saturated_sum(now, l.soft);
     l.extend = saturated_sum(now, l.extend);
     l.hard = saturated_sum(now, l.hard);
-    search_limits = l;
+    search_limits = level_limits(l);
 }
 
 int poll_during_search() {
@@ -341,6 +343,10 @@ void cmd_go(const Words& w) {
             ponder_limits = clock_limits(g, false);
             search_limits = clock_limits(g, true);
             search_limits.mode = MODE_PONDER;
+            // Analysis is for the user to read: never at a level.
+            search_limits.analysis = g.infinite;
+            if (g.infinite && settings.limit_strength && settings.elo < LEVEL_ELO_TOP)
+                info_string("analysis at full strength; UCI_LimitStrength holds for the engine's own moves", "");
         } else {
             search_limits = clock_limits(g, false);
         }

@@ -30,6 +30,7 @@
 #include "search/clock.h"
 #include "search/hash.h"
 #include "search/input.h"
+#include "search/level.h"
 #include "search/multipv.h"
 #include "search/ordering.h"
 #include "search/output.h"
@@ -616,6 +617,7 @@ int cmd_hint(const char*) {
     ClockState c;
     c.move_time_ms = HINT_MS;
     search_limits = allot_time(c);
+    search_limits.analysis = 1;  // a hint is the engine's best advice, whatever its level
     think();
     const Move m = pv[0][0];
     computer_side = side_before;
@@ -661,6 +663,8 @@ int cmd_cores(const char* args) {
 }
 
 int cmd_analyze(const char*) {
+    if (!analyzing && settings.limit_strength && settings.elo < LEVEL_ELO_TOP)
+        std::printf("telluser analysis at full strength; UCI_LimitStrength holds for the engine's own moves\n");
     analyzing = 1;
     analysis_due = 1;
     computer_side = EMPTY;

@@ -99,6 +99,11 @@ int search_one_line(int depth, int index) {
 
 void clear_lines() { previous_count = 0; }
 
+int finished_lines() { return previous_count; }
+int finished_line_score(int i) { return previous[i].score; }
+Move finished_line_move(int i) { return previous[i].move[0]; }
+void row_from_finished_line(int i) { row_from_line(previous[i]); }
+
 int search_lines(int depth) {
     static Line found[MAX_LINES];
     int count = 0;

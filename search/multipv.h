@@ -29,3 +29,11 @@ int search_lines(int depth);
 
 // Forgets the lines of the previous search; think calls it as a search starts.
 void clear_lines();
+
+// The lines of the last iteration that finished, best first: their count, and line i's score
+// and first move (0 <= i < finished_lines()).
+int finished_lines();
+int finished_line_score(int i);
+Move finished_line_move(int i);
+// Row 0 of pv holds line i of the last iteration that finished.
+void row_from_finished_line(int i);

@@ -7,6 +7,7 @@
 #include "book/bitbases.h"
 #include "eval/cache.h"
 #include "eval/evaluate.h"
+#include "search/level.h"
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
@@ -42,7 +43,7 @@ int quiesce_knowing_check(int alpha, int beta, int check) {
     // Repetition: a draw.
     if (repetitions(1)) return 0;
     // Bitbases: the library's win, draw or loss ends the search of this ending.
-    if (bitbases_loaded && men_on_board() <= settings.egbb_men) {
+    if (bitbases_loaded && !bitbases_withheld && men_on_board() <= settings.egbb_men) {
         int score;
         if (probe_bitbases(&score)) return bitbase_score_from_root(score);
     }

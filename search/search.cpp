@@ -11,6 +11,7 @@
 #include "eval/cache.h"
 #include "eval/evaluate.h"
 #include "search/hash.h"
+#include "search/level.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
 #include "search/think.h"
@@ -214,7 +215,7 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
     // A root move into an ending the library knows under the fifty-move rule: its answer at once,
     // so that the root takes the fastest mate among the moves that still win within the rule;
     // before the table, whose scores may come from another count of plies.
-    if (ply == 1 && bitbases_loaded && men_on_board() <= settings.egbb_men && bitbase_fifty_known()) {
+    if (ply == 1 && bitbases_loaded && !bitbases_withheld && men_on_board() <= settings.egbb_men && bitbase_fifty_known()) {
         int score;
         if (probe_bitbases(&score)) {
             pv_length[ply] = ply;  // the root's line ends with its move
@@ -236,7 +237,7 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
         if (bound == HASH_EXACT && !pv_node) return hash_score;
     }
     // Bitbases: the library's win, draw or loss ends the search of this ending.
-    if (ply > 0 && bitbases_loaded && bitbase_probe_due(depth)) {
+    if (ply > 0 && bitbases_loaded && !bitbases_withheld && bitbase_probe_due(depth)) {
         int score;
         if (probe_bitbases(&score)) return bitbase_score_from_root(score);
     }

@@ -8,6 +8,7 @@
 #include "book/book.h"
 #include "eval/evaluate.h"
 #include "search/clock.h"
+#include "search/level.h"
 #include "search/multipv.h"
 #include "search/ordering.h"
 #include "search/search.h"
@@ -125,13 +126,16 @@ Move think() {
         if (probe_book(&book_move)) return book_move;
     }
 
-    // Preparation.
+    // Preparation. A level searches alone, on the limits of its plan.
+    const bool level = level_in_force();
+    if (level) level_begin();
     time_checks_enabled = 0;
     stop_flag = 0;
     start_time = read_clock();
     prepare_thread_search();
     poll_interval = total_material < POLL_ENDGAME_MATERIAL ? POLL_NODES_ENDGAME : POLL_NODES;
-    if (search_limits.mode == MODE_PONDER || search_limits.hard < FAST_POLL_HARD_MS) poll_interval = POLL_NODES_ENDGAME;
+    if (search_limits.mode == MODE_PONDER || search_limits.hard < FAST_POLL_HARD_MS || level)
+        poll_interval = POLL_NODES_ENDGAME;
     // A node cap below the interval is met exactly: the first poll falls on it.
     if (search_limits.nodes > 0 && search_limits.nodes < poll_interval) poll_interval = static_cast<int>(search_limits.nodes);
     start_poll_clock();
@@ -143,14 +147,16 @@ Move think() {
     const int legal_root_moves = legal_move_count();
     const int deepest = search_limits.depth < MAX_SEARCH_DEPTH ? search_limits.depth : MAX_SEARCH_DEPTH;
 
-    start_helper_searches(deepest, computer_side);
+    if (level) clear_helper_nodes();
+    else start_helper_searches(deepest, computer_side);
     Move best = iterate(1, deepest, legal_root_moves, computer_side);
-    stop_helper_searches();
+    if (!level) stop_helper_searches();
 #ifdef BRENVIK_SEARCH_STATS
     add_search_stats();
 #endif
     // Stopped before any root move was searched to the end: still a legal move to give.
     if (is_empty_move(best)) best = first_legal;
+    if (level) best = level_end(best);
     return best;
 }
 

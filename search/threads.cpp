@@ -152,6 +152,10 @@ void park_helpers() {
     stop_flag = flag_after_park;
 }
 
+void clear_helper_nodes() {
+    for (auto& h : pool.helpers) h->nodes.store(0, std::memory_order_relaxed);
+}
+
 void publish_helper_nodes() {
     node_count_slot->store(nodes, std::memory_order_relaxed);
 #ifdef BRENVIK_SEARCH_STATS

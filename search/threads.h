@@ -31,6 +31,8 @@ void stop_helper_searches();
 // resizing and clearing, and set_search_threads call it; it costs nothing when no helper runs.
 void park_helpers();
 
+// The helpers' node counts back to 0, for a think that searches without them.
+void clear_helper_nodes();
 // A helper's poll: its node count where the main thread can read it.
 void publish_helper_nodes();
 // Nodes of the current think over every thread (the helpers' as of their last poll).

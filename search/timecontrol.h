@@ -41,6 +41,7 @@ struct SearchLimits {
     int soft = NO_TIME_LIMIT;      // no new iteration after this (MODE_THINK)
     int extend = NO_TIME_LIMIT;    // stop past this unless the score has dropped (MODE_THINK)
     int hard = NO_TIME_LIMIT;      // stop at this (MODE_THINK, MODE_ANALYZE)
+    int analysis = 0;              // 1: a search for the user to read, at full strength whatever the level
 };
 
 extern SearchLimits search_limits;
