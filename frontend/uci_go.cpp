@@ -350,7 +350,7 @@ void cmd_go(const Words& w) {
         } else {
             search_limits = clock_limits(g, false);
         }
-        computer_side = pos.side;
+        search_limits.engine_side = pos.side;
         allowed_root_moves = g.searchmoves;
         if (!allowed_root_moves.empty()) legal = allowed_root_moves.front();
         nodes = BOOK_ANSWER;

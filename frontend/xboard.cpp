@@ -38,9 +38,11 @@
 #include "search/threads.h"
 #include "search/timecontrol.h"
 
+int computer_side = EMPTY;
 int ponder;
 int ponder_pending;
 
+void reset_computer_side() { computer_side = EMPTY; }
 void reset_ponder_pending() { ponder_pending = 0; }
 
 namespace {
@@ -144,7 +146,9 @@ SearchLimits xboard_move_limits() {
     ClockState c = clock_state;
     c.hply = pos.hply;
     c.engine_side = computer_side;
-    return allot_time(c);
+    SearchLimits l = allot_time(c);
+    l.engine_side = computer_side;
+    return l;
 }
 
 namespace {
@@ -226,7 +230,11 @@ void engine_move() {
     search_limits = xboard_move_limits();
     print_limits();
     const Move m = think_legal_move(fallback, nullptr);
-    if (stopped_by_input || computer_side == EMPTY) side_left_for_input = side_before;
+    if (stopped_by_input) {
+        // The line is the GUI's: the engine gives its side up until harmless input gives it back.
+        computer_side = EMPTY;
+        side_left_for_input = side_before;
+    }
     if (!make_move(m.from, m.to, m.type, m.score)) {
         engine_idle = 1;
         return;
@@ -244,6 +252,7 @@ void ponder_once() {
     c.depth = clock_state.depth;
     search_limits = allot_time(c);
     search_limits.mode = MODE_PONDER;
+    search_limits.engine_side = computer_side;
     think();
     ponder_pending = 0;
 }
@@ -611,16 +620,14 @@ int cmd_edit(const char*) {
 }
 
 int cmd_hint(const char*) {
-    // A hint is asked on the opponent's turn: the move that stops it must not cost the
-    // engine its side.
-    const int side_before = computer_side;
+    // A hint is asked on the opponent's turn: the line that stops it costs the engine no side.
     ClockState c;
     c.move_time_ms = HINT_MS;
     search_limits = allot_time(c);
     search_limits.analysis = 1;  // a hint is the engine's best advice, whatever its level
+    search_limits.engine_side = computer_side;
     think();
     const Move m = pv[0][0];
-    computer_side = side_before;
     // A book answer leaves the previous search's line, perhaps of another position.
     if (move_is_legal_here(m)) {
         char text[MOVE_TEXT_SIZE];
@@ -684,6 +691,7 @@ void analyse_once() {
     c.infinite = true;
     search_limits = allot_time(c);
     search_limits.mode = MODE_ANALYZE;
+    search_limits.engine_side = computer_side;  // none: the engine plays no side while it analyses
     print_limits();
     int (*const saved_poll)() = poll_input_waiting;
     poll_input_waiting = poll_analysis_input;

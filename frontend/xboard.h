@@ -22,6 +22,12 @@ void reset_ponder_pending();
 // The limits the engine's next move would be searched with, from the clock commands so far.
 SearchLimits xboard_move_limits();
 
+// The side the engine plays (EMPTY: none): the game commands set it, a set-up clears it, and
+// input that stops the engine's own search gives it up until harmless input comes.
+extern int computer_side;
+// Set-up reset: a new position leaves the engine without a side to play.
+void reset_computer_side();
+
 extern int ponder;          // pondering allowed ("hard") or not ("easy")
 extern int ponder_pending;  // one ponder search is due; set after every engine move
 

@@ -64,7 +64,7 @@ void prepare_thread_search() {
 // Iterative deepening with aspiration windows from iteration `first` up to `deepest`; answers
 // the best root move found. On the main thread the root searches are observed, several lines
 // may be searched, and the clock, a proved mate and a single legal root move (legal_root_moves)
-// may end it; the engine's side is computer_side there, engine_side on a helper.
+// may end it. engine_side: the limits' side the engine plays.
 Move iterate(int first, int deepest, int legal_root_moves, int engine_side) {
     const bool main_thread = helper_index == 0;
     int alpha = -MATE;
@@ -106,7 +106,7 @@ Move iterate(int first, int deepest, int legal_root_moves, int engine_side) {
             alpha = score - ASPIRATION_WINDOW;
             beta = score + ASPIRATION_WINDOW;
         }
-        const int own = (main_thread ? computer_side : engine_side) == WHITE ? WHITE : BLACK;
+        const int own = engine_side == WHITE ? WHITE : BLACK;
         lazy_eval_allowed = score - (pos.pawn_material[own] + pos.piece_material[own]) <= LAZY_EVAL_SCORE_LIMIT;
         d++;
         fail_low = 0;
@@ -148,8 +148,8 @@ Move think() {
     const int deepest = search_limits.depth < MAX_SEARCH_DEPTH ? search_limits.depth : MAX_SEARCH_DEPTH;
 
     if (level) clear_helper_nodes();
-    else start_helper_searches(deepest, computer_side);
-    Move best = iterate(1, deepest, legal_root_moves, computer_side);
+    else start_helper_searches(deepest, search_limits.engine_side);
+    Move best = iterate(1, deepest, legal_root_moves, search_limits.engine_side);
     if (!level) stop_helper_searches();
 #ifdef BRENVIK_SEARCH_STATS
     add_search_stats();

@@ -18,8 +18,8 @@ extern void (*root_search_observer)(int depth, int alpha, int beta, int score);
 Move think();
 
 // A helper thread's search of the position it was given, until the iteration limit `deepest`
-// or the stop flag: think without the book, the clock or any output. engine_side: computer_side
-// as the main search started (it steers lazy evaluation).
+// or the stop flag: think without the book, the clock or any output. engine_side: the main
+// search's search_limits.engine_side (it steers lazy evaluation).
 void helper_think(int index, int deepest, int engine_side);
 
 // The thinking line for the main line in pv row 0 with this root score, handed to

@@ -21,7 +21,7 @@ int set_search_threads(int count);
 int search_threads();
 
 // think on the main thread: the helpers start on the current position (deepest: the iteration
-// limit; engine_side: computer_side as the search starts) ...
+// limit; engine_side: the limits' side the engine plays) ...
 void start_helper_searches(int deepest, int engine_side);
 // ... and unwind, their results left in the table. The main thread does not wait for them: its
 // move goes out at once, and park_helpers waits before anything that they read changes.

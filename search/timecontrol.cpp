@@ -14,7 +14,6 @@ PER_THREAD int poll_step = POLL_NODES;
 int clock_poll_ms = CLOCK_POLL_MS;
 std::atomic<int> stop_flag;
 int time_checks_enabled;
-int computer_side = EMPTY;
 int stopped_by_input;
 
 int (*poll_input_waiting)() = input_available;
@@ -74,7 +73,6 @@ void check_time(int alpha) {
         // of a finished iteration to compare with.
         if (poll_input_waiting()) {
             stop_flag = 1;
-            computer_side = EMPTY;
             stopped_by_input = 1;
         } else if (elapsed >= search_limits.hard) {
             stop_flag = 1;
@@ -97,4 +95,3 @@ void check_time(int alpha) {
     }
 }
 
-void reset_computer_side() { computer_side = EMPTY; }

@@ -42,6 +42,7 @@ struct SearchLimits {
     int extend = NO_TIME_LIMIT;    // stop past this unless the score has dropped (MODE_THINK)
     int hard = NO_TIME_LIMIT;      // stop at this (MODE_THINK, MODE_ANALYZE)
     int analysis = 0;              // 1: a search for the user to read, at full strength whatever the level
+    int engine_side = EMPTY;       // the colour the engine plays (EMPTY: none), for the lazy-eval rule
 };
 
 extern SearchLimits search_limits;
@@ -74,9 +75,6 @@ bool clock_poll_due(long long n);
 extern std::atomic<int> stop_flag;
 extern int time_checks_enabled;  // set by think once a finished iteration allows the extend rule
 
-// Side the engine plays (EMPTY: none). The protocol loop sets it; a set-up clears it, and
-// input that stops a MODE_THINK search clears it.
-extern int computer_side;
 
 // 1 when waiting input stopped the last search (the line is still unread, or kept by the
 // protocol's poll). Cleared by think.
@@ -91,5 +89,3 @@ extern int (*poll_input_waiting)();
 // node's.
 void check_time(int alpha);
 
-// Set-up reset: a new position leaves the engine without a side to play.
-void reset_computer_side();

@@ -32,7 +32,7 @@ protected:
     std::string think_to(const char* position, int deepest, int mode = MODE_THINK, Move* move = nullptr,
                          int engine_side = EMPTY) {
         setup_position(position);
-        computer_side = engine_side;
+        search_limits.engine_side = engine_side;
         search_limits.mode = mode;
         search_limits.depth = deepest;
         testing::internal::CaptureStdout();

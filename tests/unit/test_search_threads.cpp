@@ -26,7 +26,6 @@ protected:
     Move think_on(const char* position, int depth, int mode = MODE_THINK) {
         park_helpers();
         setup_position(position);
-        computer_side = EMPTY;
         search_limits = SearchLimits{};
         search_limits.mode = mode;
         search_limits.depth = depth;

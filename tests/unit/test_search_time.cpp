@@ -81,15 +81,13 @@ protected:
 };
 
 TEST_F(SearchTime, WaitingInputStopsThinkAndPonderAtTheNextPollAndOnlyThinkByTime) {
-    // Thinking gives the move up (computer_side cleared) and stops at once, before any iteration
-    // has finished; pondering keeps its side and never stops by time.
-    struct Case { const char* what; int mode, side, side_after, time_stops; } cases[] = {
-        {"think", MODE_THINK, WHITE, EMPTY, 1},
-        {"ponder", MODE_PONDER, BLACK, BLACK, 0},
+    // Thinking stops at once, before any iteration has finished; pondering never stops by time.
+    struct Case { const char* what; int mode, time_stops; } cases[] = {
+        {"think", MODE_THINK, 1},
+        {"ponder", MODE_PONDER, 0},
     };
     for (const Case& c : cases) {
         search_limits.mode = c.mode;
-        computer_side = c.side;
         stop_flag = stopped_by_input = 0;
         waiting = 0;
         search_limits.hard = search_limits.extend = 1;
@@ -104,7 +102,6 @@ TEST_F(SearchTime, WaitingInputStopsThinkAndPonderAtTheNextPollAndOnlyThinkByTim
         check_time(0);
         EXPECT_EQ(stop_flag, 1) << c.what << ": input waiting";
         EXPECT_EQ(stopped_by_input, 1) << c.what;
-        EXPECT_EQ(computer_side, c.side_after) << c.what;
     }
 }
 
@@ -205,18 +202,18 @@ TEST_F(SearchTime, InputEndsTheSearchAtItsFirstPollThatReadsALine) {
         const char* what;
         int mode, stopping_poll;
         long long min_nodes, max_nodes;
-        int interval, side_after;
+        int interval;
     } cases[] = {
-        {"think", MODE_THINK, 1, 16384, 16384, 16384, EMPTY},
-        {"ponder", MODE_PONDER, 1, 1024, 1024, 1024, WHITE},
-        {"analysis", MODE_ANALYZE, 3, 3 * 16384, 4 * 16384 - 1, 16384, WHITE},
+        {"think", MODE_THINK, 1, 16384, 16384, 16384},
+        {"ponder", MODE_PONDER, 1, 1024, 1024, 1024},
+        {"analysis", MODE_ANALYZE, 3, 3 * 16384, 4 * 16384 - 1, 16384},
     };
     for (const Case& c : cases) {
         waiting = c.stopping_poll;
         waiting_calls = 0;
         stop_flag = stopped_by_input = 0;
         setup_position(start);
-        computer_side = WHITE;
+        search_limits.engine_side = WHITE;
         search_limits.mode = c.mode;
         testing::internal::CaptureStdout();
         const Move m = think();
@@ -225,7 +222,6 @@ TEST_F(SearchTime, InputEndsTheSearchAtItsFirstPollThatReadsALine) {
         EXPECT_GE(nodes, c.min_nodes) << c.what;
         EXPECT_LE(nodes, c.max_nodes) << c.what;
         EXPECT_EQ(stopped_by_input, 1) << c.what;
-        EXPECT_EQ(computer_side, c.side_after) << c.what;
         EXPECT_EQ(waiting_calls, c.stopping_poll) << c.what << ": one test of the input per poll";
         EXPECT_TRUE(is_legal(m)) << c.what << ": the move of the finished iterations";
     }
@@ -293,7 +289,7 @@ TEST_F(SearchTime, StopBeforeTheFirstIterationStillGivesALegalMove) {
         search_limits.nodes = c.node_cap;
         search_limits.hard = c.hard;
         waiting = c.waiting;
-        computer_side = WHITE;
+        search_limits.engine_side = WHITE;
         setup_position(crowded);
         ASSERT_FALSE(legal_moves().empty());
         testing::internal::CaptureStdout();
