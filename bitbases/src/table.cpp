@@ -168,6 +168,9 @@ bool Table::load(const std::string& path, const Endgame& eg, std::uint32_t encod
 
 bool write_table(const std::string& path, const Header& h, const std::uint8_t* values) {
     std::string temp = path + ".tmp";
+    // Whatever stands under the temporary name goes first: a pipe there would hold the write up,
+    // and a link would be written through and then renamed in place of the file.
+    std::remove(temp.c_str());
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out) return false;

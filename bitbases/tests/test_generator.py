@@ -13,8 +13,8 @@ COUNTS = os.environ["BBCOUNTS"]
 THREE = ["kqk", "krk", "kbk", "knk", "kpk"]
 
 
-def run(*args):
-    return subprocess.run([BBGEN, *args], capture_output=True, text=True, timeout=300)
+def run(*args, timeout=300):
+    return subprocess.run([BBGEN, *args], capture_output=True, text=True, timeout=timeout)
 
 
 class Generator(unittest.TestCase):
@@ -53,6 +53,16 @@ class Generator(unittest.TestCase):
         with open(self.path("kpk.bvk"), "rb") as f:
             self.assertEqual(f.read(), kpk)
         self.assertFalse(os.path.exists(self.path("kpk.bvk.tmp")))
+
+    def test_a_pipe_or_a_link_under_the_temporary_name_is_replaced(self):
+        os.mkfifo(self.path("kqk.bvk.tmp"))
+        os.symlink("/dev/null", self.path("krk.bvk.tmp"))
+        done = run("-o", self.dir, "kqk", "krk", timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["kqk.bvk", "krk.bvk"])
+        for name in ("kqk.bvk", "krk.bvk"):
+            self.assertFalse(os.path.islink(self.path(name)), name)
+            self.assertGreater(os.path.getsize(self.path(name)), 128, name)
 
     def test_refuses_a_run_without_the_files_it_converts_into(self):
         done = run("-o", self.dir, "kqkr")
