@@ -186,6 +186,7 @@ TEST(Table, RefusesEveryDamagedFile) {
     EXPECT_FALSE(none.loaded());
     // Not the file its name says: a pipe (refused, never waited on) and a fifty-move file.
     const std::string odd = path + ".odd";
+    std::remove(odd.c_str());  // left by a run that was stopped
     ASSERT_EQ(mkfifo(odd.c_str(), 0600), 0);
     EXPECT_FALSE(none.load(odd, kqk));
     EXPECT_EQ(none.error(), odd + ": is not a regular file (a pipe)");
