@@ -360,3 +360,19 @@ int compact_from_fen(const char* fen, char* out, std::size_t out_size, int* file
     if (file_letters) *file_letters = files ? 1 : 0;
     return 1;
 }
+
+int halfmove_clock_of_fen(const char* fen) {
+    if (!fen) return 0;
+    std::size_t at = 0;
+    const char* word = fen;
+    std::size_t n = 0;
+    for (int i = 0; i < 5; ++i) n = next_word(fen, at, word);
+    if (n == 0) return 0;
+    int count = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (word[i] < '0' || word[i] > '9') return 0;
+        count = count * 10 + (word[i] - '0');
+        if (count > FEN_HALFMOVE_MAX) count = FEN_HALFMOVE_MAX;
+    }
+    return count;
+}

@@ -26,3 +26,9 @@ int piece_of_letter(char ch);
 // compact text of setup_position. Answers 0 when the text is not usable as a FEN. When the
 // castling field is written with file letters, *file_letters is set to 1 (else 0).
 int compact_from_fen(const char* fen, char* out, std::size_t out_size, int* file_letters);
+
+// Counts above this read as it: past a hundred half-moves every count draws alike.
+constexpr int FEN_HALFMOVE_MAX = 1000;
+// The half-move clock of an ordinary FEN (its fifth word): plies since the last capture or pawn
+// move. 0 when the word is missing or not a plain decimal number.
+int halfmove_clock_of_fen(const char* fen);

@@ -23,6 +23,17 @@
 
 int history_has_room() { return pos.hply < GAME_HISTORY_LIMIT; }
 
+namespace {
+
+// The plies of a new position's game that were played before its set-up (hply 0). The
+// repetition scan reads history from hply - fifty on, never before record 0, so they count for
+// the rule and the scan stays within the records there are.
+void set_halfmove_clock(int plies) {
+    pos.fifty = plies < 0 ? 0 : plies > FEN_HALFMOVE_MAX ? FEN_HALFMOVE_MAX : plies;
+}
+
+}  // namespace
+
 int make_input_move(int from, int to, int type) {
     if (!history_has_room()) return 0;
     Move list[MAX_MOVES];
@@ -67,9 +78,10 @@ Move think_legal_move(const Move& fallback, int (*allowed)(const Move& move)) {
 
 void set_variant(const char* name) { std::snprintf(pos.variant, VARIANT_SIZE, "%s", name); }
 
-int set_up_reachable(const char* compact, const char* castling_notation) {
+int set_up_reachable(const char* compact, const char* castling_notation, int halfmove_clock) {
     if (!setup_text_is_legal(compact)) return SET_UP_UNREACHABLE;
     setup_position(compact, castling_notation);
+    set_halfmove_clock(halfmove_clock);
     return SET_UP;
 }
 
@@ -82,6 +94,7 @@ int set_up_fen(const char* fen, int chess960, const char* castling_notation, int
     *is_chess960 = chess960 || file_letters;
     set_variant(*is_chess960 ? "fischerandom" : "normal");
     setup_position(compact, castling_notation);
+    set_halfmove_clock(halfmove_clock_of_fen(fen));
     return SET_UP;
 }
 

@@ -42,11 +42,13 @@ constexpr int SET_UP_UNREACHABLE = 2;  // it shows a position no game can reach
 
 // Sets up the compact text of setup_position, castling read in castling_notation, unless it
 // shows a position no game can reach: SET_UP or SET_UP_UNREACHABLE. The variant stays.
-int set_up_reachable(const char* compact, const char* castling_notation);
+// halfmove_clock: the plies since the last capture or pawn move that the sender counts (the
+// compact text carries none); they count towards the fifty-move rule as plies played here do.
+int set_up_reachable(const char* compact, const char* castling_notation, int halfmove_clock = 0);
 
 // Sets up an ordinary FEN (move numbers optional) in Chess960 when `chess960` is set or its
 // castling field names files (*is_chess960 tells which was set up), else in normal chess, its
-// castling read in castling_notation.
+// castling read in castling_notation, its half-move clock counting towards the fifty-move rule.
 int set_up_fen(const char* fen, int chess960, const char* castling_notation, int* is_chess960);
 
 // The transposition table's size in MB as the settings hold it.

@@ -285,9 +285,10 @@ void castle_word(int king_side) {
 
 // A position no game can reach is refused and the game goes on as it was. The refusal names the
 // position as the GUI wrote it (shown): pychess stops an analysis with an empty board and hides
-// only the refusal that names it.
-void set_up_if_legal(const char* compact, const char* shown) {
-    if (set_up_reachable(compact, settings.castling_notation) != SET_UP) {
+// only the refusal that names it. halfmove_clock: the GUI's count of plies towards the
+// fifty-move rule (none in edit mode).
+void set_up_if_legal(const char* compact, const char* shown, int halfmove_clock = 0) {
+    if (set_up_reachable(compact, settings.castling_notation, halfmove_clock) != SET_UP) {
         std::printf("tellusererror Illegal position: %s\n", shown);
         return;
     }
@@ -603,7 +604,7 @@ int cmd_setboard(const char* args) {
     char shown[LINE_SIZE];
     std::snprintf(shown, sizeof shown, "%s", args);
     trim_line(shown);
-    set_up_if_legal(compact, shown);
+    set_up_if_legal(compact, shown, halfmove_clock_of_fen(args));
     return KEEP_GOING;
 }
 

@@ -1,4 +1,5 @@
-// setup_position from the compact text, the resets it runs, and compact_from_fen.
+// setup_position from the compact text, the resets it runs, compact_from_fen and the FEN's
+// half-move clock.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -305,4 +306,31 @@ TEST(BoardSetup, CompactFromOrdinaryFen) {
     EXPECT_EQ(compact_from_fen("4k3/8/8/8/8/8/8/4K3 w - -", small, sizeof small, &letters), 0);
     EXPECT_EQ(compact_from_fen(nullptr, small, sizeof small, &letters), 0);
     EXPECT_EQ(compact_from_fen("4k3/8/8/8/8/8/8/4K3 w - -", nullptr, 0, nullptr), 0);
+}
+
+TEST(BoardSetup, HalfmoveClockOfFen) {
+    struct Case {
+        const char* fen;
+        int clock;
+    } const cases[] = {
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 0},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 99 80", 99},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 100 80", 100},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 101", 101},
+        {"  4k3/8/8/8/8/8/8/R3K3\tw\t-\t-\t42\r\n", 42},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 1000 1", FEN_HALFMOVE_MAX},
+        // Past every int: held at the cap, with no overflow on the way.
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 99999999999999999999999 1", FEN_HALFMOVE_MAX},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0000000000000000000000007 1", 7},
+        // No count, or none that is a plain decimal number: none played.
+        {"4k3/8/8/8/8/8/8/R3K3 w - -", 0},
+        {"4k3/8/8/8/8/8/8/R3K3 w", 0},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - -1 1", 0},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - +5 1", 0},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - x 1", 0},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 12x 1", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(halfmove_clock_of_fen(c.fen), c.clock) << c.fen;
+    EXPECT_EQ(halfmove_clock_of_fen(nullptr), 0);
 }

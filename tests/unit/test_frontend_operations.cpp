@@ -88,6 +88,80 @@ TEST_F(FrontendOperations, SetUpReachableKeepsTheVariantAndRefusesWhatNoGameReac
     EXPECT_EQ(pos.piece[B1], ROOK) << "the position before stays";
 }
 
+// The FEN's half-move clock counts towards the fifty-move rule from the set-up on, as plies
+// played do; a new set-up brings its own count.
+TEST_F(FrontendOperations, SetUpTakesTheHalfMoveClock) {
+    struct Case {
+        const char* counts;
+        int fifty;
+    } const cases[] = {{"0 1", 0},   {"98 1", 98}, {"99 1", 99}, {"100 1", 100}, {"101 1", 101},
+                       {"99999999999 1", FEN_HALFMOVE_MAX},        {"-1 1", 0},   {"x 1", 0},    {"", 0}};
+    for (const Case& c : cases) {
+        setup_position(START_POSITION);
+        pos.fifty = 55;
+        const std::string fen = std::string("8/8/8/4k3/8/8/3QK3/7r w - - ") + c.counts;
+        int chess960 = -1;
+        ASSERT_EQ(set_up_fen(fen.c_str(), 0, "OO", &chess960), SET_UP) << fen;
+        EXPECT_EQ(pos.fifty, c.fifty) << fen;
+        EXPECT_EQ(pos.hply, 0) << fen;
+    }
+    // A refused FEN keeps the game and its count.
+    int chess960 = -1;
+    ASSERT_EQ(set_up_fen("8/8/8/4k3/8/8/3QK3/7r w - - 30 1", 0, "OO", &chess960), SET_UP);
+    EXPECT_EQ(set_up_fen("4k3/8/8/8/8/8/8/3KK3 w - - 7 1", 0, "OO", &chess960), SET_UP_UNREACHABLE);
+    EXPECT_EQ(set_up_fen("4k3/8/8 w - - 7 1", 0, "OO", &chess960), SET_UP_BROKEN_FEN);
+    EXPECT_EQ(pos.fifty, 30);
+    // The compact text carries no count: the caller's, within 0 .. FEN_HALFMOVE_MAX.
+    struct Given {
+        int clock, fifty;
+    } const given[] = {{0, 0}, {100, 100}, {-5, 0}, {1 << 30, FEN_HALFMOVE_MAX}};
+    for (const Given& g : given) {
+        EXPECT_EQ(set_up_reachable("8/8/8/4k3/8/8/3QK3/7rw--", "OO", g.clock), SET_UP);
+        EXPECT_EQ(pos.fifty, g.fifty) << g.clock;
+    }
+    EXPECT_EQ(set_up_reachable("8/8/8/4k3/8/8/3QK3/7rw--", "OO"), SET_UP);
+    EXPECT_EQ(pos.fifty, 0);
+}
+
+// A game from a FEN whose count exceeds the plies played: the result line after each ply of a
+// queen and rook shuffle played twice. The fifty-move draw comes with the hundredth ply counted
+// from the FEN's count; the repetition, announced first, is found among the records there are
+// (the scan starts at the set-up however large the count).
+TEST_F(FrontendOperations, GameFromAFenCountsItsPliesForTheResult) {
+    const char* const repetition = "1/2-1/2 {Draw by repetition}\n";
+    const char* const fifty = "1/2-1/2 {Draw by 50 move rule}\n";
+    struct Case {
+        const char* count;
+        const char* lines[8];
+    } const cases[] = {
+        {"0", {"", "", "", "", "", "", "", repetition}},
+        {"90", {"", "", "", "", "", "", "", repetition}},
+        {"95", {"", "", "", "", fifty, fifty, fifty, repetition}},
+        {"99", {fifty, fifty, fifty, fifty, fifty, fifty, fifty, repetition}},
+        {"99999999999", {fifty, fifty, fifty, fifty, fifty, fifty, fifty, repetition}},
+        {"-1", {"", "", "", "", "", "", "", repetition}},
+    };
+    const int shuffle[4][2] = {{D2, C2}, {H1, G1}, {C2, D2}, {G1, H1}};
+    for (const Case& c : cases) {
+        const std::string fen = std::string("8/8/8/4k3/8/8/3QK3/7r w - - ") + c.count + " 1";
+        int chess960 = -1;
+        ASSERT_EQ(set_up_fen(fen.c_str(), 0, "OO", &chess960), SET_UP) << fen;
+        for (int ply = 0; ply < 8; ++ply) {
+            ASSERT_EQ(make_input_move(shuffle[ply % 4][0], shuffle[ply % 4][1], MOVE_NORMAL), 1) << fen;
+            testing::internal::CaptureStdout();
+            announce_result();
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), c.lines[ply]) << fen << ", ply " << ply + 1;
+        }
+    }
+    // Mate outranks the count.
+    int chess960 = -1;
+    ASSERT_EQ(set_up_fen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 150 90", 0, "OO", &chess960), SET_UP);
+    ASSERT_EQ(make_input_move(A1, A8, MOVE_NORMAL), 1);
+    testing::internal::CaptureStdout();
+    announce_result();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "1-0 {White mates}\n");
+}
+
 TEST_F(FrontendOperations, MoveFromText) {
     struct Case {
         const char* fen;
