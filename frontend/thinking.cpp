@@ -6,26 +6,60 @@
 #include "board/position.h"
 #include "frontend/movetext.h"
 #include "search/clock.h"
+#include "search/multipv.h"
 #include "search/ordering.h"
 #include "search/output.h"
 #include "search/think.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
 
-void write_thinking_fields(int shown_score, bool blank_at_end) {
-    std::printf("%d %d %d %lld", iteration_depth, shown_score, clock_elapsed(start_time) / 10, searched_nodes());
+std::string thinking_moves_text() {
+    std::string text;
     // The line as far as it can be played: a stale tail is not shown (the row itself stays).
     const int length = legal_line_length(pv[0], pv_length[0] < MAX_PLY ? pv_length[0] : MAX_PLY);
     for (int j = 0; j < length; j++) {
-        char text[THINKING_MOVE_SIZE];
-        thinking_move_text(pv[0][j], text);
-        if (*text) std::printf(" %s", text);
+        char move[THINKING_MOVE_SIZE];
+        thinking_move_text(pv[0][j], move);
+        if (*move) text += std::string(" ") + move;
     }
-    std::printf(blank_at_end ? " \n" : "\n");
+    return text;
+}
+
+std::string thinking_fields_text(int shown_score, bool blank_at_end) {
+    char counts[80];
+    std::snprintf(counts, sizeof counts, "%d %d %d %lld", iteration_depth, shown_score, clock_elapsed(start_time) / 10,
+                  searched_nodes());
+    return counts + thinking_moves_text() + (blank_at_end ? " \n" : "\n");
+}
+
+void write_thinking_fields(int shown_score, bool blank_at_end) {
+    std::fputs(thinking_fields_text(shown_score, blank_at_end).c_str(), stdout);
     end_if_output_failed();
 }
 
 void write_console_thinking_line(int score) {
     if (pv_length[0] <= 0) return;
     write_thinking_fields(search_limits.mode == MODE_PONDER ? -score : score, true);
+}
+
+void MateRepeats::start() {
+    last_mate_said_.clear();
+    held_ = nullptr;
+}
+
+bool MateRepeats::hold(int score, const std::string& said, std::function<void()> write) {
+    if (multipv_lines == 1 && shown_as_mate(score)) {
+        if (said == last_mate_said_) {
+            held_ = std::move(write);
+            return true;
+        }
+        last_mate_said_ = said;
+    }
+    held_ = nullptr;
+    return false;
+}
+
+void MateRepeats::finish() {
+    if (held_) held_();
+    held_ = nullptr;
 }

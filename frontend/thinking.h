@@ -1,12 +1,39 @@
-// The thinking line as the console and the xboard protocol write it.
+// The thinking line as the console and the xboard protocol write it, and the rule every protocol
+// keeps for the lines of a proved mate.
 #pragma once
+
+#include <functional>
+#include <string>
 
 // "depth score centiseconds nodes" and the main line of pv row 0 as far as it can be played
 // (thinking_move_text, one blank between fields); blank_at_end: one more before the line end,
 // as the console has always written it.
 void write_thinking_fields(int shown_score, bool blank_at_end);
+// The same line as text, with its line end.
+std::string thinking_fields_text(int shown_score, bool blank_at_end);
+// The main line's moves of that line, each after a blank.
+std::string thinking_moves_text();
 
 // The console's thinking line (the root score as the engine's side sees it while pondering;
 // nothing without a main line): the thinking line writer from start-up on, and again once a
 // protocol loop has ended.
 void write_console_thinking_line(int score);
+
+// Once a mate is proved each deeper iteration finds it again. With one line (MultiPV 1), a line
+// that only repeats the last mate said, the same score and moves at a new depth, is held back;
+// the deepest held one is written once, when the search ends. With several lines they take
+// turns, and each says its own. One per protocol; start() before a search, finish() after it.
+class MateRepeats {
+public:
+    void start();
+    // Whether the line is held back. said: its score and moves as the protocol writes them;
+    // write: writes the line as it stands now, kept when it is held. A line not held replaces
+    // the one held before, and a mate's is the last mate said.
+    bool hold(int score, const std::string& said, std::function<void()> write);
+    // Writes the line held back, if any.
+    void finish();
+
+private:
+    std::string last_mate_said_;
+    std::function<void()> held_;
+};

@@ -11,6 +11,7 @@
 #include "frontend/movetext.h"
 #include "frontend/numbers.h"
 #include "frontend/operations.h"
+#include "frontend/thinking.h"
 #include "frontend/timeallot.h"
 #include "frontend/uci_options.h"
 #include "search/clock.h"
@@ -51,17 +52,8 @@ constexpr int CURRMOVE_AFTER_MS = 1000;
 // What the last info line of this search said besides its counts: a line that would only
 // repeat it with new nodes and times is left out. Cleared by every go.
 std::string last_line_said;
-// The same for the last mate: once found, each deeper iteration finds it again, and a line that
-// only repeats its score and moves at a new depth is held back; the deepest of them is written
-// once, when the search ends.
-std::string last_mate_said;
-struct HeldLine {
-    bool held = false;
-    int depth = 0;
-    int score = 0;
-    const char* bound = "";
-    std::string line;
-} held_mate;
+// Lines that only repeat a proved mate wait for the search's end.
+MateRepeats mate_repeats;
 
 std::string line_text(const Move* line, int length) {
     const int c960 = chess960_now();
@@ -103,16 +95,9 @@ void write_info(int depth, int score, const char* bound, const std::string& line
     const std::string which = which_line();
     const std::string said = std::to_string(depth) + which + ' ' + uci_score_text(score) + bound + line;
     if (said == last_line_said) return;
-    // Held back with one line only: several lines take turns, each says its own.
-    if (multipv_lines == 1 && shown_as_mate(score)) {
-        const std::string mate_said = uci_score_text(score) + bound + line;
-        if (mate_said == last_mate_said) {
-            held_mate = {true, depth, score, bound, line};
-            return;
-        }
-        last_mate_said = mate_said;
-    }
-    held_mate.held = false;
+    if (mate_repeats.hold(score, uci_score_text(score) + bound + line,
+                          [=] { print_info(depth, score, bound, line); }))
+        return;
     last_line_said = said;
     print_info(depth, score, bound, line);
 }
@@ -152,8 +137,7 @@ void report_root_move(const Move& move, int number) {
 
 // The counts of a search that has ended, after its last line.
 void write_search_end() {
-    if (held_mate.held) print_info(held_mate.depth, held_mate.score, held_mate.bound, held_mate.line);
-    held_mate.held = false;
+    mate_repeats.finish();
     const int elapsed = clock_elapsed(start_time);
     const long long all_nodes = searched_nodes();
     const long long nps = all_nodes * 1000 / (elapsed > 0 ? elapsed : 1);
@@ -355,8 +339,7 @@ void cmd_go(const Words& w) {
         if (!allowed_root_moves.empty()) legal = allowed_root_moves.front();
         nodes = BOOK_ANSWER;
         last_line_said.clear();
-        last_mate_said.clear();
-        held_mate.held = false;
+        mate_repeats.start();
         // The answer is a legal move of this position, and the ponder move a legal reply to it.
         chosen = think_legal_move(legal, allowed_root_moves.empty() ? nullptr : root_move_in_list);
         if (nodes == BOOK_ANSWER) {

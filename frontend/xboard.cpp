@@ -183,11 +183,28 @@ int xboard_score(int score) {
 
 bool thinking_shown() { return posting || search_limits.mode == MODE_ANALYZE; }
 
+// Lines that only repeat a proved mate wait for the search's end (searched() runs every search).
+MateRepeats mate_repeats;
+
 // "depth score centiseconds nodes pv", the moves one blank apart and nothing after the last.
 void write_thinking(int score) {
     if (!thinking_shown() || pv_length[0] <= 0) return;
-    const int shown = search_limits.mode == MODE_PONDER ? -score : score;
-    write_thinking_fields(xboard_score(shown), false);
+    const int shown = xboard_score(search_limits.mode == MODE_PONDER ? -score : score);
+    const std::string text = thinking_fields_text(shown, false);
+    const auto write = [text] {
+        std::fputs(text.c_str(), stdout);
+        end_if_output_failed();
+    };
+    if (!mate_repeats.hold(score, std::to_string(shown) + thinking_moves_text(), write)) write();
+}
+
+// One search of the loop, its held mate line written before anything else.
+template <class Search>
+Move searched(Search search) {
+    mate_repeats.start();
+    const Move m = search();
+    mate_repeats.finish();
+    return m;
 }
 
 // The book's "Book move" line is a thinking line too.
@@ -229,7 +246,7 @@ void engine_move() {
     const int started = read_clock();
     search_limits = xboard_move_limits();
     print_limits();
-    const Move m = think_legal_move(fallback, nullptr);
+    const Move m = searched([&] { return think_legal_move(fallback, nullptr); });
     if (stopped_by_input) {
         // The line is the GUI's: the engine gives its side up until harmless input gives it back.
         computer_side = EMPTY;
@@ -253,7 +270,7 @@ void ponder_once() {
     search_limits = allot_time(c);
     search_limits.mode = MODE_PONDER;
     search_limits.engine_side = computer_side;
-    think();
+    searched(think);
     ponder_pending = 0;
 }
 
@@ -627,7 +644,7 @@ int cmd_hint(const char*) {
     search_limits = allot_time(c);
     search_limits.analysis = 1;  // a hint is the engine's best advice, whatever its level
     search_limits.engine_side = computer_side;
-    think();
+    searched(think);
     const Move m = pv[0][0];
     // A book answer leaves the previous search's line, perhaps of another position.
     if (move_is_legal_here(m)) {
@@ -696,7 +713,7 @@ void analyse_once() {
     print_limits();
     int (*const saved_poll)() = poll_input_waiting;
     poll_input_waiting = poll_analysis_input;
-    think();
+    searched(think);
     poll_input_waiting = saved_poll;
     park_helpers();
     analysis_due = 0;

@@ -23,6 +23,8 @@ FEATURE = r"^feature "
 CASTLE_MATE_FEN = "8/8/7B/5N2/8/2N2k1P/8/4K2R w K - 0 1"
 # Black's only move is Kg8, then Ra8 mates.
 MATED_FEN = "7k/8/6K1/8/8/8/8/R7 b - - 0 1"
+# Mate in two: Nf6+ gxf6 Bxf7#.
+MATE_IN_TWO_FEN = "r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1"
 
 XBOARD_CASES = [
     # ChessX answers every feature it does not know with "rejected": nothing may come back.
@@ -56,6 +58,13 @@ XBOARD_CASES = [
                             ("all", r"^(move|Hint:|-?\d+ -?\d+ \d+ \d+) .*[^ ]$|^#")]),
     ("mate_scores", ["post", "setboard " + CASTLE_MATE_FEN, "sd 4", "go", ("wait", r"^\d+ 100001 \d+ \d+ e1g1$"),
                      "setboard " + MATED_FEN, "sd 4", "go", ("wait", r"^\d+ -100001 \d+ \d+ h8g8 a1a8$")]),
+    # As over UCI, the deeper iterations that only find a proved mate again are held back: its
+    # first line and, when the search ends (before the move), the deepest one.
+    ("xboard_mate_written_once", ["post", "setboard " + CASTLE_MATE_FEN, "sd 40", "mark", "go",
+                                  ("wait", r"^40 100001 \d+ \d+ e1g1$"), ("wait", MOVE + "e1g1$"),
+                                  ("count", r"^\d+ 100001 ", 2), ("count", r"^1 100001 \d+ \d+ e1g1$", 1),
+                                  "force", "setboard " + MATE_IN_TWO_FEN, "mark", "analyze",
+                                  ("wait", r"^99 100002 \d+ \d+ d5f6 g7f6 c4f7$"), "exit", ("count", r"^\d+ 100002 ", 2)]),
 ]
 
 UCI_CASES = [
