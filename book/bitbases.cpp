@@ -144,11 +144,16 @@ int probe_bitbases(int* score) {
     int result = ask(egbb_probe, a);
     if (result == EGBB_NOT_FOUND) return 0;
     // A long mate must come, or be reset by a capture or pawn move, before the rule draws.
-    if (result != 0 && egbb_probe_fifty != nullptr) {
-        const int fifty = ask(egbb_probe_fifty, a);
-        if (fifty == 0 || (fifty != EGBB_NOT_FOUND && pos.fifty + (fifty > 0 ? fifty : -fifty) - EGBB_FIFTY >
-                                                          EGBB_FIFTY_PLIES))
+    if (result != 0) {
+        const int fifty = egbb_probe_fifty != nullptr ? ask(egbb_probe_fifty, a) : EGBB_NOT_FOUND;
+        if (fifty == EGBB_NOT_FOUND) {
+            // No fifty-move file: the mate is sure only when it comes before the rule draws.
+            // Later, a capture or pawn move on the way may still keep the win or lose it, which
+            // the search must find (as when a set-up position brings its count of plies).
+            if (pos.fifty + EGBB_MATE - (result > 0 ? result : -result) > EGBB_FIFTY_PLIES) return 0;
+        } else if (fifty == 0 || pos.fifty + (fifty > 0 ? fifty : -fifty) - EGBB_FIFTY > EGBB_FIFTY_PLIES) {
             result = rule_drawn_score(result);
+        }
     }
     *score = result;
     return 1;

@@ -36,7 +36,8 @@ void load_bitbases();
 // move, scores from EGBB_RULE_DRAWN to EGBB_RULE_DRAWN_TOP, more for a nearer mate (negated for
 // the loss): a draw, but one that the side with the win keeps pressing towards the mate rather
 // than giving its men away (a slip of the defence may bring a win the rule leaves), and the
-// other keeps defending.
+// other keeps defending. Where the endgame has no fifty-move file, a win or loss whose mate
+// would come after the rule draws gets no answer (0).
 constexpr int EGBB_RULE_DRAWN = 1;
 constexpr int EGBB_RULE_DRAWN_TOP = 64;
 // The library's score of being mated now; a mate N plies away scores EGBB_MATE - N.

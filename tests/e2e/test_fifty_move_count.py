@@ -160,7 +160,7 @@ class HalfMoveClockInTheBitbaseScores(unittest.TestCase):
         cls.folder.cleanup()
 
     def test_scores_over_the_count(self):
-        for files, path in [("fifty-move file", self.folder.name + "/")]:
+        for files, path in [("fifty-move file", self.folder.name + "/"), ("no fifty-move file", EGBB + "/")]:
             for protocol, score in PROTOCOLS:
                 for counts in ("0 1", "98 1", "99 1", "100 1", "101 1"):
                     with self.subTest(files=files, protocol=protocol, counts=counts):

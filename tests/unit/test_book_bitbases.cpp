@@ -94,10 +94,10 @@ TEST_F(BitbaseTest, PositionBecomesTheProbeArguments) {
         SCOPED_TRACE(c.name);
         place_position(c.placement, c.side);
         recorded.calls = 0;
-        recorded.answer = 123;
+        recorded.answer = EGBB_MATE - 7;
         int score = 0;
         EXPECT_EQ(probe_bitbases(&score), 1);
-        EXPECT_EQ(score, 123);
+        EXPECT_EQ(score, EGBB_MATE - 7);
         ASSERT_EQ(recorded.calls, 1);
         for (int i = 0; i < 9; ++i) EXPECT_EQ(recorded.args[i], c.args[i]) << "argument " << i;
     }
@@ -152,7 +152,7 @@ TEST_F(BitbaseTest, AnswersOfTheProbe) {
 TEST_F(BitbaseTest, FiftyMoveRuleDrawsWhatCannotBeWonInTime) {
     struct Case {
         const char* name;
-        int answer, fifty, plies_played, score, fifty_asked;
+        int answer, fifty, plies_played, score, fifty_asked, found = 1;
     };
     const Case cases[] = {
         {"a win the rule leaves alone", 32700, EGBB_FIFTY + 30, 10, 32700, 1},
@@ -164,22 +164,32 @@ TEST_F(BitbaseTest, FiftyMoveRuleDrawsWhatCannotBeWonInTime) {
         {"a win the rule draws even from a fresh count", 32700, 0, 0, 48, 1},
         {"the nearest such win", EGBB_MATE - 1, 0, 0, EGBB_RULE_DRAWN_TOP, 1},
         {"the farthest", EGBB_MATE - 253, 0, 0, EGBB_RULE_DRAWN, 1},
-        {"no fifty-move file for the endgame", 32700, EGBB_NOT_FOUND, 99, 32700, 1},
         {"a draw is not asked about", 0, EGBB_FIFTY + 1, 0, 0, 0},
+        // No fifty-move file for the endgame: a mate only when it comes within the rule; past
+        // it, a capture or pawn move on the way may still keep the win, which the search finds.
+        {"no fifty-move file, the mate on the hundredth ply", 32700, EGBB_NOT_FOUND, 33, 32700, 1},
+        {"no fifty-move file, the mate a ply too late", 32700, EGBB_NOT_FOUND, 34, 77, 1, 0},
+        {"no fifty-move file, a loss the rule may save", -32700, EGBB_NOT_FOUND, 99, 77, 1, 0},
+        {"no fifty-move file, mated with the count run out", -EGBB_MATE, EGBB_NOT_FOUND, 100, -EGBB_MATE, 1},
+        {"no fifty-move file, a draw", 0, EGBB_NOT_FOUND, 500, 0, 0},
     };
     egbb_probe = recording_probe;
-    egbb_probe_fifty = fake_fifty_probe;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        place_position("1n2k3/8/8/8/8/8/8/1BB1K3", WHITE);
-        pos.fifty = c.plies_played;
-        recorded.answer = c.answer;
-        fifty_answer = c.fifty;
-        fifty_calls = 0;
-        int score = 77;
-        EXPECT_EQ(probe_bitbases(&score), 1);
-        EXPECT_EQ(score, c.score);
-        EXPECT_EQ(fifty_calls, c.fifty_asked);
+    for (EgbbProbeFunction fifty_probe : {fake_fifty_probe, static_cast<EgbbProbeFunction>(nullptr)}) {
+        // A library without the fifty-move probe is one with no fifty-move file at all.
+        egbb_probe_fifty = fifty_probe;
+        for (const Case& c : cases) {
+            if (!fifty_probe && c.fifty != EGBB_NOT_FOUND) continue;
+            SCOPED_TRACE(std::string(c.name) + (fifty_probe ? "" : ", no fifty-move probe"));
+            place_position("1n2k3/8/8/8/8/8/8/1BB1K3", WHITE);
+            pos.fifty = c.plies_played;
+            recorded.answer = c.answer;
+            fifty_answer = c.fifty;
+            fifty_calls = 0;
+            int score = 77;
+            EXPECT_EQ(probe_bitbases(&score), c.found);
+            EXPECT_EQ(score, c.score);
+            EXPECT_EQ(fifty_calls, fifty_probe ? c.fifty_asked : 0);
+        }
     }
 }
 

@@ -34,6 +34,7 @@ inline void place_position(const char* placement, int side) {
     pos.side = side;
     pos.castle = 0;
     pos.ep = NO_SQUARE;
+    pos.fifty = 0;
     pos.hply = 0;
     pos.ply = 0;
     std::strcpy(pos.variant, "normal");
