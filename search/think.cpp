@@ -64,15 +64,22 @@ void prepare_thread_search() {
 // Iterative deepening with aspiration windows from iteration `first` up to `deepest`; answers
 // the best root move found. On the main thread the root searches are observed, several lines
 // may be searched, and the clock, a proved mate and a single legal root move (legal_root_moves)
-// may end it. engine_side: the limits' side the engine plays.
-Move iterate(int first, int deepest, int legal_root_moves, int engine_side) {
+// may end it. engine_side: the limits' side the engine plays. completed: the deepest iteration
+// finished (its score inside the window).
+Move iterate(int first, int deepest, int legal_root_moves, int engine_side, int& completed) {
     const bool main_thread = helper_index == 0;
     int alpha = -MATE;
     int beta = MATE;
     int fail_low = 0;
     int fail_high = 0;
     Move best = NO_MOVE;
+    completed = 0;
     for (int d = first; d <= deepest;) {
+        // A helper passes over its skipped depths, but never the last: it would idle.
+        if (!main_thread && d > 1 && d < deepest && helper_skips_iteration(helper_index, d, pos.hply)) {
+            d++;
+            continue;
+        }
         iteration_depth = d;
 #ifdef BRENVIK_SEARCH_STATS
         if (main_thread) main_iteration.store(d, std::memory_order_relaxed);
@@ -93,6 +100,8 @@ Move iterate(int first, int deepest, int legal_root_moves, int engine_side) {
             beta = ++fail_high == 1 ? score + ASPIRATION_WIDENING : MATE;
             continue;
         }
+        completed = d;
+        if (!main_thread) record_helper_iteration(d, score, deepest);
         if (main_thread) {
             // A mate within the moves asked for is proved: nothing deeper can better it.
             if (search_limits.mate > 0 && score >= MATE - (2 * search_limits.mate - 1)) break;
@@ -149,7 +158,16 @@ Move think() {
 
     if (level) clear_helper_nodes();
     else start_helper_searches(deepest, search_limits.engine_side);
-    Move best = iterate(1, deepest, legal_root_moves, search_limits.engine_side);
+    int completed;
+    Move best = iterate(1, deepest, legal_root_moves, search_limits.engine_side, completed);
+    // A helper that got further gives the move and the line (one line only: helpers search one).
+    int score;
+    const int helper_depth = !level && multipv_lines == 1 ? take_deeper_helper_result(completed, &score) : 0;
+    if (helper_depth > 0) {
+        best = pv[0][0];
+        iteration_depth = helper_depth;
+        print_thinking_line(score);
+    }
     if (!level) stop_helper_searches();
 #ifdef BRENVIK_SEARCH_STATS
     add_search_stats();
@@ -160,9 +178,9 @@ Move think() {
     return best;
 }
 
-void helper_think(int index, int deepest, int engine_side) {
+void helper_think(int deepest, int engine_side) {
     prepare_thread_search();
     start_poll_clock();
-    // Every second helper runs one iteration ahead, so that the threads spread over two depths.
-    iterate(1 + index % 2, deepest, 0, engine_side);
+    int completed;
+    iterate(1, deepest, 0, engine_side, completed);
 }

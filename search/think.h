@@ -20,7 +20,7 @@ Move think();
 // A helper thread's search of the position it was given, until the iteration limit `deepest`
 // or the stop flag: think without the book, the clock or any output. engine_side: the main
 // search's search_limits.engine_side (it steers lazy evaluation).
-void helper_think(int index, int deepest, int engine_side);
+void helper_think(int deepest, int engine_side);
 
 // The thinking line for the main line in pv row 0 with this root score, handed to
 // thinking_line_writer: the front end's format (the console's from start-up, each protocol's

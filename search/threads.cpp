@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "eval/cache.h"
+#include "search/ordering.h"
 #include "search/search.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
@@ -23,6 +24,12 @@ namespace {
 struct alignas(64) Helper {
     std::thread thread;
     std::atomic<long long> nodes{0};  // of the current think, as of the helper's last poll
+    // Its deepest finished iteration of the current think (depth 0: none yet).
+    std::mutex result_lock;
+    int result_depth = 0;
+    int result_score = 0;
+    int result_length = 0;
+    Move result_line[MAX_PLY];
 };
 
 // The main thread's, read by the helpers under `lock` or between a wake and their return to the
@@ -40,10 +47,12 @@ struct Pool {
     int root_deepest = 0;
     int root_engine_side = EMPTY;
     RootMoveFilter root_allowed = nullptr;
+    std::atomic<bool> limit_reached{false};  // a helper finished the iteration limit
 };
 Pool& pool = *new Pool;
 
 PER_THREAD std::atomic<long long>* node_count_slot;
+PER_THREAD Helper* own_helper;
 
 // The main thread's: helpers told to stop and not yet waited for, and the stop flag that the
 // main search left.
@@ -61,6 +70,7 @@ void copy_position(Position& to, const Position& from) {
 void helper_main(Helper* self, int index, std::uint32_t cache_entries, int seen, int cache_clears) {
     helper_index = index;
     node_count_slot = &self->nodes;
+    own_helper = self;
     allocate_eval_cache(cache_entries);
     std::unique_lock<std::mutex> guard(pool.lock);
     for (;;) {
@@ -74,7 +84,7 @@ void helper_main(Helper* self, int index, std::uint32_t cache_entries, int seen,
         if (cache_cleared) eval_cache.clear();
         copy_position(pos, pool.root);
         root_move_allowed = pool.root_allowed;
-        helper_think(index, pool.root_deepest, pool.root_engine_side);
+        helper_think(pool.root_deepest, pool.root_engine_side);
         self->nodes.store(nodes, std::memory_order_relaxed);
 #ifdef BRENVIK_SEARCH_STATS
         add_search_stats();
@@ -117,6 +127,16 @@ int set_search_threads(int count) {
     return search_threads();
 }
 
+bool helper_skips_iteration(int index, int depth, int game_ply) {
+    // Helper i takes row (i - 1) % 20: it searches `size` depths, then skips `size`, shifted by
+    // `phase`. The rows pair up (phases 0 and 1 of size 1, 0..3 of size 2, ...), so every depth
+    // has its share of helpers at any thread count.
+    static constexpr int SIZE[20] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+    static constexpr int PHASE[20] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+    const int row = (index - 1) % 20;
+    return (depth + game_ply + PHASE[row]) / SIZE[row] % 2 != 0;
+}
+
 int search_threads() { return static_cast<int>(pool.helpers.size()) + 1; }
 
 void start_helper_searches(int deepest, int engine_side) {
@@ -128,7 +148,12 @@ void start_helper_searches(int deepest, int engine_side) {
         pool.root_deepest = deepest;
         pool.root_engine_side = engine_side;
         pool.root_allowed = root_move_allowed;
-        for (auto& h : pool.helpers) h->nodes.store(0, std::memory_order_relaxed);
+        for (auto& h : pool.helpers) {
+            h->nodes.store(0, std::memory_order_relaxed);
+            std::lock_guard<std::mutex> result_guard(h->result_lock);
+            h->result_depth = 0;
+        }
+        pool.limit_reached = false;
         pool.busy = static_cast<int>(pool.helpers.size());
         ++pool.generation;
     }
@@ -137,7 +162,8 @@ void start_helper_searches(int deepest, int engine_side) {
 
 void stop_helper_searches() {
     if (pool.helpers.empty()) return;
-    flag_after_park = stop_flag;
+    // A helper's end of the iteration limit is the search's own end.
+    flag_after_park = pool.limit_reached && !stopped_by_input ? 0 : stop_flag.load();
     stop_flag = 1;
     unwinding = true;
 }
@@ -154,6 +180,44 @@ void park_helpers() {
 
 void clear_helper_nodes() {
     for (auto& h : pool.helpers) h->nodes.store(0, std::memory_order_relaxed);
+}
+
+void record_helper_iteration(int depth, int score, int deepest) {
+    Helper& self = *own_helper;
+    {
+        std::lock_guard<std::mutex> guard(self.result_lock);
+        if (depth <= self.result_depth) return;
+        self.result_depth = depth;
+        self.result_score = score;
+        self.result_length = pv_length[0] < MAX_PLY ? pv_length[0] : MAX_PLY;
+        // A line of no length still has its move (a root move scored from the table).
+        const int kept = self.result_length > 0 ? self.result_length : 1;
+        std::memcpy(self.result_line, pv[0], sizeof(Move) * static_cast<std::size_t>(kept));
+    }
+    if (depth >= deepest) {
+        pool.limit_reached = true;
+        stop_flag = 1;
+    }
+}
+
+int take_deeper_helper_result(int completed, int* score) {
+    Helper* deepest = nullptr;
+    int depth = completed;
+    for (auto& h : pool.helpers) {
+        std::lock_guard<std::mutex> guard(h->result_lock);
+        if (h->result_depth > depth) {
+            depth = h->result_depth;
+            deepest = h.get();
+        }
+    }
+    if (!deepest) return 0;
+    std::lock_guard<std::mutex> guard(deepest->result_lock);
+    // Read again: the helper may have finished one more since.
+    *score = deepest->result_score;
+    pv_length[0] = deepest->result_length;
+    const int kept = deepest->result_length > 0 ? deepest->result_length : 1;
+    std::memcpy(pv[0], deepest->result_line, sizeof(Move) * static_cast<std::size_t>(kept));
+    return deepest->result_depth;
 }
 
 void publish_helper_nodes() {

@@ -33,6 +33,21 @@ void park_helpers();
 
 // The helpers' node counts back to 0, for a think that searches without them.
 void clear_helper_nodes();
+
+// Whether helper `index` (1..) passes over the iteration of `depth` plies at game ply `game_ply`:
+// the helpers skip iterations in blocks of 1 to 4 depths at phases of their own, so that at any
+// moment they are spread over several depths instead of all searching the main thread's one.
+bool helper_skips_iteration(int index, int depth, int game_ply);
+
+// A helper's finished iteration (its score inside the window), its line in pv row 0. One of the
+// iteration limit ends the search: stop_flag is set, and as the helpers park it is restored to
+// what a search that ran to its end leaves (unless input stopped the main thread).
+void record_helper_iteration(int depth, int score, int deepest);
+// The main thread, its own iterations done, `completed` of them finished: when a helper finished
+// a deeper one, its line goes into pv row 0 and its depth is answered (its score in *score);
+// else 0.
+int take_deeper_helper_result(int completed, int* score);
+
 // A helper's poll: its node count where the main thread can read it.
 void publish_helper_nodes();
 // Nodes of the current think over every thread (the helpers' as of their last poll).

@@ -7,6 +7,7 @@
 #include "board/legality.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "search/ordering.h"
 #include "search/think.h"
 #include "search/threads.h"
 #include "test_search_support.h"
@@ -59,6 +60,10 @@ TEST_F(SearchThreads, HelpersAreCountedAndTheMoveIsLegal) {
     EXPECT_EQ(search_threads(), 4);
     for (const char* position : {BENCH_POSITION, TEST_POSITIONS[0], TEST_POSITIONS[7], START_POSITION}) {
         const Move m = think_on(position, 7);
+        // Whichever thread finished the last iteration first, the move heads the line of depth 7.
+        EXPECT_EQ(iteration_depth, 7) << position;
+        EXPECT_EQ(pv[0][0].from, m.from) << position;
+        EXPECT_EQ(pv[0][0].to, m.to) << position;
         // The move is out before the helpers have unwound; they are waited for here.
         EXPECT_EQ(stop_flag, 1) << position;
         park_helpers();

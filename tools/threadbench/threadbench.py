@@ -19,6 +19,7 @@ that another thread stored (the work they repeat), the stores refused or written
 thread's entry, and the helpers' nodes by their iteration against the main thread's.
 """
 import argparse
+import json
 import os
 import re
 import statistics
@@ -140,6 +141,7 @@ def main():
     ap.add_argument("--cores", default=None, help="taskset core list for the engine, e.g. 0-12")
     ap.add_argument("--runs", type=int, default=1)
     ap.add_argument("--movetime", type=int, default=0, help="ms per position instead of the depths")
+    ap.add_argument("--json", help="also write the times and nodes per thread count and position here")
     args = ap.parse_args()
 
     todo = positions()
@@ -158,6 +160,9 @@ def main():
                                                                              nodes / total / n), flush=True)
         if stats:
             print_stats(n, stats)
+    if args.json:
+        with open(args.json, "w") as out:
+            json.dump({"times": times, "nodes": counts}, out)
     first = args.threads[0]
     print("time to depth against %d thread(s), median over the 26 positions (and total time ratio):" % first)
     for n in args.threads:
