@@ -23,11 +23,14 @@ the file in place while the engine keeps it open (overwritten by another file of
 a run of bytes overwritten, cut short, lengthened) and score them again:
   wrong      after the change, a position the file scored as a win or a loss got a draw or the
              other sign, or one it scored as a draw got a mate (an answer taken from changed data)
-Two seeds in sixteen run no lines of their own: "odd files" starts the engine where pipes, devices,
-folders and dead links stand in place of the ini file, the random tables, the books and bitbase
-files (it must answer, search and end), and "library probes" asks the bitbase library beside the
-program about random positions; one whose side not to move is in check must get no answer
-("wrong" otherwise).
+Three seeds in sixteen run no lines of their own: "odd files" starts the engine where pipes,
+devices, folders and dead links stand in place of the ini file, the random tables, the books and
+bitbase files (it must answer, search and end), "library probes" asks the bitbase library beside
+the program about random positions; one whose side not to move is in check must get no answer
+("wrong" otherwise), and "halfmove counts" sets up positions whose FEN half-move count is sound,
+past the fifty-move rule, huge, negative or no number, then moves (xboard setboard and moves,
+UCI position fen ... moves): every engine move must be legal and xboard's result lines follow the
+count ("illegal" otherwise).
 Failing sessions are written to --keep (input lines and the error stream) for replay.
 Not a CI test.
 
@@ -912,8 +915,229 @@ def library_probe_session(engine, seed, limit):
             "wrong": wrong, "sent": [" ".join(child[3:])], "stderr": said}
 
 
+# Half-move counts of every shape for the FEN's fifth word, and move numbers after them.
+HALFMOVE_COUNTS = ["0", "0", "98", "99", "100", "101", "150", "1000", "99999999999", "9" * 40, "007", "-1", "-0",
+                   "+5", "x", "1e3", "0x10", "12x", "", ""]
+MOVE_NUMBERS = ["1", "80", "0", "-3", "x", "99999999999", ""]
+HALFMOVE_BASES = ["8/8/8/4k3/8/8/3QK3/7r w - -", "8/8/8/3k4/8/8/8/K5Q1 w - -", "6k1/5ppp/8/8/8/8/8/R5K1 w - -",
+                  "4k3/8/8/8/8/8/8/R3K3 b - -", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+                  "7k/5Q2/6K1/8/8/8/8/8 b - -"]
+
+
+def halfmove_session(engine, seed, limit):
+    """Set-ups whose half-move count is sound, past the rule, huge, negative or no number, over
+    xboard (setboard, moves in force mode, then the engine moves) or UCI (position fen ... moves,
+    go). Beside the usual crash, sanitizer and hang checks: every engine move is legal, a
+    reachable position is never refused for its count, and xboard's result lines follow the count
+    as the engine reads it (plain decimal, else 0): a mate is announced as one whatever the count,
+    the fifty-move draw only past 99 plies, and some draw once past 99 with a move left; a
+    repetition only where the position stood twice before since the last capture or pawn move
+    (counted from the set-up, whatever the count)."""
+    from ep_perft import at, board_of
+
+    r = random.Random(seed ^ 0xF1F7)
+    sf = oracle()
+    uci = r.random() < 0.5
+    sent, problem = [], None
+    env = dict(os.environ)
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1")
+
+    def read_count(fen):
+        words = fen.split()
+        word = words[4] if len(words) > 4 else ""
+        return min(int(word), 1000) if word.isdigit() and word.isascii() else 0
+
+    def step_resets(fen, move):
+        rows = board_of(fen.split()[0])
+        return at(rows, move[:2]) in "Pp" or at(rows, move[2:4]) != "."
+
+    def shape(fen):
+        return " ".join(fen.split()[:3])  # placement, side, castling: ep left out, so never too strict
+
+    with tempfile.TemporaryDirectory() as tmp:
+        proc = subprocess.Popen([engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                cwd=tmp, env=env)
+        out = queue.Queue()
+        err = []
+
+        def read_out():
+            for raw in proc.stdout:
+                out.put(raw.decode("latin-1").rstrip("\r\n"))
+            out.put(None)
+
+        threading.Thread(target=read_out, daemon=True).start()
+        threading.Thread(target=lambda: err.append(proc.stderr.read().decode("latin-1")), daemon=True).start()
+
+        def send(text):
+            sent.append(text)
+            proc.stdin.write((text + "\n").encode("latin-1"))
+            proc.stdin.flush()
+
+        def until(last, seconds=20):
+            """The lines up to the one starting with `last`, or None on time-out or end of output."""
+            got, end = [], time.monotonic() + seconds
+            while True:
+                try:
+                    line = out.get(timeout=max(0.0, end - time.monotonic()))
+                except queue.Empty:
+                    return None
+                if line is None:
+                    return None
+                got.append(line)
+                if line == last or line.startswith(last + " "):
+                    return got
+
+        number = [0]
+
+        def ping():
+            number[0] += 1
+            send("ping %d" % (600000 + number[0]))
+            got = until("pong %d" % (600000 + number[0]))
+            return got[:-1] if got is not None else None
+
+        def check_results(lines, fen, count, seen):
+            """xboard's result lines after a move, against the tracked position and count."""
+            results = [l for l in lines if l.startswith(("1-0 ", "0-1 ", "1/2-1/2 "))]
+            legal = sf.legal(fen)
+            if not legal:
+                wanted = ("0-1 {Black mates}" if fen.split()[1] == "w" else "1-0 {White mates}") if sf.in_check(
+                    fen) else "1/2-1/2 {Stalemate}"
+                return None if results == [wanted] else "illegal: result %r, wanted %r in %s (count %d)" % (
+                    results, wanted, fen, count)
+            if any("mates" in l or "Stalemate" in l for l in results):
+                return "illegal: result %r with a legal move in %s" % (results, fen)
+            if "1/2-1/2 {Draw by 50 move rule}" in results and count <= 99:
+                return "illegal: fifty-move draw at count %d in %s" % (count, fen)
+            if "1/2-1/2 {Draw by repetition}" in results and seen.count(shape(fen)) < 3:
+                return "illegal: repetition announced in %s, seen %d times" % (fen, seen.count(shape(fen)))
+            if count > 99 and not any(l.startswith("1/2-1/2") for l in results):
+                return "illegal: no draw at count %d in %s" % (count, fen)
+            return None
+
+        try:
+            if uci:
+                send("uci")
+                problem = None if until("uciok") is not None else "hang: no uciok"
+            else:
+                send("xboard")
+                send("protover 2")
+                problem = None if until("feature done=1") is not None else "hang: xboard mode not entered"
+            for _ in range(r.randrange(3, 9)):
+                if problem:
+                    break
+                base = random_game_fen(r) if r.random() < 0.3 else r.choice(HALFMOVE_BASES)
+                base = " ".join(base.split()[:4])
+                words = [w for w in (r.choice(HALFMOVE_COUNTS), r.choice(MOVE_NUMBERS)) if w]
+                fen = " ".join([base] + words)
+                start = normalised_fen(base + " 0 1")
+                model, moves = start, []
+                # Random moves, mostly quiet, often a step back that brings a position again.
+                for _ in range(r.randrange(0, 10)):
+                    legal = sf.legal(model)
+                    if not legal:
+                        break
+                    quiet = [m for m in legal if not step_resets(model, m)]
+                    back = moves[-2][2:4] + moves[-2][:2] if len(moves) >= 2 else None
+                    if back in quiet and r.random() < 0.6:
+                        move = back
+                    elif quiet and r.random() < 0.8:
+                        move = r.choice(quiet)
+                    else:
+                        move = r.choice(legal)
+                    moves.append(move)
+                    model = sf.after(model, move)
+                legal = sf.legal(model)
+                if uci:
+                    send("position fen " + fen + (" moves " + " ".join(moves) if moves else ""))
+                    send("go depth %d" % r.randrange(1, 5))
+                    got = until("bestmove", 60)
+                    if got is None:
+                        problem = "hang: no bestmove after %s" % sent[-2]
+                        break
+                    refused = [l for l in got if l.startswith("info string") and ("kept" in l or "illegal" in l)]
+                    best = got[-1].split()[1] if len(got[-1].split()) > 1 else ""
+                    if refused:
+                        problem = "illegal: %r for %s" % (refused, sent[-2])
+                    elif legal and best not in legal:
+                        problem = "illegal: bestmove %s in %s (%s)" % (best, model, sent[-2])
+                    elif not legal and best != "0000":
+                        problem = "illegal: bestmove %s with no legal move in %s" % (best, model)
+                    continue
+                send("new")
+                send("force")
+                send("setboard " + fen)
+                got = ping()
+                if got is None:
+                    problem = "hang: no pong after setboard " + fen
+                    break
+                if any(l.startswith(("tellusererror", "Error", "Illegal")) for l in got):
+                    problem = "illegal: setboard %s answered %r" % (fen, got[-3:])
+                    break
+                # The moves again, one by one, each result line checked.
+                track, track_count, track_seen = start, read_count(fen), [shape(start)]
+                for move in moves:
+                    send(move)
+                    got = ping()
+                    if got is None:
+                        problem = "hang: no pong after %s" % move
+                        break
+                    if step_resets(track, move):
+                        track_count, track_seen = 0, []
+                    else:
+                        track_count += 1
+                    track = sf.after(track, move)
+                    track_seen.append(shape(track))
+                    problem = check_results(got, track, track_count, track_seen)
+                    if problem:
+                        break
+                if problem or not legal:
+                    continue
+                # The engine moves from there: a legal move, then the result line it brings.
+                send("sd %d" % r.randrange(1, 4))
+                send("go")
+                got = until("move", 60)
+                if got is None:
+                    problem = "hang: no move from %s" % track
+                    break
+                move = got[-1].split()[1]
+                if move not in legal:
+                    problem = "illegal: engine move %s in %s (count %d)" % (move, track, track_count)
+                    break
+                more = ping()
+                if more is None:
+                    problem = "hang: no pong after the engine's move"
+                    break
+                if step_resets(track, move):
+                    track_count, track_seen = 0, []
+                else:
+                    track_count += 1
+                track = sf.after(track, move)
+                track_seen.append(shape(track))
+                problem = check_results(got + more, track, track_count, track_seen)
+            send("quit")
+            proc.stdin.close()
+        except (BrokenPipeError, OSError):
+            pass
+        killed = False
+        try:
+            code = proc.wait(timeout=limit if not problem else 5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            code = proc.wait()
+            killed = True
+            problem = problem or "hang: still running %d s after quit" % limit
+        time.sleep(0.05)
+        errors = "".join(err)
+        illegal = problem if problem and problem.startswith("illegal") else None
+        return {"seed": seed, "kind": "halfmove counts (%s)" % ("uci" if uci else "xboard"), "code": code,
+                "crash": not killed and code != 0, "sanitizer": any(mark in errors for mark in SANITIZER_MARKS),
+                "hang": None if illegal else problem, "illegal": illegal, "wrong": None, "sent": sent,
+                "stderr": errors}
+
+
 # Sessions of these seeds (modulo 16) set up their own folder or process in place of a session of lines.
-OWN_SESSIONS = {5: odd_files_session, 11: library_probe_session}
+OWN_SESSIONS = {5: odd_files_session, 8: halfmove_session, 11: library_probe_session}
 
 def make_session(seed):
     r = random.Random(seed)
