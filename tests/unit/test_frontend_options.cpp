@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "frontend/options.h"
 #include "frontend/uci_options.h"
@@ -33,6 +34,15 @@ TEST(EngineOptions, AValueMeansTheSameInBothProtocols) {
         {"Book File", "gone.bin", "gone.bin", 0, "gone.bin"},
         {"Bitbase Path", "", "<empty>", 0, ""},
     };
+    // Each row's value as the test found it, set back at the end: later tests in this process
+    // search with these settings (MultiPV above all).
+    std::vector<std::string> restore;
+    for (const Case& c : cases) {
+        const EngineOption* o = find_option(c.name, OPTION_BOTH);
+        ASSERT_NE(o, nullptr) << c.name;
+        restore.push_back(std::string("option ") + c.name + "=" +
+                          (c.text ? option_text(*o) : std::to_string(option_number(*o))));
+    }
     for (const Case& c : cases) {
         const EngineOption* o = find_option(c.name, OPTION_BOTH);
         ASSERT_NE(o, nullptr) << c.name;
@@ -51,7 +61,9 @@ TEST(EngineOptions, AValueMeansTheSameInBothProtocols) {
             else EXPECT_EQ(option_number(*o), c.number) << c.name << " " << c.xboard_value << " protocol " << protocol;
         }
     }
-    // Back to the test engine's settings for the tests that follow.
+    ::testing::internal::CaptureStdout();
+    for (auto it = restore.rbegin(); it != restore.rend(); ++it) xboard_execute(it->c_str());
+    ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(start_test_engine());
 }
 
