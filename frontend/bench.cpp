@@ -10,6 +10,7 @@
 #include "frontend/operations.h"
 #include "frontend/timeallot.h"
 #include "search/clock.h"
+#include "search/engine.h"
 #include "search/input.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
@@ -49,10 +50,10 @@ void run_bench() {
     std::printf("%s\n", BENCH_POSITION_TEXT);
     setup_position(BENCH_POSITION);
     think();
-    const int elapsed = clock_elapsed(start_time);
-    std::printf("\nTime: %d ms\n", elapsed);
-    std::printf("Nodes: %d\n", static_cast<int>(nodes));
-    const double rate = bench_rate(nodes, elapsed);
+    const SearchReport r = search_report();
+    std::printf("\nTime: %d ms\n", r.time_ms);
+    std::printf("Nodes: %d\n", static_cast<int>(r.nodes));
+    const double rate = bench_rate(r.nodes, r.time_ms);
     std::printf("Nodes per second: %d (Score: %.3f)\n", truncate_rate(rate), rate * BENCH_SCORE_FACTOR);
     std::printf("Score: 1.000 on Athlon64 x2 4600+ \n\n");
     std::printf("Press Return key to continue ");
@@ -69,7 +70,7 @@ long long fixed_depth_nodes(const char* text, int depth) {
     search_limits = SearchLimits{};
     search_limits.depth = depth;
     think();
-    return nodes;
+    return search_report().nodes;
 }
 
 }  // namespace

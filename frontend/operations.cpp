@@ -68,12 +68,15 @@ int move_from_text(const char* text, int king_takes_rook, Move* move) {
     return WORD_SQUARES;
 }
 
-Move think_legal_move(const Move& fallback, int (*allowed)(const Move& move)) {
+ThinkResult think_legal_move(const Move& fallback, int (*allowed)(const Move& move)) {
     root_move_allowed = allowed;
-    Move m = think();
+    ThinkResult r = think_result();
     root_move_allowed = nullptr;
-    if ((allowed && !allowed(m)) || !move_is_legal_here(m)) m = fallback;
-    return m;
+    if ((allowed && !allowed(r.move)) || !move_is_legal_here(r.move)) {
+        r.move = fallback;
+        r.ponder = NO_MOVE;
+    }
+    return r;
 }
 
 void set_variant(const char* name) { std::snprintf(pos.variant, VARIANT_SIZE, "%s", name); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "board/position.h"
+#include "search/engine.h"
 
 // The search makes up to about 100 plies on top of the game, so the game itself stops short of
 // the end of the history.
@@ -29,8 +30,8 @@ int move_from_text(const char* text, int king_takes_rook, Move* move);
 // The engine's move: think() with the limits already set, searching at the root only the moves
 // `allowed` accepts (every move when nullptr). Whatever the search or the book gave, the answer
 // is a legal move of the position that `allowed` accepts: `fallback`, one such move (the first
-// legal move when nothing else is asked for), when they gave none.
-Move think_legal_move(const Move& fallback, int (*allowed)(const Move& move));
+// legal move when nothing else is asked for), when they gave none; then no ponder move either.
+ThinkResult think_legal_move(const Move& fallback, int (*allowed)(const Move& move));
 
 // Sets the variant of the position ("normal", "fischerandom", "nocastle" ...) for the next set-up.
 void set_variant(const char* name);

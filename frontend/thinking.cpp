@@ -5,21 +5,19 @@
 #include "board/moveline.h"
 #include "board/position.h"
 #include "frontend/movetext.h"
-#include "search/clock.h"
+#include "search/engine.h"
 #include "search/multipv.h"
-#include "search/ordering.h"
 #include "search/output.h"
-#include "search/think.h"
-#include "search/threads.h"
 #include "search/timecontrol.h"
 
 std::string thinking_moves_text() {
     std::string text;
     // The line as far as it can be played: a stale tail is not shown (the row itself stays).
-    const int length = legal_line_length(pv[0], pv_length[0] < MAX_PLY ? pv_length[0] : MAX_PLY);
+    const SearchReport r = search_report();
+    const int length = legal_line_length(r.line, r.line_length);
     for (int j = 0; j < length; j++) {
         char move[THINKING_MOVE_SIZE];
-        thinking_move_text(pv[0][j], move);
+        thinking_move_text(r.line[j], move);
         if (*move) text += std::string(" ") + move;
     }
     return text;
@@ -27,8 +25,8 @@ std::string thinking_moves_text() {
 
 std::string thinking_fields_text(int shown_score, bool blank_at_end) {
     char counts[80];
-    std::snprintf(counts, sizeof counts, "%d %d %d %lld", iteration_depth, shown_score, clock_elapsed(start_time) / 10,
-                  searched_nodes());
+    const SearchReport r = search_report();
+    std::snprintf(counts, sizeof counts, "%d %d %d %lld", r.depth, shown_score, r.time_ms / 10, r.nodes);
     return counts + thinking_moves_text() + (blank_at_end ? " \n" : "\n");
 }
 
@@ -38,7 +36,7 @@ void write_thinking_fields(int shown_score, bool blank_at_end) {
 }
 
 void write_console_thinking_line(int score) {
-    if (pv_length[0] <= 0) return;
+    if (search_report().line_length <= 0) return;
     write_thinking_fields(search_limits.mode == MODE_PONDER ? -score : score, true);
 }
 

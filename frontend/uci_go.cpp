@@ -14,16 +14,13 @@
 #include "frontend/thinking.h"
 #include "frontend/timeallot.h"
 #include "frontend/uci_options.h"
-#include "search/clock.h"
-#include "search/hash.h"
+#include "search/engine.h"
 #include "search/input.h"
 #include "search/level.h"
 #include "search/multipv.h"
-#include "search/ordering.h"
 #include "search/output.h"
 #include "search/search.h"
 #include "search/think.h"
-#include "search/threads.h"
 #include "search/timecontrol.h"
 
 namespace uci {
@@ -31,9 +28,6 @@ namespace uci {
 int quit_requested;
 
 namespace {
-
-// Marks a think that answered from the book: the search itself starts its count at 0.
-constexpr long long BOOK_ANSWER = -1;
 
 // The search in progress.
 int pondering;  // "go ponder" and no "ponderhit" yet
@@ -70,24 +64,27 @@ std::string line_text(const Move* line, int length) {
 
 // The main line as far as it can be played from the root.
 std::string main_line_text() {
+    const SearchReport r = search_report();
     // A root move scored straight from the bitbases or the table leaves no length behind: the
     // move itself is the line.
-    const int stored = pv_length[0] > 0 ? pv_length[0] : 1;
-    return line_text(pv[0], stored < MAX_PLY ? stored : MAX_PLY);
+    return line_text(r.line, r.line_length > 0 ? r.line_length : 1);
 }
 
 // With several lines, each line says which it is.
-std::string which_line() { return multipv_lines > 1 ? " multipv " + std::to_string(multipv_line) : ""; }
+std::string which_line() {
+    return multipv_lines > 1 ? " multipv " + std::to_string(search_report().line_number) : "";
+}
+
+long long nodes_per_second(const SearchReport& r) { return r.nodes * 1000 / (r.time_ms > 0 ? r.time_ms : 1); }
 
 void print_info(int depth, int score, const char* bound, const std::string& line) {
     const std::string which = which_line();
-    const int elapsed = clock_elapsed(start_time);
-    const long long all_nodes = searched_nodes();
-    const long long nps = all_nodes * 1000 / (elapsed > 0 ? elapsed : 1);
+    const SearchReport r = search_report();
     // A line cut short (a mate found, a tree pruned) may end above its nominal depth.
-    const int deepest = sel_depth > depth ? sel_depth : depth;
+    const int deepest = r.seldepth > depth ? r.seldepth : depth;
     std::printf("info depth %d seldepth %d%s score %s%s nodes %lld nps %lld hashfull %d time %d pv%s\n", depth, deepest,
-                which.c_str(), uci_score_text(score).c_str(), bound, all_nodes, nps, hash_permille(), elapsed, line.c_str());
+                which.c_str(), uci_score_text(score).c_str(), bound, r.nodes, nodes_per_second(r), table_permille(),
+                r.time_ms, line.c_str());
 }
 
 // bound: "" for an exact score, else " lowerbound" or " upperbound".
@@ -102,15 +99,11 @@ void write_info(int depth, int score, const char* bound, const std::string& line
     print_info(depth, score, bound, line);
 }
 
-void write_thinking_line(int score) { write_info(iteration_depth, score, "", main_line_text()); }
+void write_thinking_line(int score) { write_info(search_report().depth, score, "", main_line_text()); }
 
-// The move the table holds for the root: after a fail high the move that cut off, after a fail
-// low the best of the moves that failed.
+// The move the table holds for the root (search/engine.h).
 std::string root_entry_text() {
-    int bound = HASH_NONE;
-    int null_ok = 1;
-    Move move = NO_MOVE;
-    probe_hash(INT_MAX, 0, &bound, &move, &null_ok);
+    const Move move = root_table_move();
     return line_text(&move, 1);
 }
 
@@ -119,9 +112,10 @@ std::string root_entry_text() {
 void observe_root_search(int depth, int alpha, int beta, int score) {
     if (previous_observer) previous_observer(depth, alpha, beta, score);
     // Lines below the first are written when their iteration ends.
-    if (stop_flag || multipv_output_held) return;
+    const SearchReport r = search_report();
+    if (r.stopping || r.line_held) return;
     if (score > alpha && score < beta) {
-        if (!is_empty_move(pv[0][0])) write_info(depth, score, "", main_line_text());
+        if (!is_empty_move(r.line[0])) write_info(depth, score, "", main_line_text());
         return;
     }
     const std::string line = root_entry_text();
@@ -129,19 +123,18 @@ void observe_root_search(int depth, int alpha, int beta, int score) {
 }
 
 void report_root_move(const Move& move, int number) {
-    if (clock_elapsed(start_time) < CURRMOVE_AFTER_MS) return;
+    const SearchReport r = search_report();
+    if (r.time_ms < CURRMOVE_AFTER_MS) return;
     char text[8];
     uci_move_text(move, chess960_now(), text);
-    std::printf("info depth %d currmove %s currmovenumber %d\n", iteration_depth, text, number);
+    std::printf("info depth %d currmove %s currmovenumber %d\n", r.depth, text, number);
 }
 
 // The counts of a search that has ended, after its last line.
 void write_search_end() {
     mate_repeats.finish();
-    const int elapsed = clock_elapsed(start_time);
-    const long long all_nodes = searched_nodes();
-    const long long nps = all_nodes * 1000 / (elapsed > 0 ? elapsed : 1);
-    std::printf("info nodes %lld nps %lld hashfull %d time %d\n", all_nodes, nps, hash_permille(), elapsed);
+    const SearchReport r = search_report();
+    std::printf("info nodes %lld nps %lld hashfull %d time %d\n", r.nodes, nodes_per_second(r), table_permille(), r.time_ms);
 }
 
 // ---- Input while the search runs: the poll's view of standard input. Answers 1 when the
@@ -154,7 +147,7 @@ int saturated_sum(int a, int b) { return clamp_to_int(static_cast<long long>(a) 
 void start_clock_after_ponderhit() {
     pondering = 0;
     SearchLimits l = ponder_limits;
-    const int now = clock_elapsed(start_time);
+    const int now = search_report().time_ms;
     l.soft = saturated_sum(now, l.soft);
     l.extend = saturated_sum(now, l.extend);
     l.hard = saturated_sum(now, l.hard);
@@ -337,19 +330,14 @@ void cmd_go(const Words& w) {
         search_limits.engine_side = pos.side;
         allowed_root_moves = g.searchmoves;
         if (!allowed_root_moves.empty()) legal = allowed_root_moves.front();
-        nodes = BOOK_ANSWER;
         last_line_said.clear();
         mate_repeats.start();
         // The answer is a legal move of this position, and the ponder move a legal reply to it.
-        chosen = think_legal_move(legal, allowed_root_moves.empty() ? nullptr : root_move_in_list);
-        if (nodes == BOOK_ANSWER) {
-            info_string("book move", "");
-        } else {
-            write_search_end();
-            if (pv_length[0] > 1 && pv[0][0].from == chosen.from && pv[0][0].to == chosen.to &&
-                pv[0][0].type == chosen.type && legal_line_length(pv[0], 2) == 2)
-                reply = pv[0][1];
-        }
+        const ThinkResult result = think_legal_move(legal, allowed_root_moves.empty() ? nullptr : root_move_in_list);
+        chosen = result.move;
+        reply = result.ponder;
+        if (result.source == MOVE_FROM_BOOK) info_string("book move", "");
+        else write_search_end();
     } else if (has_move) {
         chosen = legal;  // no room left for a search
     }

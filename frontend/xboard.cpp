@@ -28,11 +28,9 @@
 #include "frontend/thinking.h"
 #include "frontend/timeallot.h"
 #include "search/clock.h"
-#include "search/hash.h"
+#include "search/engine.h"
 #include "search/input.h"
 #include "search/level.h"
-#include "search/multipv.h"
-#include "search/ordering.h"
 #include "search/output.h"
 #include "search/think.h"
 #include "search/threads.h"
@@ -188,7 +186,7 @@ MateRepeats mate_repeats;
 
 // "depth score centiseconds nodes pv", the moves one blank apart and nothing after the last.
 void write_thinking(int score) {
-    if (!thinking_shown() || pv_length[0] <= 0) return;
+    if (!thinking_shown() || search_report().line_length <= 0) return;
     const int shown = xboard_score(search_limits.mode == MODE_PONDER ? -score : score);
     const std::string text = thinking_fields_text(shown, false);
     const auto write = [text] {
@@ -246,7 +244,7 @@ void engine_move() {
     const int started = read_clock();
     search_limits = xboard_move_limits();
     print_limits();
-    const Move m = searched([&] { return think_legal_move(fallback, nullptr); });
+    const Move m = searched([&] { return think_legal_move(fallback, nullptr).move; });
     if (stopped_by_input) {
         // The line is the GUI's: the engine gives its side up until harmless input gives it back.
         computer_side = EMPTY;
@@ -645,7 +643,7 @@ int cmd_hint(const char*) {
     search_limits.analysis = 1;  // a hint is the engine's best advice, whatever its level
     search_limits.engine_side = computer_side;
     searched(think);
-    const Move m = pv[0][0];
+    const Move m = search_report().line[0];
     // A book answer leaves the previous search's line, perhaps of another position.
     if (move_is_legal_here(m)) {
         char text[MOVE_TEXT_SIZE];
@@ -717,7 +715,7 @@ void analyse_once() {
     poll_input_waiting = saved_poll;
     park_helpers();
     analysis_due = 0;
-    analysis_finished = !stop_flag;
+    analysis_finished = !search_report().stopping;
 }
 
 // "?": the engine's own search is already stopped by the line; its move is made, and the side it

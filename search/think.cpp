@@ -19,6 +19,7 @@ PER_THREAD int iteration_depth;
 PER_THREAD int iteration_score[MAX_ITERATIONS + 1];
 void (*root_search_observer)(int depth, int alpha, int beta, int score) = nullptr;
 void (*thinking_line_writer)(int score) = nullptr;
+int think_answered_from_book;
 
 namespace {
 
@@ -129,10 +130,14 @@ Move iterate(int first, int deepest, int legal_root_moves, int engine_side, int&
 Move think() {
     park_helpers();
     stopped_by_input = 0;
+    think_answered_from_book = 0;
     // Only the engine's own move comes from the book; the book keeps the rest of its rule.
     if (search_limits.mode == MODE_THINK) {
         Move book_move;
-        if (probe_book(&book_move)) return book_move;
+        if (probe_book(&book_move)) {
+            think_answered_from_book = 1;
+            return book_move;
+        }
     }
 
     // Preparation. A level searches alone, on the limits of its plan.

@@ -16,6 +16,8 @@ extern void (*root_search_observer)(int depth, int alpha, int beta, int score);
 // The move to play, or the empty move when the root has no legal move. Asks the book first
 // when the book may be used. The helper threads (search/threads.h) search beside it.
 Move think();
+// 1 when the last think's move came from the book (no search ran).
+extern int think_answered_from_book;
 
 // A helper thread's search of the position it was given, until the iteration limit `deepest`
 // or the stop flag: think without the book, the clock or any output. engine_side: the main

@@ -10,6 +10,7 @@
 #include "board/movegen.h"
 #include "eval/evaluate.h"
 #include "search/clock.h"
+#include "search/engine.h"
 #include "search/hash.h"
 #include "search/ordering.h"
 #include "search/search.h"
@@ -68,6 +69,33 @@ Line parse(const std::string& line) {
 TEST_F(SearchThink, DepthCapFiveEndsWithIterationFive) {
     think_to("r3k2r/ppp2ppp/2n1bn2/3p4/3P4/2N1BN2/PPP2PPP/R3K2Rw--", 5);
     EXPECT_EQ(iteration_depth, 5);
+}
+
+// The result a front end reads: the searched move, and the reply the main line expects, legal
+// after it; no reply when the line ends with the move (a mate) or there is no move at all.
+TEST_F(SearchThink, ResultGivesTheMoveAndTheReplyTheLineExpects) {
+    struct Case { const char* what; const char* position; bool reply; } cases[] = {
+        {"middle game", "r3k2r/ppp2ppp/2n1bn2/3p4/3P4/2N1BN2/PPP2PPP/R3K2Rw--", true},
+        {"mate in one", "7k/5Q2/6K1/8/8/8/8/8w--", false},
+        {"no legal move", "k7/1Q6/1K6/8/8/8/8/8b--", false},
+    };
+    for (const Case& c : cases) {
+        setup_position(c.position);
+        search_limits.depth = 4;
+        testing::internal::CaptureStdout();
+        const ThinkResult r = think_result();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(r.source, MOVE_FROM_SEARCH) << c.what;
+        EXPECT_EQ(is_empty_move(r.ponder), !c.reply) << c.what;
+        if (!c.reply) continue;
+        const SearchReport report = search_report();
+        EXPECT_EQ(report.depth, 4) << c.what;
+        EXPECT_TRUE(r.move.from == report.line[0].from && r.move.to == report.line[0].to) << c.what;
+        ASSERT_TRUE(make_move(r.move.from, r.move.to, r.move.type, r.move.score)) << c.what;
+        EXPECT_TRUE(make_move(r.ponder.from, r.ponder.to, r.ponder.type, r.ponder.score)) << c.what << ": legal reply";
+        take_back();
+        take_back();
+    }
 }
 
 TEST_F(SearchThink, RootWithoutLegalMovesAnswersTheEmptyMove) {

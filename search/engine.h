@@ -1,0 +1,38 @@
+// What the front ends use of a search beyond its limits (search/timecontrol.h) and hooks: the
+// state a thinking or info line reports, the result of a think, the table's root move. They
+// format the values; the search's own variables stay its own.
+#pragma once
+
+#include "board/position.h"
+
+// A search as it stands, read on the main thread (in a hook, or after the think).
+struct SearchReport {
+    int depth;          // the iteration in progress
+    int seldepth;       // the deepest ply the main thread reached
+    long long nodes;    // every thread's
+    int time_ms;        // since the think started
+    const Move* line;   // the main line as stored: a stale tail may not be legal where it stands
+    int line_length;    // 0 after a root move scored from the bitbases or the table; at most MAX_PLY
+    int line_number;    // with several lines (MultiPV) the one being searched, 1 for the best; else 0
+    bool line_held;     // a line below the first: its report waits for the end of the iteration
+    bool stopping;      // the search is unwinding: what it finds now is cut short
+};
+SearchReport search_report();
+// The table's slots in use, per mille (a sample of them: not for every root move).
+int table_permille();
+
+// Where the move of a think came from.
+enum MoveSource { MOVE_FROM_SEARCH, MOVE_FROM_BOOK };
+
+struct ThinkResult {
+    Move move;      // the empty move when the root has no legal move
+    Move ponder;    // the reply the main line expects, legal after move; else the empty move
+    MoveSource source;
+};
+
+// think (search/think.h) with where its move came from and the reply it expects.
+ThinkResult think_result();
+
+// The move the table holds for the root: after a fail high the move that cut off, after a fail
+// low the best of the moves that failed; the empty move when it holds none.
+Move root_table_move();
