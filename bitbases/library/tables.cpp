@@ -13,15 +13,6 @@ void say_on_stderr(const std::string& line) {
     std::fflush(stderr);
 }
 
-// Seeks from the start of a file, past 2 GB too.
-bool seek_to(std::FILE* file, std::uint64_t offset) {
-#ifdef _WIN32
-    return _fseeki64(file, static_cast<long long>(offset), SEEK_SET) == 0;
-#else
-    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-#endif
-}
-
 // Size of an open file, or -1.
 long long size_of(std::FILE* file) {
 #ifdef _WIN32
@@ -36,7 +27,7 @@ long long size_of(std::FILE* file) {
 // Reads and checks the header of an open file against its endgame; empty when it matches.
 std::string read_header(std::FILE* file, const Endgame& eg, std::uint32_t encoding, Header& header) {
     const long long size = size_of(file);
-    if (size < 0 || !seek_to(file, 0)) return "cannot be read";
+    if (size < 0 || !seek_from_start(file, 0)) return "cannot be read";
     if (static_cast<std::size_t>(size) < sizeof(Header) || std::fread(&header, sizeof header, 1, file) != 1)
         return "shorter than its header (" + std::to_string(size) + " bytes)";
     return check_header(header, eg, static_cast<std::uint64_t>(size), encoding);
@@ -44,6 +35,9 @@ std::string read_header(std::FILE* file, const Endgame& eg, std::uint32_t encodi
 
 // Bytes read at a time while a file is checked: whole blocks.
 constexpr std::size_t CHECK_READ_BYTES = 128 * BLOCK_BYTES;
+
+// What open_packed says when the library is unloaded while it reads.
+const std::string STOPPED = "stopped";
 
 int nearest_load_type(int load_type) { return std::clamp(load_type, int{LOAD_CACHED}, int{LOAD_ALL_WHOLE}); }
 
@@ -124,8 +118,12 @@ void Tables::load(const std::string& folder, std::size_t cache_bytes, int load_t
         } else {
             const std::string why = read_header(opened.file, eg, encoding, header);
             std::fclose(opened.file);
-            if (!why.empty()) refuse(*slot, why);
-            else slot->data_bytes = 2 * header.positions;
+            if (!why.empty()) {
+                refuse(*slot, why);
+            } else {
+                slot->data_bytes = 2 * header.positions;
+                slot->packed = header.version == PACKED_VERSION;
+            }
         }
         // The longest mate of a file taken; -1 for none, -2 for one refused.
         const long long longest = slot->state == MISSING    ? -1
@@ -188,6 +186,18 @@ void Tables::open(Slot& slot) {
     Header header;
     std::string why = read_header(file, *slot.endgame, slot.encoding, header);
     const bool whole = keeps_whole(*slot.endgame);
+    if (why.empty() && header.version == PACKED_VERSION) {
+        why = open_packed(slot, file, header, whole);
+        if (stopping_ && why == STOPPED) return;
+        if (!why.empty()) {
+            if (slot.file == nullptr) std::fclose(file);
+            slot.file = nullptr;
+            refuse(slot, why);
+            return;
+        }
+        slot.state.store(READY, std::memory_order_release);
+        return;
+    }
     std::vector<std::uint64_t> block_sums;
     std::vector<std::uint8_t> data;
     if (why.empty()) {
@@ -234,21 +244,65 @@ void Tables::open(Slot& slot) {
     slot.state.store(READY, std::memory_order_release);
 }
 
+std::string Tables::open_packed(Slot& slot, std::FILE* file, const Header& header, bool whole) {
+    const long long size = size_of(file);
+    if (size < 0) return "cannot be read";
+    std::string why = read_packed_index(file, header, static_cast<std::uint64_t>(size), slot.index);
+    if (!why.empty()) return why;
+    if (!packed_supported()) return "a packed file, and this build of the library reads none";
+    slot.positions = header.positions;
+    slot.block_bytes = slot.index.block_bytes;
+    slot.bad_blocks = std::make_unique<std::atomic<bool>[]>(slot.index.blocks);
+    slot.unpacker = std::make_unique<Unpacker>();
+    slot.file = file;
+    if (!whole) return "";
+    // Read whole: every block now, a bad one left unanswered as when read through the cache.
+    std::vector<std::uint8_t> data(2 * header.positions), block;
+    for (std::uint32_t b = 0; b < slot.index.blocks; ++b) {
+        if (stopping_) {
+            std::fclose(file);
+            slot.file = nullptr;
+            return STOPPED;
+        }
+        if (read_block(slot, b, block))
+            std::copy(block.begin(), block.end(), data.begin() + static_cast<std::ptrdiff_t>(b) * slot.block_bytes);
+    }
+    std::fclose(file);
+    slot.file = nullptr;
+    slot.unpacker.reset();
+    slot.whole = std::move(data);
+    return "";
+}
+
 bool Tables::read_block(Slot& slot, std::uint32_t block, std::vector<std::uint8_t>& out) {
     std::lock_guard<std::mutex> hold(slot.reading);
     const std::uint64_t size = 2 * slot.positions;
-    const std::uint64_t at = static_cast<std::uint64_t>(block) * BLOCK_BYTES;
-    if (at >= size) return false;
-    out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(BLOCK_BYTES, size - at)));
-    if (seek_to(slot.file, sizeof(Header) + at) && std::fread(out.data(), 1, out.size(), slot.file) == out.size() &&
-        checksum(out.data(), out.size()) == slot.block_sums[block])
-        return true;
-    // Changed, cut short or damaged since its check: that block's positions get no answer from
-    // now on; the blocks that still match (or were read before) keep answering.
+    if (slot.packed) {
+        if (block >= slot.index.blocks) return false;
+        const PackedIndex& index = slot.index;
+        out.resize(index.values_of(block, size));
+        slot.packed_bytes.resize(index.end[block] - index.start(block));
+        if (seek_from_start(slot.file, index.data_start + index.start(block)) &&
+            std::fread(slot.packed_bytes.data(), 1, slot.packed_bytes.size(), slot.file) == slot.packed_bytes.size() &&
+            slot.unpacker->unpack(slot.packed_bytes.data(), slot.packed_bytes.size(), index.sum[block], out.data(),
+                                  out.size()))
+            return true;
+    } else {
+        const std::uint64_t at = static_cast<std::uint64_t>(block) * BLOCK_BYTES;
+        if (at >= size) return false;
+        out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(BLOCK_BYTES, size - at)));
+        if (seek_from_start(slot.file, sizeof(Header) + at) && std::fread(out.data(), 1, out.size(), slot.file) == out.size() &&
+            checksum(out.data(), out.size()) == slot.block_sums[block])
+            return true;
+    }
+    // Damaged, or changed or cut short since its check: that block's positions get no answer
+    // from now on; the blocks that still match (or were read before) keep answering.
     slot.bad_blocks[block].store(true, std::memory_order_relaxed);
     if (!slot.said_bad.exchange(true))
         say_("bitbases: " + slot.path + ": block " + std::to_string(block) +
-             " no longer matches the file as checked (changed or damaged since); endgame " + slot.endgame->name +
+             (slot.packed ? " does not match its checksum (damaged)"
+                          : " no longer matches the file as checked (changed or damaged since)") +
+             "; endgame " + slot.endgame->name +
              (slot.encoding == ENCODING_FIFTY ? " is probed without the fifty-move rule" : " is not probed") +
              " in the blocks that do not match");
     return false;
@@ -268,22 +322,26 @@ Answer Tables::probe_slot(std::size_t first, const ProbeMen& men) {
     if (slot.state.load(std::memory_order_acquire) == UNTRIED) {
         std::lock_guard<std::mutex> hold(slot.opening);
         if (slot.state.load(std::memory_order_acquire) == UNTRIED) {
-            if (slot.data_bytes > background_bytes_) check_in_background(slot);
+            // A packed file read through the cache is opened at once: only its index is read.
+            if (slot.data_bytes > background_bytes_ && !(slot.packed && !keeps_whole(*slot.endgame)))
+                check_in_background(slot);
             else open(slot);
         }
     }
     if (slot.state.load(std::memory_order_acquire) != READY) return {};
 
     const std::uint64_t offset = static_cast<std::uint64_t>(at.side) * slot.positions + at.index;
-    if (!slot.whole.empty()) return {true, slot.whole[offset]};
-
-    const auto block = static_cast<std::uint32_t>(offset / BLOCK_BYTES);
+    const auto block = static_cast<std::uint32_t>(offset / slot.block_bytes);
+    if (!slot.whole.empty()) {
+        if (slot.packed && slot.bad_blocks[block].load(std::memory_order_relaxed)) return {};
+        return {true, slot.whole[offset]};
+    }
     if (slot.bad_blocks[block].load(std::memory_order_relaxed)) return {};
     std::uint8_t value = 0;
     const auto fill = [this, &slot](std::uint32_t, std::uint32_t b, std::vector<std::uint8_t>& out) {
         return read_block(slot, b, out);
     };
-    if (cache_.read(static_cast<std::uint32_t>(number), block, offset % BLOCK_BYTES, &value, 1, fill))
+    if (cache_.read(static_cast<std::uint32_t>(number), block, offset % slot.block_bytes, &value, 1, fill))
         return {true, value};
     return {};
 }

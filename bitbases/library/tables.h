@@ -18,6 +18,7 @@
 
 #include "bitbases/endgame.h"
 #include "bitbases/library/cache.h"
+#include "bitbases/packed.h"
 
 namespace bitbases {
 
@@ -97,9 +98,16 @@ private:
         std::vector<std::uint8_t> whole;  // the data, when read whole
         std::FILE* file = nullptr;     // else the open file, read through the cache
         std::mutex reading;            // one block read at a time per file
-        // For a file read through the cache: each block's checksum taken at the check, and the
-        // blocks that no longer match it (never answered again).
+        // For a plain file read through the cache: each block's checksum taken at the check.
         std::vector<std::uint64_t> block_sums;
+        // A packed file (format version 2): its index, read with the header; nothing else is
+        // read before the first answer, each block is checked when it is read.
+        bool packed = false;
+        PackedIndex index;
+        std::unique_ptr<Unpacker> unpacker;  // under `reading`
+        std::vector<std::uint8_t> packed_bytes;
+        std::uint32_t block_bytes = BLOCK_BYTES;  // values of a cache block
+        // The blocks that failed their check (never answered again), and whether it was said.
         std::unique_ptr<std::atomic<bool>[]> bad_blocks;
         std::atomic<bool> said_bad{false};
     };
@@ -112,6 +120,8 @@ private:
     // Reads a block of a cached file; false when it cannot be read or no longer matches its
     // checksum (the block is then marked bad and the file's one line said).
     bool read_block(Slot& slot, std::uint32_t block, std::vector<std::uint8_t>& out);
+    // Opens a packed file: its index checked, its blocks read whole when the load type says so.
+    std::string open_packed(Slot& slot, std::FILE* file, const Header& header, bool whole);
     void refuse(Slot& slot, const std::string& why);
     // Hands the slot (CHECKING from now on) to the checking thread, started when first needed.
     void check_in_background(Slot& slot);

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "bitbases/files.h"
+#include "bitbases/packed.h"
 
 namespace bitbases {
 namespace {
@@ -90,8 +91,9 @@ std::string check_header(const Header& h, const Endgame& eg, std::uint64_t file_
     if (h.header_checksum !=
         checksum(reinterpret_cast<const std::uint8_t*>(&h), offsetof(Header, header_checksum)))
         return "header checksum mismatch";
-    if (h.version != FORMAT_VERSION) return "format version " + std::to_string(h.version) + ", expected " +
-                                            std::to_string(FORMAT_VERSION);
+    if (h.version != FORMAT_VERSION && h.version != PACKED_VERSION)
+        return "format version " + std::to_string(h.version) + ", expected " + std::to_string(FORMAT_VERSION) +
+               " or " + std::to_string(PACKED_VERSION);
     if (h.header_bytes != sizeof(Header)) return "header size mismatch";
     char name[sizeof h.endgame + 1] = {};
     std::memcpy(name, h.endgame, sizeof h.endgame);
@@ -106,13 +108,40 @@ std::string check_header(const Header& h, const Endgame& eg, std::uint64_t file_
     }
     if (h.men != static_cast<std::uint32_t>(eg.men()) || h.sides != 2 || h.positions != eg.positions)
         return "sizes do not match the endgame";
-    if (file_size != sizeof(Header) + 2 * h.positions)
+    // A packed file's size is its index's to check.
+    if (h.version == FORMAT_VERSION && file_size != sizeof(Header) + 2 * h.positions)
         return "file is " + std::to_string(file_size) + " bytes, expected " +
                std::to_string(sizeof(Header) + 2 * h.positions);
     return "";
 }
 
 namespace {
+
+// The values of a packed file, every block checked, then the data checksum; kept in `keep` when
+// given.
+std::string read_packed(std::FILE* file, const Header& h, std::uint64_t size, std::vector<std::uint8_t>* keep) {
+    PackedIndex index;
+    std::string why = read_packed_index(file, h, size, index);
+    if (!why.empty()) return why;
+    if (!packed_supported()) return "a packed file, and this build reads none";
+    const std::uint64_t bytes = 2 * h.positions;
+    if (keep != nullptr) keep->resize(bytes);
+    std::vector<std::uint8_t> packed, piece(keep != nullptr ? 0 : index.block_bytes);
+    Unpacker unpacker;
+    Checksum sum;
+    if (!seek_from_start(file, index.data_start)) return "read failed";
+    for (std::uint32_t b = 0; b < index.blocks; ++b) {
+        packed.resize(index.end[b] - index.start(b));
+        std::uint8_t* into = keep != nullptr ? keep->data() + static_cast<std::uint64_t>(b) * index.block_bytes
+                                             : piece.data();
+        const std::size_t n = index.values_of(b, bytes);
+        if (std::fread(packed.data(), 1, packed.size(), file) != packed.size()) return "read failed";
+        if (!unpacker.unpack(packed.data(), packed.size(), index.sum[b], into, n))
+            return "block " + std::to_string(b) + " does not match its checksum";
+        sum.update(into, n);
+    }
+    return sum.value() == h.data_checksum ? "" : "data checksum mismatch";
+}
 
 // Every check of a file; the data is read into `keep` when given, else in pieces and dropped.
 std::string read_checked(const std::string& path, const Endgame& eg, std::uint32_t encoding, Header& header,
@@ -125,7 +154,9 @@ std::string read_checked(const std::string& path, const Endgame& eg, std::uint32
     if (size < sizeof(Header) || std::fread(&header, sizeof(Header), 1, in.file) != 1)
         why = "shorter than its header (" + std::to_string(size) + " bytes)";
     if (why.empty()) why = check_header(header, eg, size, encoding);
-    if (why.empty()) {
+    if (why.empty() && header.version == PACKED_VERSION) {
+        why = read_packed(in.file, header, size, keep);
+    } else if (why.empty()) {
         const std::uint64_t bytes = 2 * header.positions;
         std::vector<std::uint8_t> piece;
         if (keep != nullptr) keep->resize(bytes);

@@ -20,6 +20,7 @@
 #include "bitbases/library/cache.h"
 #include "bitbases/library/score.h"
 #include "bitbases/library/tables.h"
+#include "bitbases/packed.h"
 #include "bitbases/table.h"
 
 using namespace bitbases;
@@ -318,6 +319,112 @@ TEST_F(LibraryTest, AFileChangedAfterItsCheckGivesNoAnswerFromWhatChanged) {
 // A name that is no regular file, or a file that is not the one its name says, is refused with
 // a line that says what is wrong, at the load and at the first probe alike; a pipe is never
 // waited on, and none of them counts as a missing file.
+// Packed files (format version 2) beside plain ones: every load type answers the plain file's
+// bytes from the first probe, even where a plain file of the size would be checked in the
+// background first; a damaged block costs only its own positions and one line, a damaged index
+// the file.
+TEST_F(LibraryTest, PackedFilesAnswerFromTheFirstProbeAndLoseOnlyADamagedBlock) {
+    if (!packed_supported()) GTEST_SKIP() << "built without libzstd";
+    const std::string packed = folder().substr(0, folder().size() - 1) + "_packed/";
+    ASSERT_EQ(std::system(("rm -rf '" + packed + "' && mkdir -p '" + packed + "'").c_str()), 0);
+    for (const char* name : {"kqk", "kpk", "kqkr", "krpk"}) {
+        Table plain;
+        ASSERT_TRUE(plain.load(folder() + name + ".bvk", *find_endgame(name))) << plain.error();
+        // Small blocks: the files here are a few megabytes.
+        ASSERT_EQ(write_packed(packed + name + ".bvk", *find_endgame(name), plain.header(), plain.values().data(),
+                               4096, 3),
+                  "");
+    }
+    const Endgame& kqkr = *find_endgame("kqkr");
+    // Where block 5's compressed bytes lie.
+    std::FILE* file = std::fopen((packed + "kqkr.bvk").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    Header header;
+    ASSERT_EQ(std::fread(&header, sizeof header, 1, file), 1u);
+    std::fseek(file, 0, SEEK_END);
+    const auto size = static_cast<std::uint64_t>(std::ftell(file));
+    PackedIndex index;
+    ASSERT_EQ(read_packed_index(file, header, size, index), "");
+    std::fclose(file);
+    const std::uint32_t damaged = 5;
+    const std::string damage = "printf 'XY' | dd of='" + packed + "kqkr.bvk' bs=1 seek=" +
+                               std::to_string(index.data_start + index.start(damaged) + 3) +
+                               " conv=notrunc 2>/dev/null";
+
+    struct Case {
+        const char* name;
+        int load_type;
+        bool damaged;
+    };
+    for (const Case c : {Case{"cached", LOAD_CACHED, false}, Case{"whole", LOAD_ALL_WHOLE, false},
+                         Case{"cached, one block damaged", LOAD_CACHED, true},
+                         Case{"whole, one block damaged", LOAD_ALL_WHOLE, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.damaged) ASSERT_EQ(std::system(damage.c_str()), 0);
+        Tables tables;
+        tables.set_say(remember);
+        tables.set_background_bytes(0);  // a plain file would wait for the checking thread
+        tables.load(packed, 64 * 1024, c.load_type);
+        said.clear();
+        std::mt19937_64 rng(5);
+        if (c.load_type == LOAD_ALL_WHOLE) {
+            // Read whole by the checking thread: answered once it is done.
+            ProbeMen men;
+            std::uint64_t offset;
+            while (!random_men(kqkr, rng, men, offset) || offset / index.block_bytes == damaged) {
+            }
+            for (int wait = 0; wait < 1000 && !tables.probe(men).found; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        int answered = 0, missing = 0;
+        for (int n = 0; n < 20000; ++n) {
+            ProbeMen men;
+            std::uint64_t offset;
+            if (!random_men(kqkr, rng, men, offset)) continue;
+            const Answer a = tables.probe(men);
+            if (c.damaged && offset / index.block_bytes == damaged) {
+                EXPECT_FALSE(a.found);
+                ++missing;
+                continue;
+            }
+            ASSERT_TRUE(a.found) << "probe " << n;
+            ASSERT_EQ(a.value, byte_at(offset));
+            ++answered;
+        }
+        EXPECT_GT(answered, 10000);
+        if (!c.damaged) {
+            EXPECT_TRUE(said.empty()) << said[0];
+            continue;
+        }
+        EXPECT_GT(missing, 0);
+        std::lock_guard<std::mutex> hold(said_lock);
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0], "bitbases: " + packed + "kqkr.bvk: block " + std::to_string(damaged) +
+                               " does not match its checksum (damaged); endgame kqkr is not probed in the blocks "
+                               "that do not match");
+    }
+    // A damaged index: the file is refused at its first probe, said with why.
+    ASSERT_EQ(std::system(("printf 'Z' | dd of='" + packed + "kqkr.bvk' bs=1 seek=" +
+                           std::to_string(sizeof(Header) + 8 + 4 * 3) + " conv=notrunc 2>/dev/null")
+                              .c_str()),
+              0);
+    Tables tables;
+    tables.set_say(remember);
+    said.clear();
+    tables.load(packed, 64 * 1024, LOAD_CACHED);
+    std::mt19937_64 rng(6);
+    ProbeMen men;
+    std::uint64_t offset;
+    while (!random_men(kqkr, rng, men, offset)) {
+    }
+    EXPECT_FALSE(tables.probe(men).found);
+    bool refused = false;
+    for (const std::string& line : said)
+        refused = refused || line == "bitbases: " + packed + "kqkr.bvk: index checksum mismatch; endgame kqkr is not probed";
+    EXPECT_TRUE(refused) << (said.empty() ? std::string() : said.back());
+    std::system(("rm -rf '" + packed + "'").c_str());
+}
+
 TEST_F(LibraryTest, NamesThatAreNotTheFileAreRefusedSayingWhy) {
     const std::string where = folder().substr(0, folder().size() - 1) + "_odd/";
     const std::string path = where + "kqkr.bvk";
