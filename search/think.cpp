@@ -65,16 +65,20 @@ void prepare_thread_search() {
 // Iterative deepening with aspiration windows from iteration `first` up to `deepest`; answers
 // the best root move found. On the main thread the root searches are observed, several lines
 // may be searched, and the clock, a proved mate and a single legal root move (legal_root_moves)
-// may end it. engine_side: the limits' side the engine plays. completed: the deepest iteration
-// finished (its score inside the window).
-Move iterate(int first, int deepest, int legal_root_moves, int engine_side, int& completed) {
+// may end it. engine_side: the limits' side the engine plays. finished: the deepest iteration
+// whose score fell inside the window, and its move.
+struct Finished {
+    int depth = 0;
+    Move move = NO_MOVE;
+};
+Move iterate(int first, int deepest, int legal_root_moves, int engine_side, Finished& finished) {
     const bool main_thread = helper_index == 0;
     int alpha = -MATE;
     int beta = MATE;
     int fail_low = 0;
     int fail_high = 0;
     Move best = NO_MOVE;
-    completed = 0;
+    finished = Finished{};
     for (int d = first; d <= deepest;) {
         // A helper passes over its skipped depths, but never the last: it would idle.
         if (!main_thread && d > 1 && d < deepest && helper_skips_iteration(helper_index, d, pos.hply)) {
@@ -101,7 +105,7 @@ Move iterate(int first, int deepest, int legal_root_moves, int engine_side, int&
             beta = ++fail_high == 1 ? score + ASPIRATION_WIDENING : MATE;
             continue;
         }
-        completed = d;
+        finished = {d, best};
         if (!main_thread) record_helper_iteration(d, score, deepest);
         if (main_thread) {
             // A mate within the moves asked for is proved: nothing deeper can better it.
@@ -163,11 +167,15 @@ Move think() {
 
     if (level) clear_helper_nodes();
     else start_helper_searches(deepest, search_limits.engine_side);
-    int completed;
-    Move best = iterate(1, deepest, legal_root_moves, search_limits.engine_side, completed);
-    // A helper that got further gives the move and the line (one line only: helpers search one).
+    Finished finished;
+    Move best = iterate(1, deepest, legal_root_moves, search_limits.engine_side, finished);
+    // A helper that got further gives the move and the line (one line only: helpers search one):
+    // further than the iteration the main thread was stopped in, unless that one kept the move.
+    const bool kept = best.from == finished.move.from && best.to == finished.move.to && best.type == finished.move.type;
     int score;
-    const int helper_depth = !level && multipv_lines == 1 ? take_deeper_helper_result(completed, &score) : 0;
+    const int helper_depth = !level && multipv_lines == 1
+                                 ? take_deeper_helper_result(kept ? finished.depth : iteration_depth, &score)
+                                 : 0;
     if (helper_depth > 0) {
         best = pv[0][0];
         iteration_depth = helper_depth;
@@ -186,6 +194,6 @@ Move think() {
 void helper_think(int deepest, int engine_side) {
     prepare_thread_search();
     start_poll_clock();
-    int completed;
-    iterate(1, deepest, 0, engine_side, completed);
+    Finished finished;
+    iterate(1, deepest, 0, engine_side, finished);
 }

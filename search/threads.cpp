@@ -200,9 +200,8 @@ void record_helper_iteration(int depth, int score, int deepest) {
     }
 }
 
-int take_deeper_helper_result(int completed, int* score) {
+int take_deeper_helper_result(int depth, int* score) {
     Helper* deepest = nullptr;
-    int depth = completed;
     for (auto& h : pool.helpers) {
         std::lock_guard<std::mutex> guard(h->result_lock);
         if (h->result_depth > depth) {

@@ -43,10 +43,9 @@ bool helper_skips_iteration(int index, int depth, int game_ply);
 // iteration limit ends the search: stop_flag is set, and as the helpers park it is restored to
 // what a search that ran to its end leaves (unless input stopped the main thread).
 void record_helper_iteration(int depth, int score, int deepest);
-// The main thread, its own iterations done, `completed` of them finished: when a helper finished
-// a deeper one, its line goes into pv row 0 and its depth is answered (its score in *score);
-// else 0.
-int take_deeper_helper_result(int completed, int* score);
+// The main thread, its own iterations done: when a helper finished one deeper than `depth`, the
+// deepest such line goes into pv row 0 and its depth is answered (its score in *score); else 0.
+int take_deeper_helper_result(int depth, int* score);
 
 // A helper's poll: its node count where the main thread can read it.
 void publish_helper_nodes();
