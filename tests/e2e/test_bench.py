@@ -5,7 +5,6 @@ seconds here; their full-length runs are measurements, not tests. A search polls
 its first node, so input already waiting when it starts may stop it before it has finished an
 iteration on a busy machine: the first search gets its input only after a few seconds.
 """
-import queue
 import re
 import time
 import unittest
@@ -43,14 +42,7 @@ def first_search_runs_a_while(command, lines):
     for line in lines:
         engine.send(line)
     code = engine.close(timeout=120)
-    while True:
-        try:
-            line = engine.lines.get(timeout=10)
-        except queue.Empty:
-            break
-        if line is None:
-            break
-        engine.seen.append(line)
+    engine.drain(to_end=True)
     engine.proc.stdout.close()
     return code, "".join(l + "\n" for l in engine.seen).encode("latin-1")
 

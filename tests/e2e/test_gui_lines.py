@@ -1,20 +1,19 @@
 """The lines GUIs read: features, thinking output, move lines and mate scores, one table of cases.
 
-Each case starts the engine with its protocol's first line and runs a script of steps:
-  "line"                   send the line
-  ("wait", regex)          read until a line matches
-  "mark"                   later checks look only at lines read from here on
-  ("none", regex)          send a ping (xboard) or isready (UCI), read to its answer; no line since
-                           the mark may match
-  ("count", regex, n)      the same sync; exactly n lines since the mark match
-  ("all", regex)           the same sync; every line since the mark that looks like `of` matches
+Each case starts the engine with its protocol's first line and runs a script through
+harness.Session: "line" is sent, ("wait", regex) reads until a line matches, ("mark",) syncs (a
+ping for xboard, isready for UCI) and later checks look only at the lines read from there on,
+("none", regex) syncs and no line since the mark may match, ("count", regex, n) syncs and exactly
+n lines since the mark match. Steps of its own:
+  ("all", regex)           sync; every line since the mark that looks like a move, a hint or a
+                           thinking line matches
   ("memory_grows", mb)     sync; the process's address space has grown by at least mb MB since
-                           the "mark" (the hash table follows "memory" and the "Hash" option)
+                           the mark (the hash table follows "memory" and the "Hash" option)
 """
 import re
 import unittest
 
-from harness import Engine
+from harness import Session, run_script
 
 THINKING = r"^-?\d+ -?\d+ \d+ \d+ "
 MOVE = r"^move "
@@ -28,7 +27,7 @@ MATE_IN_TWO_FEN = "r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq -
 
 XBOARD_CASES = [
     # ChessX answers every feature it does not know with "rejected": nothing may come back.
-    ("accepted_rejected_silent", ["protover 2", ("wait", r"^feature done=1$"), "mark", "accepted ping",
+    ("accepted_rejected_silent", ["protover 2", ("wait", r"^feature done=1$"), ("mark",), "accepted ping",
                                   "rejected analyze", "rejected option", "rejected", ("none", r".")]),
     # gnome-chess starts with a bare "xboard": it gets no feature line at all.
     ("bare_xboard_no_features", ["new", "force", "e2e4", ("none", FEATURE)]),
@@ -39,9 +38,9 @@ XBOARD_CASES = [
                            ("wait", r'^feature option="Book File -file '),
                            ("wait", r'^feature option="Bitbase Path -path \./egbb/"$'),
                            ("wait", r'^feature option="Chess960 Castling -combo \*OO /// HAha"$'),
-                           ("wait", r"^feature done=1$"), "mark", "protover 1", ("none", FEATURE)]),
-    ("memory_is_hash_size", ["mark", "memory 300", ("memory_grows", 250)]),
-    ("options_read_back", ["mark", "option Hash=300", ("memory_grows", 250),
+                           ("wait", r"^feature done=1$"), ("mark",), "protover 1", ("none", FEATURE)]),
+    ("memory_is_hash_size", [("mark",), "memory 300", ("memory_grows", 250)]),
+    ("options_read_back", [("mark",), "option Hash=300", ("memory_grows", 250),
                            # Options load the books once, before the next line of another kind.
                            "option Book File=gone.bin", "ping 700",
                            ("wait", r"^Polyglot book not loaded: gone\.bin is missing$"), ("wait", r"^pong 700$"),
@@ -49,33 +48,33 @@ XBOARD_CASES = [
                            "option Chess960 Castling=XY", ("wait", r"^Error \(bad option value\)"),
                            "option No Such Thing=1", ("wait", r"^Error \(unknown option\): No Such Thing$")]),
     # Knights sends no "post" and eboard sends "nopost": no thinking line may reach them.
-    ("post_switches_thinking", ["new", "sd 3", "mark", "e2e4", ("wait", MOVE), ("none", THINKING),
-                                "post", "mark", "g1f3", ("wait", THINKING + r"[a-h]"), ("wait", MOVE),
-                                "nopost", "mark", "b1c3", ("wait", MOVE), ("none", THINKING),
-                                "force", "mark", "analyze", ("wait", THINKING), "exit"]),
+    ("post_switches_thinking", ["new", "sd 3", ("mark",), "e2e4", ("wait", MOVE), ("none", THINKING),
+                                "post", ("mark",), "g1f3", ("wait", THINKING + r"[a-h]"), ("wait", MOVE),
+                                "nopost", ("mark",), "b1c3", ("wait", MOVE), ("none", THINKING),
+                                "force", ("mark",), "analyze", ("wait", THINKING), "exit"]),
     # eboard matches "move X" exactly.
-    ("no_trailing_blanks", ["post", "new", "sd 3", "mark", "e2e4", ("wait", MOVE), "hint", ("wait", r"^Hint: "),
+    ("no_trailing_blanks", ["post", "new", "sd 3", ("mark",), "e2e4", ("wait", MOVE), "hint", ("wait", r"^Hint: "),
                             ("all", r"^(move|Hint:|-?\d+ -?\d+ \d+ \d+) .*[^ ]$|^#")]),
     ("mate_scores", ["post", "setboard " + CASTLE_MATE_FEN, "sd 4", "go", ("wait", r"^\d+ 100001 \d+ \d+ e1g1$"),
                      "setboard " + MATED_FEN, "sd 4", "go", ("wait", r"^\d+ -100001 \d+ \d+ h8g8 a1a8$")]),
     # As over UCI, the deeper iterations that only find a proved mate again are held back: its
     # first line and, when the search ends (before the move), the deepest one.
-    ("xboard_mate_written_once", ["post", "setboard " + CASTLE_MATE_FEN, "sd 40", "mark", "go",
+    ("xboard_mate_written_once", ["post", "setboard " + CASTLE_MATE_FEN, "sd 40", ("mark",), "go",
                                   ("wait", r"^40 100001 \d+ \d+ e1g1$"), ("wait", MOVE + "e1g1$"),
                                   ("count", r"^\d+ 100001 ", 2), ("count", r"^1 100001 \d+ \d+ e1g1$", 1),
-                                  "force", "setboard " + MATE_IN_TWO_FEN, "mark", "analyze",
+                                  "force", "setboard " + MATE_IN_TWO_FEN, ("mark",), "analyze",
                                   ("wait", r"^99 100002 \d+ \d+ d5f6 g7f6 c4f7$"), "exit", ("count", r"^\d+ 100002 ", 2)]),
 ]
 
 UCI_CASES = [
     # A mate in one is found at depth 1; the deeper iterations only find it again: the first line
     # and, when the search ends, the deepest one.
-    ("uci_mate_written_once", ["position fen " + CASTLE_MATE_FEN, "mark", "go depth 40", ("wait", r"^bestmove e1g1$"),
+    ("uci_mate_written_once", ["position fen " + CASTLE_MATE_FEN, ("mark",), "go depth 40", ("wait", r"^bestmove e1g1$"),
                                ("count", r"^info .*score mate 1 .*pv e1g1$", 2),
                                ("count", r"^info depth (1|40) .*score mate 1 .*pv e1g1$", 2),
-                               "mark", "go infinite", ("none", r"^bestmove"), "stop", ("wait", r"^bestmove e1g1$"),
+                               ("mark",), "go infinite", ("none", r"^bestmove"), "stop", ("wait", r"^bestmove e1g1$"),
                                ("count", r"^info .*score mate 1 ", 2),
-                               "position fen " + MATED_FEN, "mark", "go depth 30", ("wait", r"^bestmove h8g8\b"),
+                               "position fen " + MATED_FEN, ("mark",), "go depth 30", ("wait", r"^bestmove h8g8\b"),
                                ("count", r"^info .*score mate -1 nodes", 2)]),
 ]
 
@@ -88,64 +87,34 @@ def address_space_mb(pid):
     raise AssertionError("no VmSize")
 
 
+def all_lines(session, regex):
+    session.sync()
+    shaped = [l for l in session.lines_from(session.mark) if re.match(r"^(move |Hint:|-?\d+ -?\d+ \d+ \d+ )", l)]
+    session.test.assertTrue(shaped, session.name)
+    bad = [l for l in shaped if not re.search(regex, l)]
+    session.test.assertEqual(bad, [], "%s: lines ending in a blank" % session.name)
+
+
+def memory_grows(session, mb):
+    session.sync()
+    grown = address_space_mb(session.program.proc.pid) - session.vm_at_mark
+    session.test.assertGreaterEqual(grown, mb, session.name)
+
+
+def mark_memory(session):
+    Session.COMMON["mark"](session)
+    session.vm_at_mark = address_space_mb(session.program.proc.pid)
+
+
+STEPS = {"mark": mark_memory, "all": all_lines, "memory_grows": memory_grows}
+
+
 class GuiLines(unittest.TestCase):
-    def run_script(self, name, protocol, script):
-        engine = Engine()
-        syncs = [0]
-
-        def sync():
-            syncs[0] += 1
-            if protocol == "xboard":
-                engine.send("ping %d" % syncs[0])
-                engine.expect(lambda l: l == "pong %d" % syncs[0], timeout=60)
-            else:
-                engine.send("isready")
-                engine.expect(lambda l: l == "readyok", timeout=60)
-
-        try:
-            engine.send(protocol)
-            sync()
-            mark = 0
-            vm_at_mark = address_space_mb(engine.proc.pid)
-            for step in script:
-                if step == "mark":
-                    sync()
-                    mark = len(engine.seen)
-                    vm_at_mark = address_space_mb(engine.proc.pid)
-                    continue
-                if isinstance(step, str):
-                    engine.send(step)
-                    continue
-                kind = step[0]
-                if kind == "wait":
-                    engine.expect(lambda l: re.search(step[1], l), timeout=60)
-                    continue
-                sync()
-                lines = engine.seen[mark:-1]
-                if kind == "none":
-                    bad = [l for l in lines if re.search(step[1], l) and not re.match(r"^(pong \d+|readyok)$", l)]
-                    self.assertEqual(bad, [], "%s: unexpected lines" % name)
-                elif kind == "count":
-                    found = [l for l in lines if re.search(step[1], l)]
-                    self.assertEqual(len(found), step[2], "%s: %r" % (name, found))
-                elif kind == "all":
-                    shaped = [l for l in lines if re.match(r"^(move |Hint:|-?\d+ -?\d+ \d+ \d+ )", l)]
-                    self.assertTrue(shaped, name)
-                    bad = [l for l in shaped if not re.search(step[1], l)]
-                    self.assertEqual(bad, [], "%s: lines ending in a blank" % name)
-                elif kind == "memory_grows":
-                    grown = address_space_mb(engine.proc.pid) - vm_at_mark
-                    self.assertGreaterEqual(grown, step[1], name)
-        finally:
-            engine.send("quit")
-            code = engine.close()
-        self.assertEqual(code, 0, name)
-
     def test_cases(self):
         for protocol, cases in (("xboard", XBOARD_CASES), ("uci", UCI_CASES)):
             for name, script in cases:
                 with self.subTest(name):
-                    self.run_script(name, protocol, script)
+                    run_script(self, name, [protocol, ("sync",)] + script, steps=STEPS)
 
 
 if __name__ == "__main__":

@@ -5,14 +5,14 @@ import re
 import time
 import unittest
 
-from harness import Engine
+from harness import Engine, run_script
 
 BESTMOVE = r"^bestmove [a-h][1-8][a-h][1-8][qrbn]?( ponder [a-h][1-8][a-h][1-8][qrbn]?)?$"
 UCI_INFO = r"^info depth \d+ seldepth \d+ score (cp|mate) -?\d+( lowerbound| upperbound)? nodes (\d+) nps \d+ "
 MOVE = r"^move [a-h][1-8][a-h][1-8][qrbn]? ?$"
 THINKING = r"^(\d+) -?\d+ \d+ (\d+) "
 
-# Steps: "line" is sent; ("wait", regex) reads until a line matches; ("sleep", s).
+# Scripts for harness.Session: "line" is sent; ("wait", regex) reads until a line matches; ("sleep", s).
 UCI = [
     ("depth_and_node_count", ["position startpos", "go depth 7", ("wait", BESTMOVE)]),
     ("stop_infinite", ["position startpos moves e2e4", "go infinite", ("sleep", 0.3), "stop", ("wait", BESTMOVE)]),
@@ -42,44 +42,27 @@ XBOARD = [
 ]
 
 
+UCI_START = ["uci", "setoption name Threads value 4", "isready", ("wait", r"^readyok$")]
+XBOARD_START = ["xboard", "protover 2", ("wait", r"^feature .* smp=1$"), "cores 4"]
+
+
 class ThreadSessions(unittest.TestCase):
-    def run_script(self, engine, name, script):
-        try:
-            for step in script:
-                if isinstance(step, str):
-                    engine.send(step)
-                elif step[0] == "sleep":
-                    time.sleep(step[1])
-                else:
-                    engine.expect(lambda l: re.search(step[1], l), timeout=120)
-        finally:
-            engine.send("quit")
-            code = engine.close(timeout=120)
-        self.assertEqual(code, 0, name)
+    def run_script(self, name, script):
+        return run_script(self, name, script, timeout=120, close_timeout=120)
 
     def test_uci(self):
         for name, script in UCI:
             with self.subTest(name):
-                engine = Engine()
-                engine.send("uci")
-                engine.send("setoption name Threads value 4")
-                engine.send("isready")
-                engine.expect(lambda l: l == "readyok", timeout=60)
-                self.run_script(engine, name, script)
+                seen = self.run_script(name, UCI_START + script).program.seen
                 if name == "depth_and_node_count":
                     # The node counts of the lines grow with the search and add up every thread's.
-                    counts = [int(re.search(UCI_INFO, l).group(3)) for l in engine.seen if re.search(UCI_INFO, l)]
+                    counts = [int(re.search(UCI_INFO, l).group(3)) for l in seen if re.search(UCI_INFO, l)]
                     self.assertTrue(counts and counts == sorted(counts), counts)
 
     def test_xboard(self):
         for name, script in XBOARD:
             with self.subTest(name):
-                engine = Engine()
-                engine.send("xboard")
-                engine.send("protover 2")
-                engine.expect(lambda l: re.search(r"^feature .* smp=1$", l))
-                engine.send("cores 4")
-                self.run_script(engine, name, script)
+                self.run_script(name, XBOARD_START + script)
 
     def test_end_of_input_while_helpers_search(self):
         for first in (["uci", "setoption name Threads value 4", "position startpos", "go infinite"],

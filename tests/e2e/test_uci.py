@@ -1,11 +1,9 @@
 """Scripted UCI sessions against the real binary, one table of cases.
 
-Every session starts with "uci" as the first line at the console. A script is a list of steps:
-  "line"                   send the line
-  ("wait", regex)          read until a line matches
-  ("quiet", regex)         send isready and read to readyok; no line on the way may match regex
-  ("sleep", seconds)       let the engine run
-  ("timed", lo, hi, regex) read until a line matches, lo..hi seconds after the last line sent
+Every session starts with "uci" as the first line at the console. A script runs through
+harness.Session: "line" is sent, ("wait", regex) reads until a line matches, ("took", lo, hi) the
+line waited for came lo..hi seconds after the last line sent, ("quiet", regex) sends isready and
+no line read to the readyok may match, ("sleep", seconds) lets the engine run. Steps of its own:
   ("last_depth", n)        read to the bestmove; the last info line before it shows depth n
   ("loaded", regex)        a line of the first isready, where the engine loads what brenvik.ini names
 A case may name a set-up of its folder (books, brenvik.ini) made before the engine starts. After the
@@ -18,7 +16,7 @@ import tempfile
 import time
 import unittest
 
-from harness import Engine
+from harness import Engine, run_script
 from test_book_xboard import make_books
 
 BESTMOVE = r"^bestmove [a-h][1-8][a-h][1-8][qrbn]?( ponder [a-h][1-8][a-h][1-8][qrbn]?)?$"
@@ -77,11 +75,11 @@ CASES = [
         "setoption name Ponder value true", "position startpos moves e2e4 e7e5", "go ponder", ("sleep", 0.2),
         "ponderhit", ("sleep", 0.2), "stop", ("wait", BESTMOVE),
         "go ponder", ("sleep", 0.2), "ucinewgame", ("wait", BESTMOVE), "isready", ("wait", r"^readyok$"),
-        "position startpos moves d2d4", "go movetime 300", ("timed", 0.2, 0.6, BESTMOVE),
+        "position startpos moves d2d4", "go movetime 300", ("wait", BESTMOVE), ("took", 0.2, 0.6),
         "go nodes 200000", ("wait", BESTMOVE), "setoption name Threads value 1", "go depth 5", ("last_depth", 5)],
         ini("threads 2\n")),
     ("go_depth_5", ["position startpos moves e2e4", "go depth 5", ("last_depth", 5)]),
-    ("go_movetime_500", ["position startpos", "go movetime 500", ("timed", 0.4, 0.7, BESTMOVE)]),
+    ("go_movetime_500", ["position startpos", "go movetime 500", ("wait", BESTMOVE), ("took", 0.4, 0.7)]),
     ("go_infinite_then_stop", [
         "position startpos moves d2d4", "go infinite", ("sleep", 0.5), ("quiet", r"^bestmove"), "stop",
         ("wait", BESTMOVE)]),
@@ -94,13 +92,13 @@ CASES = [
         MATE_IN_ONE, "go ponder depth 2", ("wait", r"^info .*score mate 1 "), ("sleep", 0.3),
         ("quiet", r"^bestmove"), "ponderhit", ("wait", r"^bestmove f1f8")]),
     ("clock_limits", [
-        "position startpos", "go wtime 2000 btime 2000 winc 100 binc 100", ("timed", 0, 1.5, BESTMOVE),
-        "go wtime 0 btime 0", ("timed", 0, 0.5, BESTMOVE), "go btime -50 wtime -50 movestogo 1",
-        ("timed", 0, 0.5, BESTMOVE), "go nodes 30000", ("wait", BESTMOVE)]),
+        "position startpos", "go wtime 2000 btime 2000 winc 100 binc 100", ("wait", BESTMOVE), ("took", 0, 1.5),
+        "go wtime 0 btime 0", ("wait", BESTMOVE), ("took", 0, 0.5), "go btime -50 wtime -50 movestogo 1",
+        ("wait", BESTMOVE), ("took", 0, 0.5), "go nodes 30000", ("wait", BESTMOVE)]),
     # No time but an increment: the move lives on the increment, less the reserve (not at once).
     ("increment_only_clock", [
-        "position startpos", "go wtime 0 btime 0 winc 1000 binc 1000", ("timed", 0.3, 1.5, BESTMOVE),
-        "go depth 30 wtime 0 btime 0 winc 1000 binc 1000 movestogo 2", ("timed", 0.3, 1.5, BESTMOVE)]),
+        "position startpos", "go wtime 0 btime 0 winc 1000 binc 1000", ("wait", BESTMOVE), ("took", 0.3, 1.5),
+        "go depth 30 wtime 0 btime 0 winc 1000 binc 1000 movestogo 2", ("wait", BESTMOVE), ("took", 0.3, 1.5)]),
     ("chess960_castling_standard_letters", [
         "setoption name UCI_Chess960 value true", "position fen %s %s" % (CHESS960 % "KQkq", CHESS960_MOVES),
         ("quiet", r"^info string"), "position fen " + ONLY_CASTLE % "K", "go depth 3", ("wait", r"^bestmove g1h1\b")]),
@@ -148,6 +146,24 @@ CASES = [
 ]
 
 
+def last_depth(session, n):
+    start = len(session.program.seen)
+    session.wait(BESTMOVE)
+    infos = [l for l in session.program.seen[start:] if l.startswith("info depth") and " pv " in l]
+    session.test.assertTrue(infos and all(re.search(INFO, l) for l in infos), session.name)
+    session.test.assertEqual(int(infos[-1].split()[2]), n, session.name)
+
+
+def loaded(session, regex):
+    seen = session.program.seen
+    # From the first uciok to the first readyok: the loads of the first isready.
+    lines = seen[seen.index("uciok"):seen.index("readyok") + 1]
+    session.test.assertTrue([l for l in lines if re.search(regex, l)], (session.name, regex, lines))
+
+
+START = ["uci", ("wait", r"^uciok$"), "isready", ("wait", r"^readyok$"), "uci"]
+
+
 class UciSessions(unittest.TestCase):
     def run_script(self, name, script, setup=None):
         folder = tempfile.TemporaryDirectory()
@@ -157,48 +173,8 @@ class UciSessions(unittest.TestCase):
         if setup:
             setup(folder.name)
         engine = Engine(cwd=folder.name)
-        try:
-            engine.send("uci")
-            engine.expect(lambda l: l == "uciok")
-            engine.send("isready")
-            engine.expect(lambda l: l == "readyok", timeout=60)
-            loaded = engine.seen[engine.seen.index("uciok"):]
-            engine.send("uci")
-            sent = time.monotonic()
-            for step in script:
-                if isinstance(step, str):
-                    engine.send(step)
-                    sent = time.monotonic()
-                    continue
-                kind = step[0]
-                if kind == "wait":
-                    engine.expect(lambda l: re.search(step[1], l), timeout=60)
-                elif kind == "quiet":
-                    start = len(engine.seen)
-                    engine.send("isready")
-                    engine.expect(lambda l: l == "readyok", timeout=60)
-                    bad = [l for l in engine.seen[start:-1] if re.search(step[1], l)]
-                    self.assertEqual(bad, [], "%s: unexpected lines" % name)
-                elif kind == "loaded":
-                    self.assertTrue([l for l in loaded if re.search(step[1], l)], (name, step[1], loaded))
-                elif kind == "sleep":
-                    time.sleep(step[1])
-                elif kind == "timed":
-                    engine.expect(lambda l: re.search(step[3], l), timeout=60)
-                    took = time.monotonic() - sent
-                    self.assertTrue(step[1] <= took <= step[2], "%s: %.3f s" % (name, took))
-                elif kind == "last_depth":
-                    start = len(engine.seen)
-                    engine.expect(lambda l: re.search(BESTMOVE, l), timeout=60)
-                    infos = [l for l in engine.seen[start:] if l.startswith("info depth") and " pv " in l]
-                    self.assertTrue(infos and all(re.search(INFO, l) for l in infos), name)
-                    self.assertEqual(int(infos[-1].split()[2]), step[1], name)
-        finally:
-            engine.send("quit")
-            code = engine.close()
-        self.assertEqual(code, 0, name)
-        for line in iter(lambda: engine.lines.get(timeout=10), None):
-            engine.seen.append(line)
+        run_script(self, name, START + script, engine, steps={"last_depth": last_depth, "loaded": loaded})
+        engine.drain(to_end=True)
         prompt = next(i for i, l in enumerate(engine.seen) if l.startswith("brenvik> "))
         self.assertEqual([l for l in engine.seen[prompt + 1:] if not re.search(UCI_LINE, l)], [], name)
 

@@ -1,22 +1,20 @@
 """Analysis as GUIs do it, over the real binary: the position after refused input, the legality of
 every move and line the engine prints, the info lines and the search limits. One table of cases.
 
-A script is a list of steps:
-  "line"                  send the line
-  ("wait", regex)         read until a line matches
+A script runs through harness.Session: "line" is sent, ("wait", regex) reads until a line
+matches, ("count", regex, n) syncs and exactly n lines since the script began match regex. A step
+of its own:
   ("search", base, check) read to the bestmove of the search just started; base is the position
                           command searched ("startpos moves d2d4"); every printed pv, currmove,
                           the bestmove and its ponder move must be legal there (a second engine
                           plays them), then check(test, lines, took) runs on the lines of the
                           search; took[i] is the time line i came, in seconds after the go
-  ("count", regex, n)     the lines since the script began that match regex number n
 Every session starts with "uci" and "isready".
 """
 import re
-import time
 import unittest
 
-from harness import Engine
+from harness import Engine, run_script
 
 BESTMOVE = re.compile(r"^bestmove (\S+)( ponder (\S+))?$")
 MOVE = r"[a-h][1-8][a-h][1-8][qrbn]?"
@@ -192,40 +190,25 @@ class UciAnalysis(unittest.TestCase):
         if line:
             self.assertEqual(self.checker.refused(base, line), [], "%s: %s" % (name, line))
 
+    def search(self, session, base, check):
+        engine = session.program
+        lines, took = [], []
+        while not lines or not BESTMOVE.match(lines[-1]):
+            lines.append(engine.expect(lambda l: True, timeout=60))
+            took.append(engine.arrived[-1] - session.since)
+        for line in lines:
+            if line.startswith("info") and " pv " in line:
+                self.assert_legal(session.name, base, pv_of(line))
+            if CURRMOVE.match(line):
+                self.assert_legal(session.name, base, CURRMOVE.match(line).group(2))
+        move, reply = answered(lines)
+        self.assert_legal(session.name, base, move + (" " + reply if reply else ""))
+        if check:
+            check(self, lines, took)
+
     def run_script(self, name, script):
-        engine = Engine()
-        try:
-            engine.send("uci")
-            engine.send("isready")
-            engine.expect(lambda l: l == "readyok", timeout=60)
-            begin = len(engine.seen)
-            sent = time.monotonic()
-            for step in script:
-                if isinstance(step, str):
-                    engine.send(step)
-                    sent = time.monotonic()
-                elif step[0] == "wait":
-                    engine.expect(lambda l: re.search(step[1], l), timeout=60)
-                elif step[0] == "search":
-                    lines, took = [], []
-                    while not lines or not BESTMOVE.match(lines[-1]):
-                        lines.append(engine.expect(lambda l: True, timeout=60))
-                        took.append(time.monotonic() - sent)
-                    for line in lines:
-                        if line.startswith("info") and " pv " in line:
-                            self.assert_legal(name, step[1], pv_of(line))
-                        if CURRMOVE.match(line):
-                            self.assert_legal(name, step[1], CURRMOVE.match(line).group(2))
-                    move, reply = answered(lines)
-                    self.assert_legal(name, step[1], move + (" " + reply if reply else ""))
-                    if step[2]:
-                        step[2](self, lines, took)
-                elif step[0] == "count":
-                    seen = [l for l in engine.seen[begin:] if re.search(step[1], l)]
-                    self.assertEqual(len(seen), step[2], "%s: %r" % (name, seen))
-        finally:
-            engine.send("quit")
-            self.assertEqual(engine.close(), 0, name)
+        run_script(self, name, ["uci", "isready", ("wait", r"^readyok$"), ("mark",)] + script,
+                   steps={"search": lambda session, base, check: self.search(session, base, check)})
 
     def test_sessions(self):
         for name, script in CASES:

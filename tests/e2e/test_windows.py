@@ -11,12 +11,12 @@ copy of the program started from another folder, with a bitbase library beside i
 built here that names the folder it is given ("stand-in in egbb/", "stand-in beside": in the
 program's own folder), none ("no library"), or the cross-built one that BRENVIK_WINDOWS_EGBB names
 ("built library in egbb/"), that library with the Linux build's file of king, bishop and knight
-against king ("built library and files in egbb/"). Steps:
-  "line"                    send the line (typed and entered on a console)
-  ("wait", regex[, s])      read until a line matches (within s seconds, default 60)
+against king ("built library and files in egbb/"). A script runs through harness.Session: "line"
+is sent (typed and entered on a console), ("wait", regex[, s]) reads until a line matches (within
+s seconds, default 60), ("took", lo, hi) the matched line came lo..hi seconds after the last line
+sent, ("gone", regex) syncs and no line read so far may match, ("sleep", s). Steps of its own:
   ("clock",)                 times and depths count from the matched line (in place of the last
                             line sent; for a file, from the start)
-  ("took", lo, hi)          the matched line came lo..hi seconds after the last line sent
   ("depth", n)              the deepest thinking line since the last line sent is at least n plies
   ("alongside", lines)      start the Linux program on these UCI lines, to run beside the next
                             search under the same load
@@ -24,13 +24,10 @@ against king ("built library and files in egbb/"). Steps:
                             the Linux program's deepest line
   ("legal", moves[, fen])   the move of the matched line is legal after these moves from the start
                             (or the FEN)
-  ("none", regex)           no line read so far matches
   ("seen", regex)           a line since the last line sent matches
-  ("sleep", s)              wait s seconds
   ("close",)                close the input; the program must end within 10 s
 """
 import os
-import queue
 import re
 import shutil
 import subprocess
@@ -40,7 +37,7 @@ import time
 import tty
 import unittest
 
-from harness import BIN, BUILD, Engine
+from harness import BIN, BUILD, Engine, Program, Session
 
 EXE = os.environ.get("BRENVIK_WINDOWS_EXE", "")
 WINE = os.environ.get("BRENVIK_WINE", "wine")
@@ -114,14 +111,12 @@ CASES = [
     # The bitbase library is found beside the program, whatever the working folder, and reads
     # its files from there.
     ("library_in_egbb_beside", "stand-in in egbb/", [],
-        ["xboard", ("wait", r"^stand-in library reads .*\\program\\egbb/$", 10), "ping 1", ("wait", r"^pong 1$"),
-         ("none", r"EgbbProbe")]),
+        ["xboard", ("wait", r"^stand-in library reads .*\\program\\egbb/$", 10), ("gone", r"EgbbProbe")]),
     ("library_in_the_program_folder", "stand-in beside", [],
-        ["xboard", ("wait", r"^stand-in library reads .*\\program\\$", 10), "ping 1", ("wait", r"^pong 1$"),
-         ("none", r"EgbbProbe")]),
+        ["xboard", ("wait", r"^stand-in library reads .*\\program\\$", 10), ("gone", r"EgbbProbe")]),
     ("no_library", "no library", [], ["xboard", ("wait", r"^EgbbProbe not Loaded!$", 10)]),
     ("built_library_in_egbb_beside", "built library in egbb/", [],
-        ["xboard", "ping 1", ("wait", r"^pong 1$"), ("none", r"EgbbProbe not Loaded")]),
+        ["xboard", ("gone", r"EgbbProbe not Loaded")]),
     # Mate in 30 moves, far beyond a search of a second: only the file's distance gives the score.
     ("built_library_reads_its_files", "built library and files in egbb/", [],
         XBOARD_START + ["force", "setboard " + KBNK, "st 1", "go", ("wait", MOVE), ("seen", r"^\d+ 100030 "),
@@ -147,11 +142,11 @@ def strip_console(text):
     return re.sub(r"\x1b(\[[0-9;?]*[A-Za-z]|\][^\x07]*\x07)", "", text).replace("\r", "")
 
 
-class WineProgram:
+class WineProgram(Program):
     """brenvik.exe under wine; its output lines with the time each arrived."""
 
     def __init__(self, how, args, cwd, file_lines=(), exe=EXE):
-        self.lines = queue.Queue()
+        super().__init__()
         self.master = None
         self.stdin = None
         command = [WINE, exe, *args]
@@ -200,12 +195,18 @@ class WineProgram:
                 self.lines.put((time.monotonic(), strip_console(raw.decode("latin-1")).strip()))
         self.lines.put((time.monotonic(), None))
 
+    def ended_message(self):
+        self.errors.seek(0)
+        return "output ended (exit %s); last lines %r; wine said %r" % (self.proc.poll(), self.seen[-15:],
+                                                                       self.errors.read()[-2000:])
+
     def send(self, line):
         if self.master is not None:
             os.write(self.master, line.encode("latin-1") + b"\r")
-        else:
+        elif self.stdin is not None:
             self.stdin.write((line + "\n").encode("latin-1"))
             self.stdin.flush()
+        # else: the input is a file that holds every line already
 
     def close_input(self):
         if self.stdin is not None:
@@ -230,6 +231,54 @@ class WineProgram:
             if self.master is not None:
                 os.close(self.master)
             self.errors.close()
+
+
+def clock(session):
+    session.since, session.sent_index = session.matched[0], len(session.program.seen)
+
+
+def alongside(session, lines):
+    session.reference = {}
+    session.linux = threading.Thread(target=lambda: session.reference.update(depth=linux_deepest(lines)))
+    session.linux.start()
+
+
+def deepest_since_sent(session):
+    session.program.drain()
+    seen = session.program.seen[session.sent_index:]
+    depths = [int(l.split()[0]) for l in seen if re.match(THINKING, l)]
+    depths += [int(l.split()[2]) for l in seen if re.match(INFO_DEPTH, l)]
+    return max(depths, default=0)
+
+
+def depth(session, want):
+    deepest = deepest_since_sent(session)
+    session.test.assertGreaterEqual(deepest, want, "%s: searched %d plies, at least %d wanted"
+                                    % (session.name, deepest, want))
+
+
+def like_linux(session):
+    deepest = deepest_since_sent(session)
+    session.linux.join()
+    want = session.reference.get("depth", 99) - 2
+    session.test.assertGreaterEqual(deepest, want, "%s: searched %d plies, at least %d wanted"
+                                    % (session.name, deepest, want))
+
+
+def legal(session, moves, *fen):
+    move = session.matched[1].split()[1]
+    session.test.assertEqual(illegal_to_linux(moves, move, *fen), "", "%s: %s" % (session.name, move))
+
+
+def seen_since_sent(session, regex):
+    seen = session.program.seen[session.sent_index:]
+    session.test.assertTrue([l for l in seen if re.search(regex, l)],
+                            "%s: no line matching %r in %r" % (session.name, regex, seen[-15:]))
+
+
+def close(session):
+    session.program.close_input()
+    session.program.proc.wait(timeout=10)
 
 
 def linux_deepest(lines):
@@ -261,6 +310,10 @@ def illegal_to_linux(moves, move, fen=None):
         engine.send("quit")
         engine.close()
         engine.proc.stdout.close()
+
+
+STEPS = {"clock": clock, "alongside": alongside, "depth": depth, "like_linux": like_linux, "legal": legal,
+         "seen": seen_since_sent, "close": close}
 
 
 @unittest.skipUnless(EXE, "BRENVIK_WINDOWS_EXE is not set: the Windows program is not tried")
@@ -309,74 +362,10 @@ class WindowsProgramUnderWine(unittest.TestCase):
             exe = self.program_with_library(tmp, how) if how in LIBRARIES else EXE
             sent_lines = [s for s in script if isinstance(s, str)]
             program = WineProgram(how, args, cwd, sent_lines if how == "file" else (), exe)
-            seen = []
-            since = program.start  # the time "took" counts from
-            mark = 0  # where "depth" starts looking
-            matched = None  # (time, line)
-
-            def take(at, line):
-                if line is None:
-                    program.errors.seek(0)
-                    self.fail("%s: output ended (exit %s); last lines %r; wine said %r"
-                              % (name, program.proc.poll(), seen[-15:], program.errors.read()[-2000:]))
-                seen.append(line)
-
+            session = Session(self, name, program, STEPS)
+            session.since = program.start
             try:
-                for step in script:
-                    if isinstance(step, str):
-                        if how != "file":
-                            program.send(step)
-                            since, mark = time.monotonic(), len(seen)
-                        continue
-                    kind, *a = step
-                    if kind == "wait":
-                        end = time.monotonic() + (a[1] if len(a) > 1 else 60)
-                        while True:
-                            left = end - time.monotonic()
-                            self.assertGreater(left, 0, "%s: no line matching %r; last lines %r"
-                                               % (name, a[0], seen[-15:]))
-                            try:
-                                at, line = program.lines.get(timeout=left)
-                            except queue.Empty:
-                                continue
-                            take(at, line)
-                            if re.search(a[0], line):
-                                matched = (at, line)
-                                break
-                    elif kind == "clock":
-                        since, mark = matched[0], len(seen)
-                    elif kind == "took":
-                        took = matched[0] - since
-                        self.assertTrue(a[0] <= took <= a[1], "%s: %r came after %.3f s, not within %s..%s s"
-                                        % (name, matched[1], took, a[0], a[1]))
-                    elif kind == "alongside":
-                        reference = {}
-                        linux = threading.Thread(target=lambda l=a[0]: reference.update(depth=linux_deepest(l)))
-                        linux.start()
-                    elif kind in ("depth", "like_linux"):
-                        while not program.lines.empty():
-                            take(*program.lines.get())
-                        depths = [int(l.split()[0]) for l in seen[mark:] if re.match(THINKING, l)]
-                        depths += [int(l.split()[2]) for l in seen[mark:] if re.match(INFO_DEPTH, l)]
-                        deepest = max(depths, default=0)
-                        if kind == "like_linux":
-                            linux.join()
-                        want = a[0] if kind == "depth" else reference.get("depth", 99) - 2
-                        self.assertGreaterEqual(deepest, want, "%s: searched %d plies, at least %d wanted"
-                                                % (name, deepest, want))
-                    elif kind == "legal":
-                        move = matched[1].split()[1]
-                        self.assertEqual(illegal_to_linux(a[0], move, *a[1:]), "", "%s: %s" % (name, move))
-                    elif kind == "seen":
-                        self.assertTrue([l for l in seen[mark:] if re.search(a[0], l)],
-                                        "%s: no line matching %r in %r" % (name, a[0], seen[mark:][-15:]))
-                    elif kind == "none":
-                        self.assertEqual([l for l in seen if re.search(a[0], l)], [], name)
-                    elif kind == "sleep":
-                        time.sleep(a[0])
-                    elif kind == "close":
-                        program.close_input()
-                        program.proc.wait(timeout=10)
+                session.run(script)
             finally:
                 program.stop()
 

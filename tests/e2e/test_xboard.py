@@ -1,22 +1,20 @@
 """Scripted xboard sessions against the real binary, one table of cases.
 
-A script is a list of steps:
-  "line"                  send the line
-  ("wait", regex)         read until a line matches
-  ("quiet", regex)        send a ping and read to its pong; no line on the way may match regex
-  ("gone", regex)         the same, but the lines seen so far in the session must not match either
+Each script runs after "xboard" through harness.Session (its steps: "line" sent, "wait",
+"quiet", "gone" and the others named there), with one step of its own:
   ("reply_to_move", line) wait for the engine's move, then send line (a move legal after any reply)
 """
 import re
 import unittest
 
-from harness import Engine
+from harness import Engine, run_script
 
 MOVE = r"^move [a-h][1-8][a-h][1-8][qrbn]?$"
 WHITE_MOVE = r"^move [a-h][12][a-h][1-8]$"
 BLACK_MOVE = r"^move [a-h][78][a-h][1-8]$"
 THINKING = r"^\d+ -?\d+ \d+ \d+ "
 ANY = r"."
+START = ["xboard", ("wait", r"^EgbbProbe not Loaded!$")]
 
 # White's only legal move is castling short: king g1 stays, rook h1 goes to f1.
 FRC_ONLY_CASTLE = "setboard k4r2/8/8/8/8/7p/7P/6KR w K - 0 1"
@@ -93,38 +91,14 @@ CASES = [
 ]
 
 
+def reply_to_move(session, line):
+    session.wait(MOVE)
+    session.send(line)
+
+
 class XboardSessions(unittest.TestCase):
     def run_script(self, name, script):
-        engine = Engine()
-        try:
-            engine.send("xboard")
-            engine.expect(lambda l: l == "EgbbProbe not Loaded!")
-            pings = 1000
-            for step in script:
-                if isinstance(step, str):
-                    engine.send(step)
-                    continue
-                kind, arg = step
-                if kind == "wait":
-                    engine.expect(lambda l: re.search(arg, l), timeout=60)
-                elif kind in ("quiet", "gone"):
-                    pings += 1
-                    start = len(engine.seen) if kind == "quiet" else 0
-                    engine.send("ping %d" % pings)
-                    engine.expect(lambda l: l == "pong %d" % pings, timeout=60)
-                    # Every line up to the pong, less the pong itself.
-                    lines = engine.seen[start:-1]
-                    if kind == "gone":
-                        lines = [l for l in lines if not re.match(r"^pong \d+$", l)]
-                    bad = [l for l in lines if re.search(arg, l)]
-                    self.assertEqual(bad, [], "%s: unexpected lines" % name)
-                elif kind == "reply_to_move":
-                    engine.expect(lambda l: re.search(MOVE, l), timeout=60)
-                    engine.send(arg)
-        finally:
-            engine.send("quit")
-            code = engine.close()
-        self.assertEqual(code, 0, name)
+        run_script(self, name, START + script, steps={"reply_to_move": reply_to_move})
 
     def test_sessions(self):
         for name, script in CASES:

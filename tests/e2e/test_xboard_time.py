@@ -2,18 +2,16 @@
 
 Before each search the engine writes its limits as a comment line GUIs pass over:
 "# limits depth D soft S extend E hard H nodes N legal L" (milliseconds; L legal moves).
-A script is a list of steps:
-  "line"                send the line
-  ("wait", regex[, s])  read until a line matches (within s seconds, default 60)
-  ("limits", d, s, e, h) read to the next limits line; it must show these numbers
-  ("depth", n)          read to the engine's move; the deepest thinking line since the last limits
-                        line must be n plies deep
-  ("quiet", regex)      send a ping and read to its pong; no line on the way may match regex
+Each script runs after "xboard", "new" and "post" through harness.Session (its steps: "line"
+sent, ("wait", regex[, s]), ("quiet", regex) and the others named there), with steps of its own:
+  ("limits", d, s, e, h) read to the next limits line; it must show these numbers (and marks it)
+  ("depth", n)          read to the engine's move; the deepest thinking line since the mark (the
+                        last limits line) must be n plies deep
 """
 import re
 import unittest
 
-from harness import Engine
+from harness import Engine, run_script
 
 NO = 33554432
 MOVE = r"^move [a-h][1-8][a-h][1-8][qrbn]?$"
@@ -73,43 +71,25 @@ CASES = [
 ]
 
 
+def limits(session, *numbers):
+    line = session.program.expect_prefix("# limits", timeout=60)
+    session.mark = len(session.program.seen)
+    want = "# limits depth %d soft %d extend %d hard %d nodes 0 legal " % numbers
+    session.test.assertTrue(line.startswith(want), "%s: %s" % (session.name, line))
+
+
+def depth(session, n):
+    session.wait(MOVE)
+    depths = [int(l.split()[0]) for l in session.program.seen[session.mark:] if re.match(THINKING, l)]
+    session.test.assertEqual(max(depths), n, session.name)
+
+
+START = ["xboard", ("wait", r"^EgbbProbe not Loaded!$"), "new", "post", ("mark",)]
+
+
 class XboardTimeSessions(unittest.TestCase):
     def run_script(self, name, script):
-        engine = Engine()
-        try:
-            engine.send("xboard")
-            engine.expect(lambda l: l == "EgbbProbe not Loaded!")
-            engine.send("new")
-            engine.send("post")
-            mark = len(engine.seen)
-            pings = 1000
-            for step in script:
-                if isinstance(step, str):
-                    engine.send(step)
-                    continue
-                kind, *args = step
-                if kind == "wait":
-                    engine.expect(lambda l: re.search(args[0], l), timeout=args[1] if len(args) > 1 else 60)
-                elif kind == "limits":
-                    line = engine.expect_prefix("# limits", timeout=60)
-                    mark = len(engine.seen)
-                    want = "# limits depth %d soft %d extend %d hard %d nodes 0 legal " % tuple(args)
-                    self.assertTrue(line.startswith(want), "%s: %s" % (name, line))
-                elif kind == "depth":
-                    engine.expect(lambda l: re.search(MOVE, l), timeout=60)
-                    depths = [int(l.split()[0]) for l in engine.seen[mark:] if re.match(THINKING, l)]
-                    self.assertEqual(max(depths), args[0], name)
-                elif kind == "quiet":
-                    pings += 1
-                    start = len(engine.seen)
-                    engine.send("ping %d" % pings)
-                    engine.expect(lambda l: l == "pong %d" % pings, timeout=60)
-                    bad = [l for l in engine.seen[start:-1] if re.search(args[0], l)]
-                    self.assertEqual(bad, [], "%s: unexpected lines" % name)
-        finally:
-            engine.send("quit")
-            code = engine.close()
-        self.assertEqual(code, 0, name)
+        run_script(self, name, START + script, steps={"limits": limits, "depth": depth})
 
     def test_sessions(self):
         for name, script in CASES:
