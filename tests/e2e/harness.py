@@ -11,6 +11,16 @@ BIN = os.environ.get("BRENVIK_BIN", os.path.join(os.path.dirname(__file__), ".."
 BUILD = os.environ.get("BRENVIK_BUILD", os.path.dirname(os.path.abspath(BIN)))
 
 
+def read_signature():
+    """The node total "brenvik bench" prints, from the one file that records it (beside the golden
+    tables of the unit tests)."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "unit", "golden_signature.inc")
+    with open(path) as f:
+        return int([l for l in f if l.strip() and not l.lstrip().startswith("//")][0])
+
+
+SIGNATURE = read_signature()
+
 
 def run_session(lines, args=(), cwd=None, timeout=60, ini=None):
     """Feeds all lines at once, closes the input and returns (exit code, stdout bytes).

@@ -9,7 +9,7 @@ import re
 import time
 import unittest
 
-from harness import Engine, run_session
+from harness import SIGNATURE, Engine, run_session
 
 FIRST_SEARCH_S = 3
 
@@ -65,7 +65,7 @@ class BenchAndTest(unittest.TestCase):
             self.assertNotIn(b"brenvik> ", out)
             self.assertNotIn(b"Press Return", out)
             totals.append(int(BENCH_TOTAL.match(lines[-1]).group(1)))
-        self.assertEqual(totals[0], totals[1])
+        self.assertEqual(totals, [SIGNATURE, SIGNATURE])
 
     def test_bench_report(self):
         # The empty line is the Return key the report waits for; it must not run bench again.

@@ -37,7 +37,7 @@ import time
 import tty
 import unittest
 
-from harness import BIN, BUILD, Engine, Program, Session
+from harness import BIN, BUILD, SIGNATURE, Engine, Program, Session
 
 EXE = os.environ.get("BRENVIK_WINDOWS_EXE", "")
 WINE = os.environ.get("BRENVIK_WINE", "wine")
@@ -77,7 +77,7 @@ CASES = [
     ("perft_5", "pipe", [], ["perft 5", ("wait", r"^5:\s+\d+\s+4865609\s*$")]),
     ("perft_castling_en_passant_promotion", "pipe", [],
         ["perft 4 " + KIWIPETE, ("wait", r"^4:\s+\d+\s+4085603\s*$")]),
-    ("bench_signature", "pipe", ["bench"], [("wait", r"^3067316 nodes \d+ nps\s*$", 180)]),
+    ("bench_signature", "pipe", ["bench"], [("wait", r"^%d nodes \d+ nps\s*$" % SIGNATURE, 180)]),
     # With no input waiting the search runs to its limit, and the move is legal.
     ("xboard_st_1", "pipe", [],
         XBOARD_START + ["st 1", "go", ("wait", MOVE), ("took", 0.6, 4), ("depth", 8), ("legal", [])]),

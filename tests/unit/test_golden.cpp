@@ -1,8 +1,10 @@
 // The golden table: what the search and the evaluation compute, recorded once. Fixed-depth thinks
-// of the bench and test positions (nodes and best move) and the evaluation of the positions of
-// seeded random walks must come out exactly as recorded; a faster board that moves one node or
-// one score fails here. With BRENVIK_GOLDEN_PRINT set in the environment the tests print the
-// values the current code computes, in the form of the tables below.
+// of the bench and test positions (nodes and best move), the evaluation of the positions of
+// seeded random walks and the node total of the command-line bench (the signature, in
+// golden_signature.inc, which the end-to-end tests read too) must come out exactly as recorded;
+// a faster board that moves one node or one score fails here. With BRENVIK_GOLDEN_PRINT set in
+// the environment the tests print the values the current code computes, in the form of the tables
+// below.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include "eval/cache.h"
 #include "eval/evaluate.h"
 #include "eval/trace.h"
+#include "frontend/bench.h"
 #include "frontend/bench_positions.h"
 #include "frontend/thinking.h"
 #include "frontend/settings.h"
@@ -223,6 +226,25 @@ TEST_F(Golden, PrintedLinesArePlayable) {
     }
     EXPECT_EQ(printed, thinking_lines);
     EXPECT_GT(printed, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The command-line bench from a fresh table: its node total is the signature.
+
+constexpr long long SIGNATURE =
+#include "golden_signature.inc"
+    ;
+
+TEST_F(Golden, CommandLineBenchPrintsTheSignature) {
+    testing::internal::CaptureStdout();
+    const long long total = run_command_line_bench();
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (printing()) {
+        std::printf("%lld\n", total);
+        return;
+    }
+    EXPECT_EQ(total, SIGNATURE);
+    EXPECT_NE(out.find(std::to_string(SIGNATURE) + " nodes "), std::string::npos) << out;
 }
 
 // ---------------------------------------------------------------------------------------------
