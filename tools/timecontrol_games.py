@@ -20,7 +20,7 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "soak"))
+sys.path.insert(0, HERE)
 import cutechess  # noqa: E402
 
 DEEPEST = 99

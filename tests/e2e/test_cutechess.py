@@ -1,6 +1,6 @@
 """Short real games under cutechess-cli against fairymax at tc=10+0.1, st=1 and depth=5, checked
 as tools/timecontrol_games.py checks the long ones. Skips where cutechess-cli or fairymax is
-missing (cutechess-cli is built by ../shared/tools/cutechess/build.sh when that exists)."""
+missing (tools/cutechess.py says where cutechess-cli is looked for)."""
 import os
 import sys
 import tempfile
@@ -10,7 +10,6 @@ from harness import BIN
 
 TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools")
 sys.path.insert(0, TOOLS)
-sys.path.insert(0, os.path.join(TOOLS, "soak"))
 import cutechess  # noqa: E402
 import timecontrol_games  # noqa: E402
 

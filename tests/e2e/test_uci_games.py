@@ -9,7 +9,7 @@ from harness import BIN
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 TOOL = os.path.join(ROOT, "tools", "ucigames", "ucigames.py")
-sys.path.insert(0, os.path.join(ROOT, "tools", "soak"))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
 from cutechess import find_cutechess  # noqa: E402
 
 

@@ -12,7 +12,7 @@ ends in "won" or is "long" counts wins.
 The PGN files go to OUT_DIR; the summary, by endgame, is printed and written to
 OUT_DIR/summary.md. --summary-only reads the PGN files already there.
 
-cutechess-cli: $CUTECHESS or /root/.cache/cutechess/cutechess-cli."""
+cutechess-cli is found as tools/cutechess.py finds it."""
 import argparse
 import collections
 import os
@@ -20,7 +20,9 @@ import re
 import subprocess
 import sys
 
-CUTECHESS = os.environ.get("CUTECHESS", "/root/.cache/cutechess/cutechess-cli")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import cutechess  # noqa: E402
+
 STOCKFISH = "/usr/games/stockfish"
 
 
@@ -36,17 +38,15 @@ def labels(epd):
     return out
 
 
-def run(engine, folder, epd, games, concurrency, pgn, work):
+def run(cutechess_cli, engine, folder, epd, games, concurrency, pgn, work):
     os.makedirs(work, exist_ok=True)
     with open(os.path.join(work, "brenvik.ini"), "w") as f:
         f.write("ownbook off\npath %s\n" % os.path.join(os.path.abspath(folder), ""))
-    cmd = [CUTECHESS,
-           "-engine", "name=brenvik", "cmd=%s" % os.path.abspath(engine), "dir=%s" % work, "proto=xboard",
-           "-engine", "name=stockfish", "cmd=%s" % STOCKFISH, "proto=uci", "option.Threads=1", "option.Hash=16",
-           "-each", "tc=10+0.1", "timemargin=200",
-           "-openings", "file=%s" % os.path.abspath(epd), "format=epd", "order=sequential",
-           "-games", "1", "-rounds", str(games), "-noswap", "-concurrency", str(concurrency),
-           "-recover", "-pgnout", pgn]
+    cmd = cutechess.command(cutechess_cli, [cutechess.engine("brenvik", os.path.abspath(engine), "xboard", work),
+                                            cutechess.engine("stockfish", STOCKFISH, "uci",
+                                                             options={"Threads": 1, "Hash": 16})],
+                            ["tc=10+0.1", "timemargin=200"], 1, pgn, (os.path.abspath(epd), "epd", "sequential"),
+                            ["-rounds", str(games), "-noswap", "-concurrency", str(concurrency), "-recover"])
     log = open(pgn + ".log", "w")
     return subprocess.Popen(cmd, stdout=log, stderr=subprocess.STDOUT)
 
@@ -125,6 +125,9 @@ def main():
     series = a.series.split(",")
     os.makedirs(a.out, exist_ok=True)
     if not a.summary_only:
+        cutechess_cli = cutechess.find_cutechess()
+        if not cutechess_cli:
+            sys.exit("conversion.py: no cutechess-cli")
         empty = a.baseline or os.path.join(os.path.abspath(a.out), "no-bitbases")
         os.makedirs(empty, exist_ok=True)
         for name in series:
@@ -132,7 +135,7 @@ def main():
             if os.path.abspath(epd) != os.path.abspath(os.path.join(a.out, name + ".epd")):
                 with open(epd) as src, open(os.path.join(a.out, name + ".epd"), "w") as dst:
                     dst.write(src.read())
-            runs = [run(a.engine, folder, epd, a.games, a.concurrency, os.path.join(a.out, "%s-%s.pgn" % (name, kind)),
+            runs = [run(cutechess_cli, a.engine, folder, epd, a.games, a.concurrency, os.path.join(a.out, "%s-%s.pgn" % (name, kind)),
                         os.path.join(os.path.abspath(a.out), "work-%s-%s" % (name, kind)))
                     for kind, folder in (("library", a.egbb), ("none", empty))]
             for r in runs:

@@ -16,15 +16,13 @@ game that ended by a forfeit, an illegal move, a crash or a stall.
 took as cutechess saw them (from the move it was given to its move): the engine's own time plus
 what the pipe and the machine add; --read-log FILE reports that of a kept log alone.
 
-cutechess-cli comes from --cutechess, $CUTECHESS or the PATH. Exit status 0 when nothing went
+cutechess-cli is found as tools/cutechess.py finds it (--cutechess first). Exit status 0 when nothing went
 wrong for brenvik.
 """
 import argparse
 import os
 import re
-import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 
@@ -35,9 +33,12 @@ FINISHED = re.compile(r"^Finished game (\d+) \((.+) vs (.+)\): (\S+) \{(.*)\}$")
 WARNING = re.compile(r"Warning: .*brenvik|Illegal PV", re.I)
 MOVE_TIME = re.compile(r"\{[^}]*?(\d+\.\d+)s[^}]*\}")
 
-# The openings and the way to cutechess-cli of the UCI games tool.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ucigames"))
-from ucigames import OPENINGS, find_cutechess  # noqa: E402
+# The openings of the UCI games tool; cutechess-cli as every tool finds and runs it.
+TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+sys.path.insert(0, TOOLS)
+sys.path.insert(0, os.path.join(TOOLS, "ucigames"))
+import cutechess  # noqa: E402
+from ucigames import OPENINGS  # noqa: E402
 
 
 def brenvik_times(pgn):
@@ -114,8 +115,8 @@ def main():
         with open(args.read_log) as f:
             print_answer_times(f.read(), limit_ms)
         return
-    cutechess = find_cutechess(args.cutechess)
-    if not cutechess:
+    cutechess_cli = cutechess.find_cutechess(args.cutechess)
+    if not cutechess_cli:
         sys.exit("games: no cutechess-cli")
     engine = os.path.abspath(args.engine)
     folder = os.path.dirname(engine)
@@ -128,20 +129,18 @@ def main():
         if os.path.exists(pgn):
             os.remove(pgn)
         if args.self:
-            engines = ["-engine", "name=brenvik-a", "cmd=" + engine, "dir=" + folder, "proto=uci",
-                       "-engine", "name=brenvik-b", "cmd=" + engine, "dir=" + folder, "proto=uci"]
-            each = ["-each", "tc=" + args.tc, "timemargin=50"]
+            engines = [cutechess.engine("brenvik-a", engine, "uci", folder),
+                       cutechess.engine("brenvik-b", engine, "uci", folder)]
+            each = ["tc=" + args.tc, "timemargin=50"]
         else:
-            engines = ["-engine", "name=brenvik", "cmd=" + engine, "dir=" + folder, "proto=" + args.proto,
-                       "-engine", "name=fairymax", "cmd=" + (shutil.which("fairymax") or "/usr/games/fairymax"),
-                       "proto=xboard"]
-            each = ["-each", "st=%g" % args.st, "timemargin=50"]
-        cmd = [cutechess, *engines, *each, "-games", str(args.games), "-repeat", "-concurrency",
-               str(args.concurrency), "-openings", "file=" + book, "format=epd", "order=sequential",
-               "-recover", "-pgnout", pgn] + (["-debug", "all"] if args.log else [])
+            engines = [cutechess.engine("brenvik", engine, args.proto, folder),
+                       cutechess.engine("fairymax", cutechess.program("fairymax") or "/usr/games/fairymax", "xboard")]
+            each = ["st=%g" % args.st, "timemargin=50"]
+        line = cutechess.command(cutechess_cli, engines, each, args.games, pgn, (book, "epd", "sequential"),
+                                 ["-repeat", "-concurrency", str(args.concurrency), "-recover"]
+                                 + (["-debug", "all"] if args.log else []))
         # cutechess writes its warnings ("Illegal PV move ...") to the error stream.
-        run = subprocess.run(cmd, capture_output=True, text=True)
-        out = run.stdout + run.stderr
+        out = "".join(cutechess.run(line))
         if args.log:
             with open(args.log, "w") as f:
                 f.write(out)

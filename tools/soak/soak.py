@@ -33,12 +33,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FILTER = os.path.join(HERE, "engine_filter.py")
-sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, ".."))
 import cutechess  # noqa: E402
-
-
-def program(name):
-    return shutil.which(name) or shutil.which(name, path="/usr/games")
+from cutechess import program  # noqa: E402
 
 
 # Opponent name -> xboard engine command (fairymax behind the filter that spares it "computer").

@@ -8,16 +8,18 @@ the opponents' are listed apart.
 
     tools/ucigames/ucigames.py --engine build/brenvik --games 36 --concurrency 6
 
-cutechess-cli comes from --cutechess, $CUTECHESS or the PATH. Opponents that are not installed
-are left out. Exit status 0 when no game ended badly for brenvik and at least one game was played.
+cutechess-cli is found as tools/cutechess.py finds it (--cutechess first). Opponents that are
+not installed are left out. Exit status 0 when no game ended badly for brenvik and at least one game was played.
 """
 import argparse
 import os
 import re
-import shutil
-import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import cutechess  # noqa: E402
+from cutechess import find_cutechess, program  # noqa: E402
 
 # Terminations that mean a protocol or timing fault, whoever it hit.
 BAD = re.compile(r"illegal move|loses on time|disconnects|stalls|connection|crash|unknown", re.I)
@@ -37,42 +39,32 @@ OPENINGS = [
 ]
 
 
-def program(name):
-    return shutil.which(name) or shutil.which(name, path="/usr/games")
-
-
-def find_cutechess(given):
-    for candidate in (given, os.environ.get("CUTECHESS"), program("cutechess-cli")):
-        if candidate and os.access(candidate, os.X_OK):
-            return candidate
-    return None
-
-
 def matches(tc):
     table = []
     if program("fairymax"):
-        table.append(("fairymax", ["-engine", "name=fairymax", "cmd=" + program("fairymax"), "proto=xboard"], []))
+        table.append(("fairymax", cutechess.engine("fairymax", program("fairymax"), "xboard"), []))
     if program("sjeng"):
-        table.append(("sjeng", ["-engine", "name=sjeng", "cmd=" + program("sjeng"), "proto=xboard"], []))
+        table.append(("sjeng", cutechess.engine("sjeng", program("sjeng"), "xboard"), []))
     if program("stockfish"):
-        table.append(("stockfish960", ["-engine", "name=stockfish", "cmd=" + program("stockfish"), "proto=uci",
-                                       "option.Skill Level=0", "option.Hash=16"], ["-variant", "fischerandom"]))
+        table.append(("stockfish960", cutechess.engine("stockfish", program("stockfish"), "uci",
+                                                       options={"Skill Level": 0, "Hash": 16}),
+                      ["-variant", "fischerandom"]))
     return table
 
 
-def play(cutechess, engine, name, opponent, extra, games, concurrency, tc, workdir, ponder=False):
+def play(cutechess_cli, engine, name, opponent, extra, games, concurrency, tc, workdir, ponder=False):
     pgn = os.path.join(workdir, name + ".pgn")
-    cmd = [cutechess, "-engine", "name=brenvik", "cmd=" + os.path.abspath(engine),
-           "dir=" + os.path.dirname(os.path.abspath(engine)), "proto=uci", "option.Hash=16"]
-    cmd += opponent + extra
-    cmd += ["-each", "tc=" + tc] + (["ponder"] if ponder else []) + ["-games", str(games), "-repeat", "-recover",
-            "-concurrency", str(concurrency), "-pgnout", pgn]
+    ours = cutechess.engine("brenvik", os.path.abspath(engine), "uci", os.path.dirname(os.path.abspath(engine)),
+                            options={"Hash": 16})
+    openings = None
     if "-variant" not in extra:
         epd = os.path.join(workdir, "openings.epd")
         with open(epd, "w") as f:
             f.write("".join(" ".join(fen.split()[:4]) + "\n" for fen in OPENINGS))
-        cmd += ["-openings", "file=" + epd, "format=epd", "order=sequential"]
-    out = subprocess.run(cmd, capture_output=True, text=True, errors="replace").stdout
+        openings = (epd, "epd", "sequential")
+    line = cutechess.command(cutechess_cli, [ours, opponent], ["tc=" + tc] + (["ponder"] if ponder else []), games,
+                             pgn, openings, extra + ["-repeat", "-recover", "-concurrency", str(concurrency)])
+    out, _ = cutechess.run(line)
     results = []
     for line in out.splitlines():
         m = FINISHED.match(line.strip())
@@ -117,8 +109,8 @@ def main():
     ap.add_argument("--ponder", action="store_true", help="both engines ponder")
     args = ap.parse_args()
 
-    cutechess = find_cutechess(args.cutechess)
-    if not cutechess:
+    cutechess_cli = find_cutechess(args.cutechess)
+    if not cutechess_cli:
         print("ucigames: no cutechess-cli", file=sys.stderr)
         return 2
     total = bad = 0
@@ -126,7 +118,7 @@ def main():
         for name, opponent, extra in matches(args.tc):
             if args.only and name != args.only:
                 continue
-            results, out = play(cutechess, args.engine, name, opponent, extra, args.games, args.concurrency,
+            results, out = play(cutechess_cli, args.engine, name, opponent, extra, args.games, args.concurrency,
                                 args.tc, workdir, args.ponder)
             if not results:
                 print(out[-2000:])
