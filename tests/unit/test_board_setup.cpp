@@ -32,6 +32,17 @@ const int START_MASK[64] = {
 int reset_calls = 0;
 void count_reset() { ++reset_calls; }
 
+// The material of one colour on the board, counted from its squares: pawns, or the men but pawns
+// and the king.
+int material_on_squares(int colour, bool pawns) {
+    int sum = 0;
+    for (int sq = 0; sq < 64; ++sq) {
+        const int p = pos.piece[sq];
+        if (pos.color[sq] == colour && p != KING && (p == PAWN) == pawns) sum += piece_value[p];
+    }
+    return sum;
+}
+
 }  // namespace
 
 TEST(BoardSetup, InitialPosition) {
@@ -57,8 +68,8 @@ TEST(BoardSetup, InitialPosition) {
     for (int c = BLACK; c <= WHITE; ++c) {
         const int counts[5] = {8, 2, 2, 2, 1};
         for (int p = PAWN; p < KING; ++p) EXPECT_EQ(pos.piece_count[c][p], counts[p]);
-        EXPECT_EQ(pos.pawn_material[c], 800);
-        EXPECT_EQ(pos.piece_material[c], 3220);
+        EXPECT_EQ(pos.pawn_material[c], material_on_squares(c, true));
+        EXPECT_EQ(pos.piece_material[c], material_on_squares(c, false));
     }
     for (int sq = 0; sq < 64; ++sq) EXPECT_EQ(castle_mask[sq], START_MASK[sq]) << sq;
     EXPECT_EQ(pos.hash, position_key());

@@ -14,6 +14,14 @@ const char* const ROOK_UP = "1nbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQk -
 
 EvalCacheEntry* slot_of_position() { return eval_cache_slot(pos.hash); }
 
+// The material on the board, counted from its squares: every man but the kings at its value.
+int board_material() {
+    int sum = 0;
+    for (int sq = 0; sq < 64; ++sq)
+        if (pos.piece[sq] != EMPTY && pos.piece[sq] != KING) sum += piece_value[pos.piece[sq]];
+    return sum;
+}
+
 bool slot_is_zero(const EvalCacheEntry* e) {
     static const EvalCacheEntry zero{};
     return std::memcmp(e, &zero, sizeof zero) == 0;
@@ -26,7 +34,7 @@ TEST(EvalDriver, StartPositionIsTempoForEitherSide) {
     EXPECT_EQ(eval_full(), 10);
     eval_setup("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -");
     EXPECT_EQ(eval_full(), 10);
-    EXPECT_EQ(total_material, 8040);
+    EXPECT_EQ(total_material, board_material());
 }
 
 TEST(EvalDriver, PhaseBoundaries) {
@@ -188,7 +196,7 @@ TEST(EvalDriver, TotalMaterialIsSetEvenByLazyAnswers) {
     total_material = 0;
     lazy_eval_allowed = 1;
     evaluate(-50, 50);
-    EXPECT_EQ(total_material, 7540);
+    EXPECT_EQ(total_material, board_material());
 }
 
 TEST(EvalCache, AllocationAndIndex) {

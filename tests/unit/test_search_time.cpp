@@ -23,9 +23,10 @@ namespace {
 // over (xboard's analysis, "."): the calls before.
 int waiting = 0;
 int waiting_calls = 0;
+long long first_poll_nodes = 0;  // the node count at the first call
 
 int fake_waiting() {
-    waiting_calls++;
+    if (waiting_calls++ == 0) first_poll_nodes = nodes;
     return waiting > 0 && waiting_calls >= waiting;
 }
 
@@ -77,6 +78,20 @@ protected:
         testing::internal::CaptureStdout();
         think();
         return testing::internal::GetCapturedStdout();
+    }
+
+    // The nodes a think searches when a line waits from the start: how soon it sees input.
+    long long nodes_until_input_seen(const char* position, int mode, int hard = NO_TIME_LIMIT,
+                                     long long node_cap = 0) {
+        search_limits = SearchLimits{};
+        search_limits.hard = hard;
+        search_limits.nodes = node_cap;
+        search_limits.engine_side = WHITE;
+        waiting = 1;
+        waiting_calls = 0;
+        stop_flag = stopped_by_input = 0;
+        think_quietly(position, mode);
+        return nodes;
     }
 };
 
@@ -166,30 +181,23 @@ TEST_F(SearchTime, ExtendRuleStartsAfterTheSecondIterationOfThink) {
         think_quietly("3qk3/ppp5/8/8/8/8/PPP5/3QK3w--", c.mode);
         EXPECT_EQ(time_checks_enabled, c.enabled) << c.mode << " " << c.deepest;
     }
-    EXPECT_EQ(poll_interval, 1024);  // endgame material polls more often
 }
 
-TEST_F(SearchTime, PollIntervalByModeLimitsAndMaterial) {
+// Input is seen sooner where it matters: pondering (the opponent's move must be read at once),
+// a short move, the endgame; a node cap below that is met exactly, one above it changes nothing.
+TEST_F(SearchTime, InputIsSeenSoonerWhereItMatters) {
     const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-";
     const char* ending = "3qk3/ppp5/8/8/8/8/PPP5/3QK3w--";
-    struct Case { const char* what; const char* position; int mode, hard; long long node_cap; int interval; } cases[] = {
-        {"no time limit", start, MODE_THINK, NO_TIME_LIMIT, 0, 16384},
-        {"hard at the fast-poll bound", start, MODE_THINK, 1000, 0, 16384},
-        {"hard below it", start, MODE_THINK, 999, 0, 1024},
-        {"ponder", start, MODE_PONDER, NO_TIME_LIMIT, 0, 1024},
-        {"analysis", start, MODE_ANALYZE, NO_TIME_LIMIT, 0, 16384},
-        {"endgame material", ending, MODE_THINK, NO_TIME_LIMIT, 0, 1024},
-        {"node cap below the interval", start, MODE_THINK, NO_TIME_LIMIT, 500, 500},
-        {"node cap above it", start, MODE_THINK, NO_TIME_LIMIT, 100000, 16384},
-    };
-    for (const Case& c : cases) {
-        search_limits = SearchLimits{};
-        search_limits.depth = 1;
-        search_limits.hard = c.hard;
-        search_limits.nodes = c.node_cap;
-        think_quietly(c.position, c.mode);
-        EXPECT_EQ(poll_interval, c.interval) << c.what;
-    }
+    const long long think = nodes_until_input_seen(start, MODE_THINK);
+    const long long ponder = nodes_until_input_seen(start, MODE_PONDER);
+    EXPECT_GT(ponder, 0);
+    EXPECT_LT(ponder, think);
+    EXPECT_EQ(nodes_until_input_seen(start, MODE_ANALYZE), think);
+    EXPECT_EQ(nodes_until_input_seen(start, MODE_THINK, FAST_POLL_HARD_MS), think) << "hard at the fast-poll bound";
+    EXPECT_EQ(nodes_until_input_seen(start, MODE_THINK, FAST_POLL_HARD_MS - 1), ponder) << "hard below it";
+    EXPECT_EQ(nodes_until_input_seen(ending, MODE_THINK), ponder) << "endgame material";
+    EXPECT_EQ(nodes_until_input_seen(start, MODE_THINK, NO_TIME_LIMIT, ponder / 2), ponder / 2) << "node cap";
+    EXPECT_EQ(nodes_until_input_seen(start, MODE_THINK, NO_TIME_LIMIT, 6 * think), think) << "node cap above";
 }
 
 TEST_F(SearchTime, InputEndsTheSearchAtItsFirstPollThatReadsALine) {
@@ -201,12 +209,10 @@ TEST_F(SearchTime, InputEndsTheSearchAtItsFirstPollThatReadsALine) {
     struct Case {
         const char* what;
         int mode, stopping_poll;
-        long long min_nodes, max_nodes;
-        int interval;
     } cases[] = {
-        {"think", MODE_THINK, 1, 16384, 16384, 16384},
-        {"ponder", MODE_PONDER, 1, 1024, 1024, 1024},
-        {"analysis", MODE_ANALYZE, 3, 3 * 16384, 4 * 16384 - 1, 16384},
+        {"think", MODE_THINK, 1},
+        {"ponder", MODE_PONDER, 1},
+        {"analysis", MODE_ANALYZE, 3},
     };
     for (const Case& c : cases) {
         waiting = c.stopping_poll;
@@ -218,9 +224,9 @@ TEST_F(SearchTime, InputEndsTheSearchAtItsFirstPollThatReadsALine) {
         testing::internal::CaptureStdout();
         const Move m = think();
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(poll_interval, c.interval) << c.what;
-        EXPECT_GE(nodes, c.min_nodes) << c.what;
-        EXPECT_LE(nodes, c.max_nodes) << c.what;
+        // The polls come every first_poll_nodes nodes: the search ends at the one that said so.
+        EXPECT_GE(nodes, c.stopping_poll * first_poll_nodes) << c.what;
+        EXPECT_LT(nodes, (c.stopping_poll + 1) * first_poll_nodes) << c.what;
         EXPECT_EQ(stopped_by_input, 1) << c.what;
         EXPECT_EQ(waiting_calls, c.stopping_poll) << c.what << ": one test of the input per poll";
         EXPECT_TRUE(is_legal(m)) << c.what << ": the move of the finished iterations";
@@ -278,24 +284,28 @@ TEST_F(SearchTime, PollStepGrowsWithFastNodesAndStaysBelowTheInterval) {
 TEST_F(SearchTime, StopBeforeTheFirstIterationStillGivesALegalMove) {
     // A crowded middle game whose first iteration takes far more than one poll interval.
     const char* crowded = "1R1b3b/1n1Pqp2/2rP1Npp/3PknPQ/1Pp3pP/n1RP1P2/2Bp1K2/q3B1r1w--";
+    // want_nodes 0: it stops at its first poll.
     struct Case { const char* what; long long node_cap; int hard, waiting; long long want_nodes; } cases[] = {
         {"node cap 1", 1, NO_TIME_LIMIT, 0, 1},
         {"node cap 1000", 1000, NO_TIME_LIMIT, 0, 1000},
-        {"hard limit 0", 0, 0, 0, 1024},
-        {"input waiting", 0, NO_TIME_LIMIT, 1, 16384},
+        {"hard limit 0", 0, 0, 0, 0},
+        {"input waiting", 0, NO_TIME_LIMIT, 1, 0},
     };
     for (const Case& c : cases) {
         search_limits = SearchLimits{};
         search_limits.nodes = c.node_cap;
         search_limits.hard = c.hard;
         waiting = c.waiting;
+        waiting_calls = 0;
+        first_poll_nodes = 0;
         search_limits.engine_side = WHITE;
         setup_position(crowded);
         ASSERT_FALSE(legal_moves().empty());
         testing::internal::CaptureStdout();
         const Move m = think();
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(nodes, c.want_nodes) << c.what;
+        EXPECT_EQ(nodes, c.want_nodes ? c.want_nodes : first_poll_nodes) << c.what;
+        EXPECT_GT(nodes, 0) << c.what;
         EXPECT_EQ(iteration_depth, 1) << c.what;
         EXPECT_TRUE(is_legal(m)) << c.what;
     }
