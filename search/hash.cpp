@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "board/pages.h"
+#include "search/mate.h"
 #include "search/search.h"
 #include "search/threads.h"
 

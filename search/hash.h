@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "board/position.h"
+#include "search/mate.h"
 
 // Kinds of bound a stored score is.
 constexpr int HASH_EXACT = 0;
@@ -12,10 +13,7 @@ constexpr int HASH_ALPHA = 1;  // upper bound: no move reached alpha
 constexpr int HASH_BETA = 2;   // lower bound: a move reached beta
 constexpr int HASH_NONE = 3;   // what the probe reports with HASH_MISS
 
-constexpr int HASH_MISS = 32767;
-// Scores beyond this are mate scores and are stored as distance from the stored position.
-constexpr int MATE_BOUND = 32703;
-
+constexpr int HASH_MISS = MATE;  // no score: no search returns +MATE (a mate at the node itself)
 // One slot, 40 bytes. Layout (offset: field):
 //   0 key    64-bit key of the stored position XOR the four 64-bit words after it (see
 //            stored_key), compared in full

@@ -11,6 +11,7 @@
 #include "board/movegen.h"
 #include "search/clock.h"
 #include "search/hash.h"
+#include "search/mate.h"
 #include "search/multipv.h"
 #include "search/ordering.h"
 #include "search/search.h"

@@ -5,6 +5,7 @@
 #include "board/attack.h"
 #include "board/movegen.h"
 #include "search/hash.h"
+#include "search/mate.h"
 
 PER_THREAD Move killer1[MAX_PLY]{};
 PER_THREAD Move killer2[MAX_PLY]{};

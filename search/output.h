@@ -2,11 +2,7 @@
 #pragma once
 
 #include "board/position.h"
-
-// Scores shown as a mate: the search's own mates and the bitbases', whose distances (up to 127
-// moves, counted from the root) reach far below the search's mate bound; the bitbases' wins
-// without a distance stay under 30000. The search itself keeps to its own bound.
-constexpr int MATE_SHOWN_BOUND = MATE - 512;
+#include "search/mate.h"
 
 constexpr bool shown_as_mate(int score) { return score > MATE_SHOWN_BOUND || score < -MATE_SHOWN_BOUND; }
 

@@ -12,6 +12,7 @@
 #include "eval/evaluate.h"
 #include "search/hash.h"
 #include "search/level.h"
+#include "search/mate.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
 #include "search/think.h"
@@ -36,17 +37,12 @@ constexpr int NULL_MIN_PIECES = piece_value[KNIGHT] - 1;
 constexpr int VERIFY_MIN_DEPTH = 16;
 constexpr int VERIFY_MAX_PIECES = 1600;
 constexpr int VERIFY_REDUCTION = 8;
-// A null-move result below ply - MATE_THREAT_OFFSET means a mate threatens if we pass.
-constexpr int MATE_THREAT_OFFSET = 32764;
 
 // One ply left: a static return when the evaluation clears beta by this much.
 constexpr int ONE_PLY_MARGIN = 150;
 // Static margins of futility by depth / 4 (depth 4-7, 8-11, 12-15).
 constexpr int FUTILITY_MARGIN[] = {0, 125, 150, 175};
 constexpr int FUTILITY_MAX_DEPTH = 15;
-// Bounds beyond which the pre-move pruning is left alone.
-constexpr int PRUNE_BETA_LIMIT = 32702;
-constexpr int PRUNE_ALPHA_LIMIT = -32702;
 
 // Internal iterative deepening in PV nodes without a hash move.
 constexpr int IID_MIN_DEPTH = 15;
@@ -255,7 +251,7 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
         }
         // Pruning before the moves: not in check (every answer must be seen), not in PV nodes, and
         // not when beta is a mate score, which no static margin can justify.
-        if (!check && !pv_node && beta <= PRUNE_BETA_LIMIT) {
+        if (!check && !pv_node && beta <= PRUNE_SCORE_LIMIT) {
             // Static evaluation, the measure of the pruning below.
             const int eval = evaluate(-MATE, MATE);
             if (depth == ONE_PLY) {
@@ -287,7 +283,7 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
             }
             // Futility: near the horizon and far below beta, the moves ordering rates low are not
             // searched (in the loop below).
-            if (depth <= FUTILITY_MAX_DEPTH && alpha >= PRUNE_ALPHA_LIMIT)
+            if (depth <= FUTILITY_MAX_DEPTH && alpha >= -PRUNE_SCORE_LIMIT)
                 futile = eval + FUTILITY_MARGIN[depth / ONE_PLY] < beta;
         }
     }
