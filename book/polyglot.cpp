@@ -187,8 +187,6 @@ void polyglot_close() {
 
 int polyglot_is_open() { return book_file != nullptr ? 1 : 0; }
 
-std::uint64_t polyglot_entry_count() { return entry_count; }
-
 int polyglot_entries(std::uint64_t key, PolyglotEntry* list, int max_count) {
     if (book_file == nullptr) return 0;
     // The first index whose key is not below `key`.

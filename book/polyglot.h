@@ -45,8 +45,6 @@ std::uint64_t polyglot_key();
 int polyglot_open(const char* name);
 void polyglot_close();
 int polyglot_is_open();
-// Number of entries of the open file (0 when none is open).
-std::uint64_t polyglot_entry_count();
 
 // The open book's entries for `key`, in file order, at most max_count; answers their number.
 // A read error answers 0.

@@ -53,11 +53,13 @@ void thinking_move_text(const Move& m, char* out) {
     }
     const char from_file = file_letter(m.from);
     const char to_file = file_letter(m.to);
+    const char from_rank = rank_digit(m.from);
+    const char to_rank = rank_digit(m.to);
     if (m.type >= MOVE_PROMO_Q && m.type <= MOVE_PROMO_N)
-        std::snprintf(out, THINKING_MOVE_SIZE, "%c%d%c%d=%c", from_file, 8 - (m.from >> 3), to_file, 8 - (m.to >> 3),
+        std::snprintf(out, THINKING_MOVE_SIZE, "%c%c%c%c=%c", from_file, from_rank, to_file, to_rank,
                       "qrbn"[m.type - MOVE_PROMO_Q]);
     else
-        std::snprintf(out, THINKING_MOVE_SIZE, "%c%d%c%d", from_file, 8 - (m.from >> 3), to_file, 8 - (m.to >> 3));
+        std::snprintf(out, THINKING_MOVE_SIZE, "%c%c%c%c", from_file, from_rank, to_file, to_rank);
 }
 
 void uci_move_text(const Move& m, int chess960, char* out) {

@@ -415,7 +415,10 @@ void announce_option(const EngineOption& o) {
     std::string text = std::string(o.name) + " -" + kinds[o.kind];
     switch (o.kind) {
     case OPTION_SPIN:
-        text += " " + std::to_string(option_number(o)) + " " + std::to_string(o.min) + " " + std::to_string(o.max);
+        for (const int n : {option_number(o), o.min, o.max}) {
+            text += ' ';
+            text += std::to_string(n);
+        }
         break;
     case OPTION_CHECK:
         text += option_number(o) ? " 1" : " 0";
@@ -423,7 +426,8 @@ void announce_option(const EngineOption& o) {
     case OPTION_TEXT:
     case OPTION_FILE:
     case OPTION_PATH:
-        text += " " + option_text(o);
+        text += ' ';
+        text += option_text(o);
         break;
     case OPTION_COMBO: {
         const std::string now = option_text(o);
@@ -433,7 +437,9 @@ void announce_option(const EngineOption& o) {
         for (;;) {
             const std::size_t end = choices.find(separator, start);
             const std::string choice = choices.substr(start, end == std::string::npos ? end : end - start);
-            text += (start == 0 ? " " : separator) + (choice == now ? "*" : "") + choice;
+            text += start == 0 ? " " : separator;
+            if (choice == now) text += '*';
+            text += choice;
             if (end == std::string::npos) break;
             start = end + separator.size();
         }

@@ -20,7 +20,7 @@ skip() {
 
 step "windows cross-build (build-windows/)"
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DBRENVIK_TESTS=OFF -DBRENVIK_TOOLS=OFF
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DBRENVIK_TESTS=OFF -DBRENVIK_TOOLS=OFF -DBRENVIK_WERROR=ON
 cmake --build build-windows -j "$jobs" --target brenvik
 if [[ ! -f "$out/brenvik.exe" ]]; then
     echo "windows cross-build: build-windows/brenvik.exe is missing" >&2

@@ -24,7 +24,7 @@ step "dependencies"
 bash scripts/install-deps.sh packages-run.txt packages.txt
 
 step "release build (build/, profile-guided)"
-BRENVIK_JOBS="$jobs" bash scripts/build-release.sh build -- -DBRENVIK_TESTS=ON -DBRENVIK_TOOLS=ON
+BRENVIK_JOBS="$jobs" bash scripts/build-release.sh build -- -DBRENVIK_TESTS=ON -DBRENVIK_TOOLS=ON -DBRENVIK_WERROR=ON
 
 # The game tests use cutechess-cli: built here once (not by two tests at the same time) when the
 # shared build script is beside the repository; without it those tests skip.
@@ -44,7 +44,7 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 step "sanitizer build (build-asan/)"
 # Without NDEBUG, so that the board's consistency asserts run under the unit tests.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENVIK_SANITIZE=ON \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DBRENVIK_TESTS=ON -DBRENVIK_TOOLS=ON
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" -DBRENVIK_TESTS=ON -DBRENVIK_TOOLS=ON -DBRENVIK_WERROR=ON
 # Everything, so the unit tests that load helper libraries of tools/ find them built.
 cmake --build build-asan -j "$jobs"
 
@@ -58,7 +58,7 @@ step "unit tests (sanitizers)"
 step "thread sanitizer build (build-tsan/)"
 # The engine and the unit tests only; -O1 keeps the instrumented searches quick enough.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRENVIK_TSAN=ON \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DBRENVIK_TESTS=ON -DBRENVIK_TOOLS=OFF
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DBRENVIK_TESTS=ON -DBRENVIK_TOOLS=OFF -DBRENVIK_WERROR=ON
 cmake --build build-tsan -j "$jobs" --target brenvik brenvik_unit_tests egbb_library_tests
 
 step "search threads under the thread sanitizer"

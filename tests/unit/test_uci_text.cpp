@@ -90,7 +90,9 @@ TEST(Numbers, ReadClampedTakesAnyLengthAndClamps) {
         const char* end = nullptr;
         EXPECT_EQ(read_clamped(c.text, c.lo, c.hi, &v, &end), c.ok) << c.text;
         EXPECT_EQ(v, c.value) << c.text;
-        if (c.ok) EXPECT_EQ(static_cast<std::size_t>(end - c.text), c.used) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(static_cast<std::size_t>(end - c.text), c.used) << c.text;
+        }
     }
 }
 

@@ -268,7 +268,9 @@ TEST_F(XboardCommands, AnalysisGoesOnOverDotsAndBlanksAndKeepsAnyOtherLine) {
         const std::string sent = std::string(c.line) + "\n";
         ASSERT_EQ(write(fds[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
         EXPECT_EQ(poll_analysis_input(), c.stops) << '"' << c.line << '"';
-        if (c.stops) EXPECT_STREQ(analysis_kept_line(), c.kept);
+        if (c.stops) {
+            EXPECT_STREQ(analysis_kept_line(), c.kept);
+        }
         EXPECT_EQ(input_available(), 0) << '"' << c.line << "\" is read";
     }
     close(fds[1]);

@@ -414,7 +414,7 @@ bool compare_every_placement(const std::string& oracle) {
                             text[board_square(bk)] = 'k';
                             const char letter = "QRBNP"[type];
                             text[board_square(sq)] = colour == bb::WHITE ? letter : static_cast<char>(letter | 32);
-                            for (int row = 7; row > 0; --row) text.insert(static_cast<std::size_t>(row * 8), "/");
+                            for (int row = 7; row > 0; --row) text.insert(static_cast<std::size_t>(row * 8), 1, '/');
                             text += side == bb::WHITE ? "w-" : "b-";
                             setup_position(text.c_str());
                             if (in_check(1 - pos.side)) continue;
