@@ -230,8 +230,9 @@ struct ConsoleCommand {
 const ConsoleCommand commands[] = {
     {"quit", cmd_quit, false, "quit - Exit the program"},
     {"perft", cmd_perft, true, "perft [N] [fen] - Leaf counts for depths 0..N (5 when left out) from the start position or the FEN"},
-    {"bench", cmd_bench, true, "bench - Run the built-in benchmark and print the node signature"},
-    {"test", cmd_test, true, "test - Search the 25 test positions"},
+    {"bench", cmd_bench, true,
+     "bench - Search the bench position for up to 3 minutes (a typed line stops it) and print the speed"},
+    {"test", cmd_test, true, "test - Search the 25 test positions, up to 20 seconds each"},
     {"xboard", cmd_xboard, false, "xboard - Switch to the xboard protocol"},
     {"uci", cmd_uci, false, "uci - Switch to the UCI protocol"},
     {"help", cmd_help, false, "help - List the commands"},
