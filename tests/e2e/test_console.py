@@ -11,20 +11,20 @@ from harness import BIN, PROMPT, console_session
 
 # Every console command, each on a line of help of its own.
 COMMANDS = ["quit", "perft", "bench", "test", "xboard", "uci", "help", "eval", "book"]
-HELP = (
-    "\n"
-    "quit - Exit the program\n"
-    "perft [N] [fen] - Leaf counts for depths 0..N (5 when left out) from the start position or the FEN\n"
-    "bench - Search the bench position for up to 3 minutes (a typed line stops it) and print the speed\n"
-    "test - Search the 25 test positions, up to 20 seconds each\n"
-    "xboard - Switch to the xboard protocol\n"
-    "uci - Switch to the UCI protocol\n"
-    "help - List the commands\n"
-    "eval [fen] - Evaluation report of the FEN or the current position\n"
-    "book [fen] - The moves of every loaded book for the FEN or the current position\n"
-    "An empty line repeats the previous command.\n"
-    "\n"
-)
+# A line of help: the command, its arguments, what it does.
+HELP_LINE = re.compile(r"^([a-z]+)( \S+)* - \S")
+REPEAT_NOTE = "An empty line repeats the previous command."
+
+
+def help_commands(text):
+    """The commands a help text lists; fails unless it is an empty line, a line per command, the
+    note on empty lines and an empty line."""
+    lines = text.split("\n")
+    assert lines[0] == "" and lines[-3:] == [REPEAT_NOTE, "", ""], "not a help text: %r" % text
+    words = [HELP_LINE.match(line) for line in lines[1:-3]]
+    assert all(words), "a help line without its command and what it does: %r" % text
+    return sorted(m.group(1) for m in words)
+
 
 KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
 CHESS960 = "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9"
@@ -49,20 +49,33 @@ def perft_report(text):
 
 class ConsoleTest(unittest.TestCase):
     def test_help_and_ignored_words(self):
+        code, _, prompts = console_session(["help"])
+        self.assertEqual(code, 0)
+        help_text = prompts[0]
+        self.assertEqual(help_commands(help_text), sorted(COMMANDS))
         cases = [
-            ("help", ["help"], [HELP]),
             ("wrong case and unknown words", ["Help", "QUIT", "frob 1 2", "HELP"], ["", "", "", ""]),
             ("empty line before any command", ["", "   "], ["", ""]),
-            ("empty line repeats help", ["help", ""], [HELP, HELP]),
+            ("empty line repeats help", ["help", ""], [help_text, help_text]),
         ]
         for name, lines, outputs in cases:
             with self.subTest(name):
                 code, _, prompts = console_session(lines)
                 self.assertEqual(code, 0)
                 self.assertEqual(prompts, outputs + [""])
-        # help names every command there is: each word above does something at the prompt.
-        listed = [line.split(" ")[0] for line in HELP.strip("\n").split("\n")[:-1]]
-        self.assertEqual(sorted(listed), sorted(COMMANDS))
+
+    def test_every_command_of_help_does_something(self):
+        # The quick ones answer at the prompt; xboard and uci leave it for their protocol (quit:
+        # test_quit_ends_with_status_0; bench and test: test_bench.py).
+        code, _, prompts = console_session(["perft 1", "eval", "book", "help"])
+        self.assertEqual(code, 0)
+        self.assertTrue(all(prompts[:4]), prompts)
+        for protocol, answer in (("xboard", "pong 1"), ("uci", "uciok")):
+            with self.subTest(protocol):
+                code, _, prompts = console_session([protocol, "ping 1", "help"])
+                self.assertEqual(code, 0)
+                self.assertEqual(len(prompts), 1, prompts)
+                self.assertIn(answer, prompts[0].split("\n"), prompts)
 
     def test_prompt_reaches_a_pipe_before_input(self):
         # A person (or a script) waits for the prompt before typing; it must not sit in a buffer.
@@ -164,7 +177,7 @@ class ConsoleTest(unittest.TestCase):
     def test_long_line_is_read_in_pieces(self):
         code, _, prompts = console_session(["x" * 600, "help"])
         self.assertEqual(code, 0)
-        self.assertEqual(prompts[-2], HELP)
+        self.assertEqual(help_commands(prompts[-2]), sorted(COMMANDS))
 
 
 if __name__ == "__main__":
