@@ -229,12 +229,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         lib.load(lib.folder.data(), cache_mb << 20, load_type);
-        // Warm: until every file that will answer has been checked.
+        // Warm: until every file that will answer has been checked (a minute at most; ten
+        // seconds when nothing answers at all).
         long long before = -1, sum = 0;
-        for (int tries = 0; tries < 600 && lib.found != before; ++tries) {
+        for (int tries = 0; tries < 600 && (lib.found != before || lib.found == 0); ++tries) {
+            if (lib.found == 0 && tries >= 100) break;
             before = lib.found;
             pass(lib, positions, lib.found, sum);
-            if (lib.found != before) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (lib.found != before || lib.found == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         lib.sum = sum;
     }
