@@ -230,7 +230,7 @@ void FiftyGeneration::count(Outcome& out) const {
 }  // namespace
 
 bool generate_fifty(const Endgame& eg, const std::string& dir, int threads, Progress& progress, Outcome& out,
-                    std::string& error) {
+                    std::string& error, bool packed) {
     auto start = std::chrono::steady_clock::now();
     FiftyGeneration g(eg, threads, progress);
     if (!g.load(dir, error) || !g.run(error)) return false;
@@ -238,10 +238,8 @@ bool generate_fifty(const Endgame& eg, const std::string& dir, int threads, Prog
     g.count(out);
     Header h = make_header(eg, g.values().data(), static_cast<std::uint32_t>(out.longest_mate), out.counts,
                            ENCODING_FIFTY);
-    if (!write_table(dir + "/" + fifty_file_name(eg), h, g.values().data())) {
-        error = "cannot write " + dir + "/" + fifty_file_name(eg);
-        return false;
-    }
+    error = write_made(dir + "/" + fifty_file_name(eg), eg, h, g.values().data(), packed);
+    if (!error.empty()) return false;
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return true;
 }

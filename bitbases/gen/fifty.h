@@ -19,6 +19,6 @@ inline bool needs_fifty(int longest_mate) { return longest_mate > FIFTY_NEEDED_M
 // Generates `dir`/<name>.bvz from `dir`/<name>.bvk and the files its conversions lead into (their
 // fifty-move files where they have one). `out.longest_mate` is the longest win, in plies.
 bool generate_fifty(const Endgame& eg, const std::string& dir, int threads, Progress& progress, Outcome& out,
-                    std::string& error);
+                    std::string& error, bool packed = false);
 
 }  // namespace bitbases

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bitbases/packed.h"
 #include "bitbases/table.h"
 #include "conversions.h"
 #include "men.h"
@@ -384,18 +385,22 @@ void Generation::count(Outcome& out) const {
 
 }  // namespace
 
+std::string write_made(const std::string& path, const Endgame& eg, const Header& h, const std::uint8_t* values,
+                       bool packed) {
+    if (packed) return write_packed(path, eg, h, values);
+    return write_table(path, h, values) ? "" : "cannot write " + path;
+}
+
 bool generate(const Endgame& eg, const std::string& dir, int threads, Progress& progress, Outcome& out,
-              std::string& error) {
+              std::string& error, bool packed) {
     auto start = std::chrono::steady_clock::now();
     Generation g(eg, threads, progress);
     if (!g.load_children(dir, error) || !g.run(error)) return false;
     out = Outcome{};
     g.count(out);
     Header h = make_header(eg, g.values().data(), static_cast<std::uint32_t>(out.longest_mate), out.counts);
-    if (!write_table(dir + "/" + file_name(eg), h, g.values().data())) {
-        error = "cannot write " + dir + "/" + file_name(eg);
-        return false;
-    }
+    error = write_made(dir + "/" + file_name(eg), eg, h, g.values().data(), packed);
+    if (!error.empty()) return false;
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return true;
 }

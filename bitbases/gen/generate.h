@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bitbases/endgame.h"
+#include "bitbases/table.h"
 
 namespace bitbases {
 
@@ -22,9 +23,14 @@ struct Outcome {
     double seconds = 0;
 };
 
-// Generates `eg` into `dir`/<name>.bvk (written as .tmp and renamed); the files it converts into
-// must be in `dir`. False with a message on failure.
+// Generates `eg` into `dir`/<name>.bvk (written as .tmp and renamed), packed (format version 2)
+// when asked; the files it converts into must be in `dir`, plain or packed. False with a message
+// on failure.
 bool generate(const Endgame& eg, const std::string& dir, int threads, Progress& progress, Outcome& out,
-              std::string& error);
+              std::string& error, bool packed = false);
+
+// Writes a finished file plain or packed; empty when written, else why not.
+std::string write_made(const std::string& path, const Endgame& eg, const Header& h, const std::uint8_t* values,
+                       bool packed);
 
 }  // namespace bitbases

@@ -6,6 +6,8 @@
 //   bbgen --fifty [...]           also the fifty-move files of the endgames with shorter mates
 //   bbgen --counts [-o DIR]       counts of wins, draws and losses from the files' headers
 //   bbgen --estimate [...]        the time and disk space it would take, nothing made
+//   bbgen --packed [...]          writes the files it makes packed (FORMAT.md), readable as the plain
+//                                 ones by the library and by bbgen itself
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +45,7 @@ struct Options {
     bool counts = false;
     bool estimate_only = false;
     bool fifty_all = false;  // a fifty-move file for every endgame made (a check of the files)
+    bool packed = false;     // files written packed
     std::vector<std::string> names;
 };
 
@@ -91,6 +94,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.counts = true;
         } else if (a == "--fifty") {
             o.fifty_all = true;
+        } else if (a == "--packed") {
+            o.packed = true;
         } else if (a == "--estimate") {
             o.estimate_only = true;
         } else if (a.size() > 1 && a[0] != '-' && find_endgame(a) != nullptr) {
@@ -163,7 +168,7 @@ int print_counts(const Options& o) {
 int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) {
-        std::fprintf(stderr, "usage: bbgen [-j THREADS] [-o DIR] [--men 3|4|5] [--fifty] [--counts] [--estimate] [ENDGAME ...]\n");
+        std::fprintf(stderr, "usage: bbgen [-j THREADS] [-o DIR] [--men 3|4|5] [--fifty] [--packed] [--counts] [--estimate] [ENDGAME ...]\n");
         return 2;
     }
     if (o.counts) return print_counts(o);
@@ -208,8 +213,8 @@ int main(int argc, char** argv) {
         std::atomic<bool> running{true};
         const std::uint64_t work = fifty ? fifty_work(eg) : 2 * eg.positions;
         std::thread worker([&] {
-            ok = fifty ? generate_fifty(eg, o.dir, o.threads, progress, out, error)
-                       : generate(eg, o.dir, o.threads, progress, out, error);
+            ok = fifty ? generate_fifty(eg, o.dir, o.threads, progress, out, error, o.packed)
+                       : generate(eg, o.dir, o.threads, progress, out, error, o.packed);
             running = false;
         });
         while (terminal && running) {

@@ -1,5 +1,5 @@
 """bbgen end to end: the 3-men files from nothing, quiet output, the counts, a restart after an
-interruption, refused runs, the fifty-move files, the 5-men estimate, and the Gaviota comparison
+interruption, refused runs, the fifty-move files, packed files, the 5-men estimate, and the Gaviota comparison
 where it is built."""
 import os
 import shutil
@@ -9,6 +9,7 @@ import unittest
 
 BBGEN = os.environ["BBGEN"]
 BBGAVIOTA = os.environ.get("BBGAVIOTA", "")
+BBPACK = os.environ.get("BBPACK", "")
 COUNTS = os.environ["BBCOUNTS"]
 THREE = ["kqk", "krk", "kbk", "knk", "kpk"]
 
@@ -123,6 +124,41 @@ class Generator(unittest.TestCase):
         self.assertEqual(os.stat(self.path("kqk.bvz")).st_mtime_ns, kept)
         with open(self.path("kpk.bvz"), "rb") as f:
             self.assertEqual(f.read(), kpk)
+
+    def test_packed_files_are_the_plain_ones_packed_and_a_damaged_one_is_remade(self):
+        if not BBPACK:
+            self.skipTest("built without libzstd: no packed files")
+        plain = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, plain)
+        self.assertEqual(run("-j", "2", "-o", plain, "--men", "3", "--fifty").returncode, 0)
+        done = run("-j", "2", "--packed", "-o", self.dir, "--men", "3", "--fifty")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        names = sorted(os.listdir(plain))
+        self.assertEqual(sorted(os.listdir(self.dir)), names)
+        self.assertEqual(run("--counts", "-o", self.dir, "--men", "3").stdout,
+                         run("--counts", "-o", plain, "--men", "3").stdout)
+        packed = {}
+        for name in names:
+            with open(self.path(name), "rb") as f:
+                packed[name] = f.read()
+            self.assertEqual(packed[name][8:12], b"\x02\0\0\0", name + ": format version")
+            self.assertLess(len(packed[name]), os.path.getsize(os.path.join(plain, name)), name)
+        again = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, again)
+        made = subprocess.run([BBPACK, plain, again], capture_output=True, text=True, timeout=300)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        for name in names:
+            with open(os.path.join(again, name), "rb") as f:
+                self.assertEqual(f.read(), packed[name], name)
+        with open(self.path("kqk.bvk"), "r+b") as f:
+            f.seek(len(packed["kqk.bvk"]) - 5)
+            f.write(bytes([packed["kqk.bvk"][-5] ^ 1]))
+        done = run("-j", "2", "--packed", "-o", self.dir, "--men", "3", "--fifty")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertRegex(done.stderr, r"bbgen: %s: block \d+ does not match its checksum; taken as not made"
+                         % self.path("kqk.bvk"))
+        with open(self.path("kqk.bvk"), "rb") as f:
+            self.assertEqual(f.read(), packed["kqk.bvk"])
 
     def test_estimate_of_the_five_men_files(self):
         done = run("--estimate", "-j", "8", "-o", self.dir, "--men", "5")
