@@ -376,3 +376,46 @@ int halfmove_clock_of_fen(const char* fen) {
     }
     return count;
 }
+
+void set_side_to_move(int side) {
+    if (pos.side == side) return;
+    pos.hash ^= zobrist_side[pos.side] ^ zobrist_side[side];
+    pos.side = side;
+    if (pos.ep != NO_SQUARE) pos.hash ^= zobrist_ep[pos.ep];
+    pos.ep = NO_SQUARE;
+}
+
+void compact_from_board(const char* board, int side, bool chess960, char* out) {
+    int n = 0;
+    for (int row = 0; row < 8; ++row) {
+        for (int file = 0; file < 8; ++file) out[n++] = board[row * 8 + file];
+        if (row < 7) out[n++] = '/';
+    }
+    out[n++] = side == WHITE ? 'w' : 'b';
+    const int castling_start = n;
+    for (int c = WHITE; c >= BLACK; --c) {
+        const int back = c == WHITE ? 56 : 0;
+        const char king = c == WHITE ? 'K' : 'k';
+        const char rook = c == WHITE ? 'R' : 'r';
+        int king_file = -1;
+        for (int f = 0; f < 8; ++f)
+            if (board[back + f] == king) king_file = f;
+        if (king_file < 0 || (!chess960 && king_file != 4)) continue;
+        int outer[2] = {-1, -1};  // king side, queen side
+        for (int f = 0; f < 8; ++f) {
+            if (board[back + f] != rook) continue;
+            if (f > king_file && (outer[0] < 0 || f > outer[0])) outer[0] = f;
+            if (f < king_file && (outer[1] < 0 || f < outer[1])) outer[1] = f;
+        }
+        if (!chess960) {
+            if (outer[0] == 7) out[n++] = c == WHITE ? 'K' : 'k';
+            if (outer[1] == 0) out[n++] = c == WHITE ? 'Q' : 'q';
+            continue;
+        }
+        for (int side_index = 0; side_index < 2; ++side_index)
+            if (outer[side_index] >= 0) out[n++] = static_cast<char>((c == WHITE ? 'A' : 'a') + outer[side_index]);
+    }
+    if (n == castling_start) out[n++] = '-';
+    out[n++] = '-';
+    out[n] = '\0';
+}

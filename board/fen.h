@@ -15,6 +15,20 @@ inline constexpr char START_POSITION[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB
 void setup_position(const char* text, const char* castling_notation);
 void setup_position(const char* text);
 
+// Changes the side to move of the current position and keeps its key in step (xboard's "white"
+// and "black"). The en-passant square goes: the side now to move did not just make the double
+// step (a set-up would drop it too). Nothing else of the position changes and no reset runs.
+void set_side_to_move(int side);
+
+// Room for the compact text of a board: 64 squares, 7 slashes, the side, 4 castling letters and
+// the en-passant field.
+constexpr int COMPACT_BOARD_SIZE = 80;
+// The compact text of a board given as 64 letters, a8 first ('1' an empty square), with the side
+// to move, castling rights for every king and rook still on their start squares (in Chess960 the
+// outermost rooks of the back rank, as rook files) and no en-passant square. Its castling field
+// starts at out[72] and runs to the last character but one.
+void compact_from_board(const char* board, int side, bool chess960, char* out);
+
 // Owners of state that a new position invalidates (tables, book misses, the front end's side)
 // register their reset once at start-up; setup_position runs them in order of registration.
 void register_setup_reset(void (*reset)());

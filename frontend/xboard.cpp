@@ -12,7 +12,6 @@
 #include "board/moveline.h"
 #include "board/movegen.h"
 #include "board/position.h"
-#include "board/zobrist.h"
 #include "board/config.h"
 #include "book/bitbases.h"
 #include "book/book.h"
@@ -150,16 +149,6 @@ SearchLimits xboard_move_limits() {
 }
 
 namespace {
-
-// Changes the side to move and keeps the key in step with it. The en-passant square goes: the
-// side now to move did not just make the double step (a set-up would drop it too).
-void set_side_to_move(int s) {
-    if (pos.side == s) return;
-    pos.hash ^= zobrist_side[pos.side] ^ zobrist_side[s];
-    pos.side = s;
-    if (pos.ep != NO_SQUARE) pos.hash ^= zobrist_ep[pos.ep];
-    pos.ep = NO_SQUARE;
-}
 
 // The limits of the search about to start and the number of legal moves, as a comment line GUIs
 // pass over ("#").
@@ -315,43 +304,12 @@ int editing;
 char edit_board[64];
 int edit_colour = WHITE;
 
-// The board of edit mode as set-up text; castling rights for every king and rook still on
-// their start squares (the outermost rooks of the back rank in Chess960).
+// The board of edit mode set up (castling rights as board/fen.h compact_from_board gives them);
+// a refusal shows it as a FEN.
 void finish_edit() {
-    char compact[128];
-    int n = 0;
-    for (int row = 0; row < 8; ++row) {
-        for (int file = 0; file < 8; ++file) compact[n++] = edit_board[row * 8 + file];
-        if (row < 7) compact[n++] = '/';
-    }
-    compact[n++] = pos.side == WHITE ? 'w' : 'b';
-    const int castling_start = n;
-    const bool chess960 = variant_is("fischerandom");
-    for (int c = WHITE; c >= BLACK; --c) {
-        const int back = c == WHITE ? 56 : 0;
-        const char king = c == WHITE ? 'K' : 'k';
-        const char rook = c == WHITE ? 'R' : 'r';
-        int king_file = -1;
-        for (int f = 0; f < 8; ++f)
-            if (edit_board[back + f] == king) king_file = f;
-        if (king_file < 0 || (!chess960 && king_file != 4)) continue;
-        int outer[2] = {-1, -1};  // king side, queen side
-        for (int f = 0; f < 8; ++f) {
-            if (edit_board[back + f] != rook) continue;
-            if (f > king_file && (outer[0] < 0 || f > outer[0])) outer[0] = f;
-            if (f < king_file && (outer[1] < 0 || f < outer[1])) outer[1] = f;
-        }
-        if (!chess960) {
-            if (outer[0] == 7) compact[n++] = c == WHITE ? 'K' : 'k';
-            if (outer[1] == 0) compact[n++] = c == WHITE ? 'Q' : 'q';
-            continue;
-        }
-        for (int side_index = 0; side_index < 2; ++side_index)
-            if (outer[side_index] >= 0) compact[n++] = static_cast<char>((c == WHITE ? 'A' : 'a') + outer[side_index]);
-    }
-    if (n == castling_start) compact[n++] = '-';
-    compact[n++] = '-';
-    compact[n] = '\0';
+    char compact[COMPACT_BOARD_SIZE];
+    compact_from_board(edit_board, pos.side, variant_is("fischerandom"), compact);
+    const std::size_t n = std::strlen(compact);
     // The edited board as a FEN for the refusal, runs of empty squares as digits.
     std::string shown;
     for (int row = 0; row < 8; ++row) {
@@ -366,7 +324,11 @@ void finish_edit() {
         }
         if (row < 7) shown += '/';
     }
-    shown += std::string(" ") + compact[71] + " " + std::string(compact + castling_start, n - 1 - castling_start) + " -";
+    shown += ' ';
+    shown += compact[71];
+    shown += ' ';
+    shown.append(compact + 72, n - 73);
+    shown += " -";
     set_up_if_legal(compact, shown.c_str());
 }
 

@@ -345,3 +345,24 @@ TEST(BoardSetup, HalfmoveClockOfFen) {
     for (const auto& c : cases) EXPECT_EQ(halfmove_clock_of_fen(c.fen), c.clock) << c.fen;
     EXPECT_EQ(halfmove_clock_of_fen(nullptr), 0);
 }
+
+// Edit mode's board as set-up text: castling rights only for a king and rook on their start
+// squares (Chess960: the outermost rooks beside the king, as rook files); the side kept.
+TEST(BoardSetup, CompactFromBoardGivesCastlingByTheMenOnTheirSquares) {
+    struct Case { const char* what; const char* rows; int side; bool chess960; const char* compact; } cases[] = {
+        {"start position", "rnbqkbnrpppppppp11111111111111111111111111111111PPPPPPPPRNBQKBNR", WHITE, false,
+         "rnbqkbnr/pppppppp/11111111/11111111/11111111/11111111/PPPPPPPP/RNBQKBNRwKQkq-"},
+        {"a king off its square, a rook gone", "1111k11r111111111111111111111111111111111111111111111111111K111R", BLACK,
+         false, "1111k11r/11111111/11111111/11111111/11111111/11111111/11111111/111K111Rbk-"},
+        {"a king without rooks", "1111111111111111111111111111k1111111111111111111111111111111K111", WHITE,
+         false, "11111111/11111111/11111111/1111k111/11111111/11111111/11111111/1111K111w--"},
+        {"Chess960: the outer rooks", "1rk1r1r11111111111111111111111111111111111111111111111111RKR1111", WHITE, true,
+         "1rk1r1r1/11111111/11111111/11111111/11111111/11111111/11111111/1RKR1111wDBgb-"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(std::strlen(c.rows), 64u) << c.what;
+        char out[COMPACT_BOARD_SIZE];
+        compact_from_board(c.rows, c.side, c.chess960, out);
+        EXPECT_STREQ(out, c.compact) << c.what;
+    }
+}
