@@ -32,15 +32,28 @@ bool BlockCache::read(std::uint32_t table, std::uint32_t block, std::size_t offs
                       const Fill& fill) {
     const std::uint64_t key = block_key(table, block);
     Shard& shard = shards_[shard_of(key, SHARDS)];
+    const auto copy = [&](const std::vector<std::uint8_t>& data) {
+        if (offset > data.size() || length > data.size() - offset) return false;
+        std::memcpy(out, data.data() + offset, length);
+        return true;
+    };
+    {
+        std::lock_guard<std::mutex> hold(shard.lock);
+        auto found = shard.where.find(key);
+        if (found != shard.where.end()) {
+            shard.slots.splice(shard.slots.begin(), shard.slots, found->second);
+            return copy(shard.slots.front().data);
+        }
+    }
+    // Read without the shard's lock, so that the shard's other blocks answer meanwhile; a block
+    // that fails costs nothing in memory. Two threads may read the same block: one copy stays.
+    Slot slot{key, {}};
+    if (!fill(table, block, slot.data)) return false;
     std::lock_guard<std::mutex> hold(shard.lock);
-
     auto found = shard.where.find(key);
     if (found != shard.where.end()) {
         shard.slots.splice(shard.slots.begin(), shard.slots, found->second);
     } else {
-        // Read first, then make room: a block that fails costs nothing in memory.
-        Slot slot{key, {}};
-        if (!fill(table, block, slot.data)) return false;
         const std::size_t size = slot.data.size();
         while (!shard.slots.empty() && shard.used + size > shard_budget_) {
             shard.used -= shard.slots.back().data.size();
@@ -51,10 +64,7 @@ bool BlockCache::read(std::uint32_t table, std::uint32_t block, std::size_t offs
         shard.where[key] = shard.slots.begin();
         shard.used += size;
     }
-    const std::vector<std::uint8_t>& data = shard.slots.front().data;
-    if (offset > data.size() || length > data.size() - offset) return false;
-    std::memcpy(out, data.data() + offset, length);
-    return true;
+    return copy(shard.slots.front().data);
 }
 
 std::size_t BlockCache::blocks() const {

@@ -1,6 +1,10 @@
 #include "bitbases/library/tables.h"
 
 #include <algorithm>
+#include <cerrno>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "bitbases/files.h"
 #include "bitbases/table.h"
@@ -253,7 +257,6 @@ std::string Tables::open_packed(Slot& slot, std::FILE* file, const Header& heade
     slot.positions = header.positions;
     slot.block_bytes = slot.index.block_bytes;
     slot.bad_blocks = std::make_unique<std::atomic<bool>[]>(slot.index.blocks);
-    slot.unpacker = std::make_unique<Unpacker>();
     slot.file = file;
     if (!whole) return "";
     // Read whole: every block now, a bad one left unanswered as when read through the cache.
@@ -269,29 +272,46 @@ std::string Tables::open_packed(Slot& slot, std::FILE* file, const Header& heade
     }
     std::fclose(file);
     slot.file = nullptr;
-    slot.unpacker.reset();
     slot.whole = std::move(data);
     return "";
 }
 
-bool Tables::read_block(Slot& slot, std::uint32_t block, std::vector<std::uint8_t>& out) {
+bool Tables::read_at(Slot& slot, std::uint64_t offset, std::uint8_t* out, std::size_t size) {
+#ifdef _WIN32
     std::lock_guard<std::mutex> hold(slot.reading);
+    return seek_from_start(slot.file, offset) && std::fread(out, 1, size, slot.file) == size;
+#else
+    const int fd = fileno(slot.file);
+    while (size > 0) {
+        const ssize_t got = pread(fd, out, size, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        out += got;
+        size -= static_cast<std::size_t>(got);
+        offset += static_cast<std::uint64_t>(got);
+    }
+    return true;
+#endif
+}
+
+bool Tables::read_block(Slot& slot, std::uint32_t block, std::vector<std::uint8_t>& out) {
     const std::uint64_t size = 2 * slot.positions;
     if (slot.packed) {
         if (block >= slot.index.blocks) return false;
         const PackedIndex& index = slot.index;
+        // Each thread its own decompressor and buffer: blocks of one file decompress side by side.
+        thread_local Unpacker unpacker;
+        thread_local std::vector<std::uint8_t> bytes;
         out.resize(index.values_of(block, size));
-        slot.packed_bytes.resize(index.end[block] - index.start(block));
-        if (seek_from_start(slot.file, index.data_start + index.start(block)) &&
-            std::fread(slot.packed_bytes.data(), 1, slot.packed_bytes.size(), slot.file) == slot.packed_bytes.size() &&
-            slot.unpacker->unpack(slot.packed_bytes.data(), slot.packed_bytes.size(), index.sum[block], out.data(),
-                                  out.size()))
+        bytes.resize(index.end[block] - index.start(block));
+        if (read_at(slot, index.data_start + index.start(block), bytes.data(), bytes.size()) &&
+            unpacker.unpack(bytes.data(), bytes.size(), index.sum[block], out.data(), out.size()))
             return true;
     } else {
         const std::uint64_t at = static_cast<std::uint64_t>(block) * BLOCK_BYTES;
         if (at >= size) return false;
         out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(BLOCK_BYTES, size - at)));
-        if (seek_from_start(slot.file, sizeof(Header) + at) && std::fread(out.data(), 1, out.size(), slot.file) == out.size() &&
+        if (read_at(slot, sizeof(Header) + at, out.data(), out.size()) &&
             checksum(out.data(), out.size()) == slot.block_sums[block])
             return true;
     }

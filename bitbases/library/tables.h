@@ -97,15 +97,13 @@ private:
         std::uint64_t data_bytes = 0;  // from the header, when the library loads
         std::vector<std::uint8_t> whole;  // the data, when read whole
         std::FILE* file = nullptr;     // else the open file, read through the cache
-        std::mutex reading;            // one block read at a time per file
+        std::mutex reading;            // one block read at a time per file, where reads share a position
         // For a plain file read through the cache: each block's checksum taken at the check.
         std::vector<std::uint64_t> block_sums;
         // A packed file (format version 2): its index, read with the header; nothing else is
         // read before the first answer, each block is checked when it is read.
         bool packed = false;
         PackedIndex index;
-        std::unique_ptr<Unpacker> unpacker;  // under `reading`
-        std::vector<std::uint8_t> packed_bytes;
         std::uint32_t block_bytes = BLOCK_BYTES;  // values of a cache block
         // The blocks that failed their check (never answered again), and whether it was said.
         std::unique_ptr<std::atomic<bool>[]> bad_blocks;
@@ -120,6 +118,9 @@ private:
     // Reads a block of a cached file; false when it cannot be read or no longer matches its
     // checksum (the block is then marked bad and the file's one line said).
     bool read_block(Slot& slot, std::uint32_t block, std::vector<std::uint8_t>& out);
+    // Reads bytes at an offset of a slot's open file: from several threads at once where the
+    // system reads at an offset (pread), else one at a time.
+    static bool read_at(Slot& slot, std::uint64_t offset, std::uint8_t* out, std::size_t size);
     // Opens a packed file: its index checked, its blocks read whole when the load type says so.
     std::string open_packed(Slot& slot, std::FILE* file, const Header& header, bool whole);
     void refuse(Slot& slot, const std::string& why);

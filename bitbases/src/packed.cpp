@@ -15,11 +15,11 @@ namespace {
 
 constexpr std::size_t INDEX_HEAD_BYTES = 8;  // block_bytes, blocks
 
-std::uint32_t low_sum(const std::uint8_t* data, std::size_t size) {
+[[maybe_unused]] std::uint32_t low_sum(const std::uint8_t* data, std::size_t size) {
     return static_cast<std::uint32_t>(checksum(data, size));
 }
 
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+[[maybe_unused]] void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 

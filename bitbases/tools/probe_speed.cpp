@@ -3,14 +3,15 @@
 // second: a benchmark of one library against another (an older build, another file format).
 //
 //   bbspeed [--endgames a,b,...] [--positions N] [--rounds R] [--cache MB] [--load-type T]
-//           [--fens FILE] LIBRARY:FOLDER [LIBRARY:FOLDER ...]
+//           [--threads T] [--fens FILE] LIBRARY:FOLDER [LIBRARY:FOLDER ...]
 //
 // The positions are legal (the side not to move not in check) and drawn evenly from the
 // endgames named (default: every 4-men endgame), each colour orientation and side to move
 // alike. Each library first probes them all until its answers stop changing (files checked in
 // the background), then the rounds alternate between the libraries, one pass over every
 // position each; the best and median round are printed, with how many positions were answered
-// and a sum of the answers, which must agree. --fens writes the positions as FEN lines, for
+// and a sum of the answers, which must agree. With --threads T, T threads probe at once, each
+// its own share of the positions, and the rate is of them all. --fens writes the positions as FEN lines, for
 // probing them with another prober.
 #include <dlfcn.h>
 
@@ -140,21 +141,32 @@ int probe(const Library& lib, const Position& p) {
                      p.count > 2 ? p.square[2] : 0);
 }
 
-void pass(Library& lib, const std::vector<Position>& positions, long long& found, long long& sum) {
-    found = sum = 0;
-    for (const Position& p : positions) {
-        const int score = probe(lib, p);
-        if (score != NOT_FOUND) {
-            ++found;
-            sum += score;
+void pass(Library& lib, const std::vector<Position>& positions, long long& found, long long& sum, int threads = 1) {
+    std::vector<long long> founds(static_cast<std::size_t>(threads)), sums(static_cast<std::size_t>(threads));
+    const auto share = [&](int t) {
+        for (std::size_t k = static_cast<std::size_t>(t); k < positions.size(); k += static_cast<std::size_t>(threads)) {
+            const int score = probe(lib, positions[k]);
+            if (score != NOT_FOUND) {
+                ++founds[static_cast<std::size_t>(t)];
+                sums[static_cast<std::size_t>(t)] += score;
+            }
         }
+    };
+    std::vector<std::thread> others;
+    for (int t = 1; t < threads; ++t) others.emplace_back(share, t);
+    share(0);
+    for (auto& thread : others) thread.join();
+    found = sum = 0;
+    for (int t = 0; t < threads; ++t) {
+        found += founds[static_cast<std::size_t>(t)];
+        sum += sums[static_cast<std::size_t>(t)];
     }
 }
 
 int usage() {
     std::fprintf(stderr,
                  "usage: bbspeed [--endgames a,b,...] [--positions N] [--rounds R] [--cache MB] [--load-type T]\n"
-                 "               [--fens FILE] LIBRARY:FOLDER [LIBRARY:FOLDER ...]\n");
+                 "               [--threads T] [--fens FILE] LIBRARY:FOLDER [LIBRARY:FOLDER ...]\n");
     return 2;
 }
 
@@ -163,7 +175,7 @@ int usage() {
 int main(int argc, char** argv) {
     std::vector<const bb::Endgame*> endgames;
     long long count = 200000;
-    int rounds = 5, cache_mb = 32, load_type = 0;
+    int rounds = 5, cache_mb = 32, load_type = 0, threads = 1;
     std::string fens;
     std::vector<Library> libraries;
     for (int i = 1; i < argc; ++i) {
@@ -187,6 +199,8 @@ int main(int argc, char** argv) {
             cache_mb = std::atoi(argv[++i]);
         } else if (arg == "--load-type" && more) {
             load_type = std::atoi(argv[++i]);
+        } else if (arg == "--threads" && more) {
+            threads = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--fens" && more) {
             fens = argv[++i];
         } else if (arg.find(':') != std::string::npos && arg[0] != '-') {
@@ -244,14 +258,14 @@ int main(int argc, char** argv) {
         for (Library& lib : libraries) {
             long long found, sum;
             const auto start = std::chrono::steady_clock::now();
-            pass(lib, positions, found, sum);
+            pass(lib, positions, found, sum, threads);
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             lib.rates.push_back(static_cast<double>(positions.size()) / seconds);
             if (found != lib.found || sum != lib.sum)
                 std::fprintf(stderr, "bbspeed: %s answered otherwise in round %d\n", lib.path.c_str(), round + 1);
         }
-    std::printf("%zu positions of %zu endgames, cache %d MB, load type %d, %d rounds\n", positions.size(),
-                endgames.size(), cache_mb, load_type, rounds);
+    std::printf("%zu positions of %zu endgames, cache %d MB, load type %d, %d rounds, %d thread%s\n",
+                positions.size(), endgames.size(), cache_mb, load_type, rounds, threads, threads == 1 ? "" : "s");
     for (Library& lib : libraries) {
         std::sort(lib.rates.begin(), lib.rates.end());
         std::printf("%-50s best %9.0f  median %9.0f probes/s  answered %lld  sum %lld\n", lib.path.c_str(),
