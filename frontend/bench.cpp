@@ -12,8 +12,8 @@
 #include "search/clock.h"
 #include "search/engine.h"
 #include "search/input.h"
+#include "search/limits.h"
 #include "search/think.h"
-#include "search/timecontrol.h"
 
 namespace {
 

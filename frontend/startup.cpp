@@ -17,9 +17,10 @@
 #include "frontend/settings.h"
 #include "frontend/thinking.h"
 #include "frontend/xboard.h"
+#include "search/engine.h"
 #include "search/hash.h"
+#include "search/limits.h"
 #include "search/think.h"
-#include "search/timecontrol.h"
 
 namespace {
 

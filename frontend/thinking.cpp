@@ -6,9 +6,9 @@
 #include "board/position.h"
 #include "frontend/movetext.h"
 #include "search/engine.h"
+#include "search/limits.h"
 #include "search/multipv.h"
 #include "search/output.h"
-#include "search/timecontrol.h"
 
 std::string thinking_moves_text() {
     std::string text;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "board/position.h"
-#include "search/timecontrol.h"
+#include "search/limits.h"
 
 // What the GUI said about the clock for the coming move. A field left at its default was not
 // given. Times in milliseconds.

@@ -17,11 +17,11 @@
 #include "search/engine.h"
 #include "search/input.h"
 #include "search/level.h"
+#include "search/limits.h"
 #include "search/multipv.h"
 #include "search/output.h"
 #include "search/search.h"
 #include "search/think.h"
-#include "search/timecontrol.h"
 
 namespace uci {
 

@@ -30,10 +30,10 @@
 #include "search/engine.h"
 #include "search/input.h"
 #include "search/level.h"
+#include "search/limits.h"
 #include "search/output.h"
 #include "search/think.h"
 #include "search/threads.h"
-#include "search/timecontrol.h"
 
 int computer_side = EMPTY;
 int ponder;

@@ -1,9 +1,19 @@
-// What the front ends use of a search beyond its limits (search/timecontrol.h) and hooks: the
-// state a thinking or info line reports, the result of a think, the table's root move. They
-// format the values; the search's own variables stay its own.
+// What the front ends use of a search besides its limits (search/limits.h) and hooks: the input
+// poll, the state a thinking or info line reports, the result of a think, the table's root move.
+// They format the values; the search's own variables stay its own.
 #pragma once
 
 #include "board/position.h"
+#include "search/limits.h"
+
+// 1 when waiting input stopped the last search (the line is still unread, or kept by the
+// protocol's poll). Cleared by think.
+extern int stopped_by_input;
+
+// The poll's view of standard input: 1 when a line is waiting that the search must stop for.
+// The default is the platform's test; a protocol that reads lines while it searches (UCI, xboard's
+// analysis) puts its own reader here, and tests a fake.
+extern int (*poll_input_waiting)();
 
 // A search as it stands, read on the main thread (in a hook, or after the think).
 struct SearchReport {

@@ -1,21 +1,14 @@
-// Search modes, limits, the node counter and the poll for time and input. The front end
-// writes search_limits before it calls think; think resets the rest.
+// The node counter and the poll for time and input (the limits: search/limits.h). The front
+// end writes search_limits before it calls think; think resets the rest.
 #pragma once
 
 #include <atomic>
 
 #include "board/position.h"
 #include "eval/evaluate.h"
+#include "search/engine.h"
 #include "search/input.h"
-
-constexpr int MODE_THINK = 1;
-constexpr int MODE_PONDER = 2;
-constexpr int MODE_ANALYZE = 3;
-
-constexpr int NO_TIME_LIMIT = 33554432;  // 2^25 ms
-// Deepest iteration a search runs, one short of the plies the search tables hold;
-// iteration_score keeps one entry past it.
-constexpr int MAX_SEARCH_DEPTH = MAX_PLY - 1;
+#include "search/limits.h"
 
 // Polls come every POLL_NODES nodes, or POLL_NODES_ENDGAME when the think starts with
 // less material than POLL_ENDGAME_MATERIAL.
@@ -29,23 +22,6 @@ constexpr int FAST_POLL_HARD_MS = 1000;
 // Past the extend limit a MODE_THINK search stops unless the polling node's alpha is more than
 // this far below the previous iteration's score.
 constexpr int EXTEND_SCORE_DROP = 19;
-
-// What ends one search. The front end fills it in (frontend/timeallot.h works the times out of
-// the clock) and think reads it; nothing else writes it. Times in milliseconds from the start
-// of the think.
-struct SearchLimits {
-    int mode = MODE_THINK;
-    int depth = MAX_SEARCH_DEPTH;  // deepest iteration, in plies
-    long long nodes = 0;           // stop once this many nodes are searched; 0: no cap
-    int mate = 0;                  // stop once a mate in at most this many moves is proved; 0: none
-    int soft = NO_TIME_LIMIT;      // no new iteration after this (MODE_THINK)
-    int extend = NO_TIME_LIMIT;    // stop past this unless the score has dropped (MODE_THINK)
-    int hard = NO_TIME_LIMIT;      // stop at this (MODE_THINK, MODE_ANALYZE)
-    int analysis = 0;              // 1: a search for the user to read, at full strength whatever the level
-    int engine_side = EMPTY;       // the colour the engine plays (EMPTY: none), for the lazy-eval rule
-};
-
-extern SearchLimits search_limits;
 
 extern int start_time;   // clock reading when think prepared the search
 extern PER_THREAD long long nodes;  // this thread's nodes of the current think; reset by think
@@ -74,16 +50,6 @@ bool clock_poll_due(long long n);
 // 1 once the search must unwind, for every search thread; cleared only by think.
 extern std::atomic<int> stop_flag;
 extern int time_checks_enabled;  // set by think once a finished iteration allows the extend rule
-
-
-// 1 when waiting input stopped the last search (the line is still unread, or kept by the
-// protocol's poll). Cleared by think.
-extern int stopped_by_input;
-
-// The poll's view of standard input: 1 when a line is waiting that the search must stop for.
-// The default is the platform's test; a protocol that reads lines while it searches (UCI, xboard's
-// analysis) puts its own reader here, and tests a fake.
-extern int (*poll_input_waiting)();
 
 // Reads the clock and the input and sets stop_flag by the limits' mode; alpha is the polling
 // node's.
