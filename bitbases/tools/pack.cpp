@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
         workers.emplace_back([&] {
             for (std::size_t k; (k = next++) < jobs.size();) {
                 const Job& job = jobs[k];
+                const long long a = file_size(from + job.name);  // before: TO may be FROM
                 const std::string why = pack(job, from, to, static_cast<std::uint32_t>(block), level);
                 std::lock_guard<std::mutex> hold(print);
                 if (!why.empty()) {
@@ -119,7 +120,7 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "bbpack: %s\n", why.c_str());
                     continue;
                 }
-                const long long a = file_size(from + job.name), b = file_size(to + job.name);
+                const long long b = file_size(to + job.name);
                 plain_bytes += a;
                 packed_bytes += b;
                 std::printf("%-10s %12lld -> %10lld bytes (%.1fx)\n", job.name.c_str(), a, b,

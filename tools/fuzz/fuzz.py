@@ -18,7 +18,8 @@ moves, white/black/playother side flips, undo/remove/force/go/new, lines longer 
 (with a command hidden past the limit), carriage returns and control bytes around commands, and
 numbers past every range; every engine move (xboard "move", UCI "bestmove") is checked.
 Bitbase sessions (when the bitbase library and the 3- and 4-men files are beside the engine, in
-egbb/) give the engine a folder of its own with the KQKR file, score positions of it, then change
+egbb/) give the engine a folder of its own with the KQKR file (half of them packed, when the
+build has bbpack), score positions of it, then change
 the file in place while the engine keeps it open (overwritten by another file of the same size,
 a run of bytes overwritten, cut short, lengthened) and score them again:
   wrong      after the change, a position the file scored as a win or a loss got a draw or the
@@ -552,11 +553,13 @@ class TrackedUci:
 
 
 def bitbase_sources(engine, files):
-    """The library beside the engine and the folder of the files a bitbase session uses, or None."""
+    """The library beside the engine, the folder of the files a bitbase session uses and the
+    packer of the build (or None: plain files only), or None."""
     library = os.path.join(os.path.dirname(engine), "egbb", "egbbso.so")
+    packer = os.path.join(os.path.dirname(engine), "bitbases", "tools", "bbpack")
     files = files or os.path.dirname(library)
     if os.path.isfile(library) and all(os.path.isfile(os.path.join(files, name)) for name in BITBASE_FILES):
-        return library, files
+        return library, files, packer if os.access(packer, os.X_OK) else None
     return None
 
 
@@ -646,6 +649,15 @@ def run_bitbase_session(engine, sources, seed, limit):
         shutil.copy(sources[0], folder)
         for name in BITBASE_FILES:
             shutil.copy(os.path.join(sources[1], name), folder)
+        # Half the sessions on packed files, in small blocks so that the cache holds many.
+        if sources[2] and r.random() < 0.5:
+            packed = subprocess.run([sources[2], "--block", "4096", "--level", "3", folder, folder],
+                                    capture_output=True, text=True)
+            if packed.returncode != 0:
+                return {"seed": seed, "kind": "bitbase", "code": None, "crash": False, "sanitizer": False,
+                        "hang": "bbpack failed: " + packed.stderr.strip(), "illegal": None, "wrong": None,
+                        "sent": sent, "stderr": packed.stderr}
+            sent.append("# the files packed")
         with open(os.path.join(tmp, "brenvik.ini"), "w") as f:
             f.write("path %s/\nload_type %d\ncache_size %d\n" % (folder, r.choice([0, 0, 0, 1, 3]),
                                                                     r.choice([1, 4, 32])))
