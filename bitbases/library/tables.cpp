@@ -202,7 +202,7 @@ void Tables::open(Slot& slot) {
         slot.state.store(READY, std::memory_order_release);
         return;
     }
-    std::vector<std::uint64_t> block_sums;
+    std::vector<std::uint32_t> block_sums;
     std::vector<std::uint8_t> data;
     if (why.empty()) {
         // The whole data is checked before the first answer; kept when the load type says so.
@@ -222,7 +222,7 @@ void Tables::open(Slot& slot) {
             // Each block's own checksum: what a later read of it through the cache must match.
             if (!whole)
                 for (std::size_t b = 0; b < n; b += BLOCK_BYTES)
-                    block_sums.push_back(checksum(into + b, std::min(BLOCK_BYTES, n - b)));
+                    block_sums.push_back(static_cast<std::uint32_t>(checksum(into + b, std::min(BLOCK_BYTES, n - b))));
             // The library is being unloaded or loaded anew: the slot goes with it, unsaid.
             if (stopping_) {
                 std::fclose(file);
@@ -312,7 +312,7 @@ bool Tables::read_block(Slot& slot, std::uint32_t block, std::vector<std::uint8_
         if (at >= size) return false;
         out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(BLOCK_BYTES, size - at)));
         if (read_at(slot, sizeof(Header) + at, out.data(), out.size()) &&
-            checksum(out.data(), out.size()) == slot.block_sums[block])
+            static_cast<std::uint32_t>(checksum(out.data(), out.size())) == slot.block_sums[block])
             return true;
     }
     // Damaged, or changed or cut short since its check: that block's positions get no answer

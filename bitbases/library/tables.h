@@ -34,7 +34,7 @@ enum LoadType : int { LOAD_CACHED = 0, LOAD_SMALL_WHOLE = 1, LOAD_SMALL_AT_START
 
 // The cache's unit, read from a file at a time, each checked against its checksum taken when the
 // file was checked. Small, so that a probe that misses the cache reads and checks little.
-constexpr std::size_t BLOCK_BYTES = 8 * 1024;
+constexpr std::size_t BLOCK_BYTES = 4 * 1024;
 // Men of the endgames that load types 1 and 2 keep whole.
 constexpr int SMALL_ENDGAME_MEN = 4;
 // A file with more data than this is checked by a thread of the library after its first probe
@@ -99,7 +99,7 @@ private:
         std::FILE* file = nullptr;     // else the open file, read through the cache
         std::mutex reading;            // one block read at a time per file, where reads share a position
         // For a plain file read through the cache: each block's checksum taken at the check.
-        std::vector<std::uint64_t> block_sums;
+        std::vector<std::uint32_t> block_sums;  // low 32 bits of checksum()
         // A packed file (format version 2): its index, read with the header; nothing else is
         // read before the first answer, each block is checked when it is read.
         bool packed = false;
