@@ -1,5 +1,7 @@
 #include "conversions.h"
 
+#include <set>
+
 namespace bitbases {
 
 bool Conversions::load(const Endgame& eg, const std::string& dir, bool fifty, std::string& error) {
@@ -51,6 +53,13 @@ bool Conversions::load(const Endgame& eg, const std::string& dir, bool fifty, st
         }
     }
     return true;
+}
+
+void Conversions::release_promotions() {
+    std::set<const Table*> kept;
+    for (int captured = -1; captured < MAX_MEN; ++captured) kept.insert(targets_[(captured + 1) * 24].table);
+    for (auto& [name, table] : tables_)
+        if (table && !kept.count(table.get())) table.reset();
 }
 
 std::uint8_t Conversions::value(const Men& m, const Move& mv, int side, std::uint32_t& encoding) const {

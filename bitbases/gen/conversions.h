@@ -22,6 +22,8 @@ class Conversions {
     std::uint8_t value(const Men& m, const Move& mv, int side, std::uint32_t& encoding) const;
     // The longest mate, in moves, of the distance-to-mate files loaded; -1 when none is.
     int longest_mate() const { return longest_mate_; }
+    // Frees the files only promotions lead into (no promotion is asked for after it).
+    void release_promotions();
 
   private:
     struct Target {

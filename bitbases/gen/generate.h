@@ -15,6 +15,8 @@ namespace bitbases {
 struct Progress {
     std::atomic<std::uint64_t> done{0};   // positions handled in the present pass
     std::atomic<int> ply{0};              // distance being resolved, in plies (0: setting up)
+    std::atomic<std::uint64_t> settled{0};  // positions of the slices finished (slices.h)
+    std::atomic<std::uint64_t> slice{0};    // positions of the slice being solved
 };
 
 struct Outcome {

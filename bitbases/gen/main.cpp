@@ -137,9 +137,8 @@ bool fifty_missing(const Endgame& eg, const std::string& dir, bool all) {
            !made(eg, dir, nullptr, ENCODING_FIFTY);
 }
 
-// Positions the fifty-move file takes to make, in units of a distance-to-mate file's work: one
-// pass a pawn move a file's pawns can make, and one more.
-std::uint64_t fifty_work(const Endgame& eg) { return 2 * eg.positions * (5 * eg.pawn_count() + 1); }
+// Positions the fifty-move file takes to make, in units of a distance-to-mate file's work.
+std::uint64_t fifty_work(const Endgame& eg) { return 2 * eg.positions; }
 
 std::string clock_text(double seconds) {
     auto s = static_cast<long>(seconds + 0.5);
@@ -220,14 +219,18 @@ int main(int argc, char** argv) {
         while (terminal && running) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             if (!running) break;
-            // The set-up pass is about half of a pass's work; the rounds share the rest.
+            // Slice by slice; in a slice the set-up is about half the work, the rounds share the rest.
             double part = static_cast<double>(work), share;
             if (fifty) {
-                double passes = static_cast<double>(work / (2 * eg.positions));
-                share = progress.ply / (FIFTY_PLIES * passes);
+                share = (static_cast<double>(progress.settled) +
+                         static_cast<double>(progress.slice) * std::min(1.0, progress.ply / double(FIFTY_PLIES))) /
+                        part;
             } else {
-                share = progress.ply == 0 ? 0.5 * static_cast<double>(progress.done) / part
-                                          : 0.5 + 0.5 * std::min(0.95, progress.ply / 60.0);
+                const double slice = static_cast<double>(std::max<std::uint64_t>(progress.slice, 1));
+                share = (static_cast<double>(progress.settled) +
+                         slice * (progress.ply == 0 ? 0.5 * static_cast<double>(progress.done) / slice
+                                                    : 0.5 + 0.5 * std::min(0.95, progress.ply / 60.0))) /
+                        part;
             }
             double done = static_cast<double>(finished) + share * part;
             double rate = done / std::max(elapsed(), 1e-3);

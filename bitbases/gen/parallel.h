@@ -1,6 +1,7 @@
 // Work over an index range shared by the generator's threads, in chunks taken in turn.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -25,8 +26,10 @@ void parallel_for(int threads, std::uint64_t total, std::atomic<std::uint64_t>& 
         }
     };
     std::vector<std::thread> pool;
-    // The work is shared out as it is taken: when the system starts fewer threads than asked
-    // for, the ones started do it all.
+    // No more threads than chunks. The work is shared out as it is taken: when the system starts
+    // fewer threads than asked for, the ones started do it all.
+    const std::uint64_t chunks = (total + CHUNK - 1) / CHUNK;
+    if (static_cast<std::uint64_t>(threads) > chunks) threads = static_cast<int>(std::max<std::uint64_t>(chunks, 1));
     try {
         for (int t = 1; t < threads; ++t) pool.emplace_back(work);
     } catch (const std::system_error&) {
