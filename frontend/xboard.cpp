@@ -837,8 +837,6 @@ int poll_analysis_input() {
     return 1;
 }
 
-const char* analysis_kept_line() { return analysis_input.text; }
-
 int xboard_execute(const char* text) {
     std::snprintf(line, sizeof line, "%s", text);
     return run_line() == LEAVE_LOOP;

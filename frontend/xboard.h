@@ -12,9 +12,8 @@ int xboard_execute(const char* text);
 
 // The search's input poll while xboard analyses: one waiting line read; "." and blank lines are
 // dropped and the analysis goes on (0); any other line is kept for the loop to carry out next
-// (analysis_kept_line) and stops it (1), as the end of input does.
+// and stops it (1), as the end of input does.
 int poll_analysis_input();
-const char* analysis_kept_line();
 
 // Set-up reset: no ponder search is due after a new position.
 void reset_ponder_pending();

@@ -248,8 +248,8 @@ TEST_F(XboardCommands, Replies) {
 }
 
 // While xboard analyses, the search's poll reads the waiting lines: it goes on over "." and blank
-// lines and stops for any other line, kept for the loop to carry out next. Standard input is a
-// pipe here.
+// lines and stops for any other line (which the loop then carries out: tests/e2e
+// test_search_polling). Standard input is a pipe here.
 TEST_F(XboardCommands, AnalysisGoesOnOverDotsAndBlanksAndKeepsAnyOtherLine) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -258,19 +258,15 @@ TEST_F(XboardCommands, AnalysisGoesOnOverDotsAndBlanksAndKeepsAnyOtherLine) {
     ASSERT_EQ(dup2(fds[0], STDIN_FILENO), STDIN_FILENO);
     close(fds[0]);
     std::clearerr(stdin);
-    struct Case { const char* line; int stops; const char* kept; } cases[] = {
-        {".", 0, ""}, {"  .", 0, ""}, {"", 0, ""}, {" \t ", 0, ""}, {". ", 0, ""},
-        {"..", 1, ".."}, {"exit", 1, "exit"}, {"   exit", 1, "exit"}, {"e2e4", 1, "e2e4"}, {"ping 3", 1, "ping 3"},
-        {"setboard 8/8/8/8/8/8/8/K6k w - -", 1, "setboard 8/8/8/8/8/8/8/K6k w - -"},
+    struct Case { const char* line; int stops; } cases[] = {
+        {".", 0}, {"  .", 0}, {"", 0}, {" \t ", 0}, {". ", 0},
+        {"..", 1}, {"exit", 1}, {"   exit", 1}, {"e2e4", 1}, {"ping 3", 1}, {"setboard 8/8/8/8/8/8/8/K6k w - -", 1},
     };
     EXPECT_EQ(poll_analysis_input(), 0) << "nothing waiting";
     for (const Case& c : cases) {
         const std::string sent = std::string(c.line) + "\n";
         ASSERT_EQ(write(fds[1], sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
         EXPECT_EQ(poll_analysis_input(), c.stops) << '"' << c.line << '"';
-        if (c.stops) {
-            EXPECT_STREQ(analysis_kept_line(), c.kept);
-        }
         EXPECT_EQ(input_available(), 0) << '"' << c.line << "\" is read";
     }
     close(fds[1]);
