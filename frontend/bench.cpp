@@ -80,9 +80,9 @@ long long run_command_line_bench() {
     // Whatever stands on standard input (a closed pipe reads as waiting input) must not cut a
     // search short, and the thinking lines would drown the report.
     int (*const saved_poll)() = poll_input_waiting;
-    void (*const saved_writer)(int) = thinking_line_writer;
+    void (*const saved_writer)(const SearchReport&, int) = thinking_line_writer;
     poll_input_waiting = [] { return 0; };
-    thinking_line_writer = [](int) {};
+    thinking_line_writer = [](const SearchReport&, int) {};
 
     const int start = read_clock();
     long long total = fixed_depth_nodes(BENCH_POSITION, CLI_BENCH_DEPTH);

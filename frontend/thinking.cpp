@@ -10,10 +10,9 @@
 #include "search/multipv.h"
 #include "search/output.h"
 
-std::string thinking_moves_text() {
+std::string thinking_moves_text(const SearchReport& r) {
     std::string text;
     // The line as far as it can be played: a stale tail is not shown (the row itself stays).
-    const SearchReport r = search_report();
     const int length = legal_line_length(r.line, r.line_length);
     for (int j = 0; j < length; j++) {
         char move[THINKING_MOVE_SIZE];
@@ -23,21 +22,20 @@ std::string thinking_moves_text() {
     return text;
 }
 
-std::string thinking_fields_text(int shown_score, bool blank_at_end) {
+std::string thinking_fields_text(const SearchReport& r, int shown_score, bool blank_at_end) {
     char counts[80];
-    const SearchReport r = search_report();
     std::snprintf(counts, sizeof counts, "%d %d %d %lld", r.depth, shown_score, r.time_ms / 10, r.nodes);
-    return counts + thinking_moves_text() + (blank_at_end ? " \n" : "\n");
+    return counts + thinking_moves_text(r) + (blank_at_end ? " \n" : "\n");
 }
 
-void write_thinking_fields(int shown_score, bool blank_at_end) {
-    std::fputs(thinking_fields_text(shown_score, blank_at_end).c_str(), stdout);
+void write_thinking_fields(const SearchReport& report, int shown_score, bool blank_at_end) {
+    std::fputs(thinking_fields_text(report, shown_score, blank_at_end).c_str(), stdout);
     end_if_output_failed();
 }
 
-void write_console_thinking_line(int score) {
-    if (search_report().line_length <= 0) return;
-    write_thinking_fields(search_limits.mode == MODE_PONDER ? -score : score, true);
+void write_console_thinking_line(const SearchReport& report, int score) {
+    if (report.line_length <= 0) return;
+    write_thinking_fields(report, search_limits.mode == MODE_PONDER ? -score : score, true);
 }
 
 void MateRepeats::start() {

@@ -5,19 +5,21 @@
 #include <functional>
 #include <string>
 
-// "depth score centiseconds nodes" and the main line of pv row 0 as far as it can be played
+#include "search/engine.h"
+
+// "depth score centiseconds nodes" and the report's main line as far as it can be played
 // (thinking_move_text, one blank between fields); blank_at_end: one more before the line end,
 // as the console has always written it.
-void write_thinking_fields(int shown_score, bool blank_at_end);
+void write_thinking_fields(const SearchReport& report, int shown_score, bool blank_at_end);
 // The same line as text, with its line end.
-std::string thinking_fields_text(int shown_score, bool blank_at_end);
+std::string thinking_fields_text(const SearchReport& report, int shown_score, bool blank_at_end);
 // The main line's moves of that line, each after a blank.
-std::string thinking_moves_text();
+std::string thinking_moves_text(const SearchReport& report);
 
 // The console's thinking line (the root score as the engine's side sees it while pondering;
 // nothing without a main line): the thinking line writer from start-up on, and again once a
 // protocol loop has ended.
-void write_console_thinking_line(int score);
+void write_console_thinking_line(const SearchReport& report, int score);
 
 // Once a mate is proved each deeper iteration finds it again. With one line (MultiPV 1), a line
 // that only repeats the last mate said, the same score and moves at a new depth, is held back;

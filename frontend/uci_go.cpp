@@ -36,7 +36,7 @@ int stop_requested;
 SearchLimits ponder_limits;  // the clock's limits, counted from "ponderhit"
 
 void (*previous_observer)(int, int, int, int);
-void (*previous_writer)(int);
+void (*previous_writer)(const SearchReport&, int);
 
 // ---- Thinking output.
 
@@ -63,8 +63,7 @@ std::string line_text(const Move* line, int length) {
 }
 
 // The main line as far as it can be played from the root.
-std::string main_line_text() {
-    const SearchReport r = search_report();
+std::string main_line_text(const SearchReport& r) {
     // A root move scored straight from the bitbases or the table leaves no length behind: the
     // move itself is the line.
     return line_text(r.line, r.line_length > 0 ? r.line_length : 1);
@@ -99,7 +98,9 @@ void write_info(int depth, int score, const char* bound, const std::string& line
     print_info(depth, score, bound, line);
 }
 
-void write_thinking_line(int score) { write_info(search_report().depth, score, "", main_line_text()); }
+void write_thinking_line(const SearchReport& report, int score) {
+    write_info(report.depth, score, "", main_line_text(report));
+}
 
 // The move the table holds for the root (search/engine.h).
 std::string root_entry_text() {
@@ -115,7 +116,7 @@ void observe_root_search(int depth, int alpha, int beta, int score) {
     const SearchReport r = search_report();
     if (r.stopping || r.line_held) return;
     if (score > alpha && score < beta) {
-        if (!is_empty_move(r.line[0])) write_info(depth, score, "", main_line_text());
+        if (!is_empty_move(r.line[0])) write_info(depth, score, "", main_line_text(r));
         return;
     }
     const std::string line = root_entry_text();

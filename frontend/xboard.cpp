@@ -174,15 +174,15 @@ bool thinking_shown() { return posting || search_limits.mode == MODE_ANALYZE; }
 MateRepeats mate_repeats;
 
 // "depth score centiseconds nodes pv", the moves one blank apart and nothing after the last.
-void write_thinking(int score) {
-    if (!thinking_shown() || search_report().line_length <= 0) return;
+void write_thinking(const SearchReport& report, int score) {
+    if (!thinking_shown() || report.line_length <= 0) return;
     const int shown = xboard_score(search_limits.mode == MODE_PONDER ? -score : score);
-    const std::string text = thinking_fields_text(shown, false);
+    const std::string text = thinking_fields_text(report, shown, false);
     const auto write = [text] {
         std::fputs(text.c_str(), stdout);
         end_if_output_failed();
     };
-    if (!mate_repeats.hold(score, std::to_string(shown) + thinking_moves_text(), write)) write();
+    if (!mate_repeats.hold(score, std::to_string(shown) + thinking_moves_text(report), write)) write();
 }
 
 // One search of the loop, its held mate line written before anything else.
@@ -848,7 +848,7 @@ void xboard_loop() {
     std::printf("\n");
     set_search_threads(settings.threads);
     new_game();
-    void (*const previous_writer)(int) = thinking_line_writer;
+    void (*const previous_writer)(const SearchReport&, int) = thinking_line_writer;
     thinking_line_writer = write_thinking;
     book_line_writer = write_book_line;
     mark_loads_due();

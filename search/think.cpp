@@ -18,7 +18,7 @@
 PER_THREAD int iteration_depth;
 PER_THREAD int iteration_score[MAX_ITERATIONS + 1];
 void (*root_search_observer)(int depth, int alpha, int beta, int score) = nullptr;
-void (*thinking_line_writer)(int score) = nullptr;
+void (*thinking_line_writer)(const SearchReport& report, int score) = nullptr;
 int think_answered_from_book;
 
 namespace {
@@ -42,7 +42,7 @@ void limit_search_plies() {
 void print_thinking_line(int score) {
     // Helpers search silently: the main thread alone reports; lines below the first wait.
     if (helper_index || multipv_output_held) return;
-    if (thinking_line_writer) thinking_line_writer(score);
+    if (thinking_line_writer) thinking_line_writer(search_report(), score);
 }
 
 namespace {

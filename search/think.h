@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/position.h"
+#include "search/engine.h"
 #include "search/timecontrol.h"
 
 constexpr int MAX_ITERATIONS = MAX_SEARCH_DEPTH + 1;
@@ -24,9 +25,9 @@ extern int think_answered_from_book;
 // search's search_limits.engine_side (it steers lazy evaluation).
 void helper_think(int deepest, int engine_side);
 
-// The thinking line for the main line in pv row 0 with this root score, handed to
-// thinking_line_writer: the front end's format (the console's from start-up, each protocol's
-// while its loop runs); nothing when none is set. It is called also when pv_length[0] is 0, as
-// after a root move scored from the bitbases.
+// The thinking line for the main line in pv row 0 with this root score: the search's report
+// (search/engine.h) handed to thinking_line_writer, the front end's format (the console's from
+// start-up, each protocol's while its loop runs); nothing when none is set. It is called also
+// when the report's line is empty, as after a root move scored from the bitbases.
 void print_thinking_line(int score);
-extern void (*thinking_line_writer)(int score);
+extern void (*thinking_line_writer)(const SearchReport& report, int score);

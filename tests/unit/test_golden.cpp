@@ -166,9 +166,9 @@ TEST_F(Golden, FixedDepthThinksKeepTheirNodesAndMoves) {
 int thinking_lines;  // written by the thinks below
 
 // The console's thinking line, counted.
-void count_row_and_print(int score) {
+void count_row_and_print(const SearchReport& report, int score) {
     thinking_lines++;
-    write_console_thinking_line(score);
+    write_console_thinking_line(report, score);
 }
 
 // Plays one move of the text in the current position; false when no legal move reads so.
@@ -209,7 +209,7 @@ int replay_printed_lines(const std::string& out, const char* position) {
 std::string think_printing(int depth) {
     search_limits = SearchLimits{};
     search_limits.depth = depth - 1;
-    void (*const saved_writer)(int) = thinking_line_writer;
+    void (*const saved_writer)(const SearchReport&, int) = thinking_line_writer;
     thinking_line_writer = count_row_and_print;
     testing::internal::CaptureStdout();
     think();
