@@ -13,7 +13,6 @@
 #include "search/engine.h"
 #include "search/input.h"
 #include "search/limits.h"
-#include "search/think.h"
 
 namespace {
 

@@ -17,9 +17,8 @@
 #include "eval/cache.h"
 #include "frontend/movetext.h"
 #include "frontend/settings.h"
+#include "search/engine.h"
 #include "search/hash.h"
-#include "search/search.h"
-#include "search/think.h"
 
 int history_has_room() { return pos.hply < GAME_HISTORY_LIMIT; }
 

@@ -20,7 +20,6 @@
 #include "search/engine.h"
 #include "search/hash.h"
 #include "search/limits.h"
-#include "search/think.h"
 
 namespace {
 

@@ -20,8 +20,6 @@
 #include "search/limits.h"
 #include "search/multipv.h"
 #include "search/output.h"
-#include "search/search.h"
-#include "search/think.h"
 
 namespace uci {
 

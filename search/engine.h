@@ -1,6 +1,6 @@
-// What the front ends use of a search besides its limits (search/limits.h) and hooks: the input
-// poll, the state a thinking or info line reports, the result of a think, the table's root move.
-// They format the values; the search's own variables stay its own.
+// What the front ends use of a search besides its limits (search/limits.h): the input poll, the
+// report a thinking or info line is made from, think and its result, the hooks, the table's root
+// move. They format the values; the search's own variables stay its own.
 #pragma once
 
 #include "board/position.h"
@@ -40,7 +40,26 @@ struct ThinkResult {
     MoveSource source;
 };
 
-// think (search/think.h) with where its move came from and the reply it expects.
+// A search of the current position with search_limits as set: the move to play, or the empty
+// move when the root has no legal move. Asks the book first when the book may be used. The
+// helper threads (search/threads.h) search beside it.
+Move think();
+
+// The hooks the front ends set (nullptr: none). The thinking line's sink: the search's report
+// and the root score of a new main line (search/think.h print_thinking_line).
+extern void (*thinking_line_writer)(const SearchReport& report, int score);
+// Called, when set, after every root search with its depth in plies, window and result; tests
+// follow the aspiration windows through it.
+extern void (*root_search_observer)(int depth, int alpha, int beta, int score);
+// Called, when set, as the root starts on each legal move, with its number (1 for the first).
+extern void (*root_move_observer)(const Move& move, int number);
+
+// When set, the root searches only the moves it accepts (a GUI's "searchmoves"); every other
+// node is untouched. Each search thread has its own: helpers start with the main thread's.
+using RootMoveFilter = int (*)(const Move& move);
+extern PER_THREAD RootMoveFilter root_move_allowed;
+
+// think with where its move came from and the reply it expects.
 ThinkResult think_result();
 
 // The move the table holds for the root: after a fail high the move that cut off, after a fail

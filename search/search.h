@@ -4,6 +4,7 @@
 #include "search/timecontrol.h"
 
 #include "board/position.h"
+#include "search/engine.h"
 
 // Depth is counted in quarter plies.
 constexpr int ONE_PLY = 4;
@@ -19,13 +20,6 @@ extern PER_THREAD int null_depth;
 // Deepest ply a node of the current think has reached, quiescence included; reset by think.
 extern PER_THREAD int sel_depth;
 
-// Called, when set, as the root starts on each legal move, with its number (1 for the first).
-extern void (*root_move_observer)(const Move& move, int number);
-
-// When set, the root searches only the moves it accepts (a GUI's "searchmoves"); every other
-// node is untouched. Each search thread has its own: helpers start with the main thread's.
-using RootMoveFilter = int (*)(const Move& move);
-extern PER_THREAD RootMoveFilter root_move_allowed;
 
 // Counts a node: ++nodes, and whether it is time to poll: the count is a multiple of
 // poll_interval, or the clock says so. No division and no clock reading per node.

@@ -1,4 +1,5 @@
-// Iterative deepening with aspiration windows: the one entry point for every search.
+// Iterative deepening with aspiration windows (think and its hooks are declared in
+// search/engine.h, the front ends' view).
 #pragma once
 
 #include "board/position.h"
@@ -10,13 +11,6 @@ constexpr int MAX_ITERATIONS = MAX_SEARCH_DEPTH + 1;
 extern PER_THREAD int iteration_depth;                      // plies of the iteration in progress
 extern PER_THREAD int iteration_score[MAX_ITERATIONS + 1];  // [d + 1]: result of the last search at depth d
 
-// Called, when set, after every root search with its depth in plies, window and result; tests
-// follow the aspiration windows through it.
-extern void (*root_search_observer)(int depth, int alpha, int beta, int score);
-
-// The move to play, or the empty move when the root has no legal move. Asks the book first
-// when the book may be used. The helper threads (search/threads.h) search beside it.
-Move think();
 // 1 when the last think's move came from the book (no search ran).
 extern int think_answered_from_book;
 
@@ -30,4 +24,3 @@ void helper_think(int deepest, int engine_side);
 // start-up, each protocol's while its loop runs); nothing when none is set. It is called also
 // when the report's line is empty, as after a root move scored from the bitbases.
 void print_thinking_line(int score);
-extern void (*thinking_line_writer)(const SearchReport& report, int score);
