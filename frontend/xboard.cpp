@@ -452,7 +452,7 @@ int cmd_nothing(const char*) { return KEEP_GOING; }
 // Features exist from version 2 on; an older front end gets none.
 int cmd_protover(const char* args) {
     int version = 0;
-    if (std::sscanf(args, "%d", &version) == 1 && version < 2) return KEEP_GOING;
+    if (read_clamped_int(args, INT_MIN, INT_MAX, &version) && version < 2) return KEEP_GOING;
     std::printf("feature done=0\n");
     std::printf("feature myname=\"%s\"", engine_name);
     for (const char* word : feature_words) std::printf(" %s", word);
