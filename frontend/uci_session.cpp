@@ -9,6 +9,7 @@
 #include "board/position.h"
 #include "frontend/movetext.h"
 #include "frontend/operations.h"
+#include "search/input.h"
 
 namespace uci {
 
@@ -77,16 +78,9 @@ std::string join(const Words& words, std::size_t begin, std::size_t end) {
 }
 
 int read_line(std::string& out) {
-    out.clear();
-    int c = std::fgetc(stdin);
-    if (c == EOF) return 0;
-    bool too_long = false;
-    while (c != EOF && c != '\n') {
-        if (out.size() < MAX_LINE) out += static_cast<char>(c);
-        else too_long = true;
-        c = std::fgetc(stdin);
-    }
-    if (too_long) {
+    const int read = read_line_from(stdin, out, MAX_LINE);
+    if (read == LINE_END_OF_INPUT) return 0;
+    if (read == LINE_TOO_LONG) {
         const Words w = split(out.substr(0, 256));
         std::printf("info string line too long, ignored: %s\n", w.empty() ? "" : w[0].c_str());
         out.clear();

@@ -183,21 +183,26 @@ namespace {
 bool is_line_space(int c) { return c == ' ' || c == '\t' || c == '\r'; }
 }  // namespace
 
-int read_line_from(std::FILE* in, char* buf, int size) {
-    if (size < 1) return LINE_END_OF_INPUT;
-    buf[0] = '\0';
+int read_line_from(std::FILE* in, std::string& out, std::size_t most) {
+    out.clear();
     int c = std::fgetc(in);
     if (c == EOF) return LINE_END_OF_INPUT;
     while (c != EOF && c != '\n' && is_line_space(c)) c = std::fgetc(in);
-    int n = 0;
     bool too_long = false;
     for (; c != EOF && c != '\n'; c = std::fgetc(in)) {
-        if (n < size - 1) buf[n++] = static_cast<char>(c);
+        if (out.size() < most) out += static_cast<char>(c);
         else if (!is_line_space(c)) too_long = true;  // white space past the end may all be trailing
     }
-    while (n > 0 && is_line_space(static_cast<unsigned char>(buf[n - 1]))) --n;
-    buf[n] = '\0';
+    while (!out.empty() && is_line_space(static_cast<unsigned char>(out.back()))) out.pop_back();
     return too_long ? LINE_TOO_LONG : LINE_READ;
+}
+
+int read_line_from(std::FILE* in, char* buf, int size) {
+    if (size < 1) return LINE_END_OF_INPUT;
+    std::string text;
+    const int read = read_line_from(in, text, static_cast<std::size_t>(size - 1));
+    std::memcpy(buf, text.c_str(), text.size() + 1);
+    return read;
 }
 
 int read_input_line(char* buf, int size) { return read_line_from(stdin, buf, size); }

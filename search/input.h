@@ -1,7 +1,9 @@
 // Standard input as the search sees it: a test for a waiting line and a line reader.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <string>
 
 // The longest command line is LINE_SIZE - 1 characters; a longer one is refused whole.
 constexpr int LINE_SIZE = 256;
@@ -21,6 +23,9 @@ constexpr int LINE_TOO_LONG = 2;      // a line longer than size - 1; buf holds 
 // may lack its line feed.
 int read_line_from(std::FILE* in, char* buf, int size);
 int read_input_line(char* buf, int size);  // from standard input
+// The same reader for a protocol whose lines may be long (UCI's position with a whole game):
+// at most `most` characters are kept in out.
+int read_line_from(std::FILE* in, std::string& out, std::size_t most);
 
 // The text without the blanks, tabs, carriage returns and line feeds around it, in place.
 void trim_line(char* text);

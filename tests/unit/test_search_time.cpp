@@ -357,18 +357,28 @@ TEST(InputLines, WholeLinesWithoutSurroundingWhiteSpace) {
          {{LINE_TOO_LONG, "name " + std::string(250, 'n')}, {LINE_READ, "ping 3"}}},
         {"a very long line", std::string(100000, 'x') + "\nping 4\n", {{LINE_TOO_LONG, std::string(255, 'x')}, {LINE_READ, "ping 4"}}},
     };
-    for (const Case& c : cases) {
-        std::FILE* f = std::tmpfile();
-        ASSERT_NE(f, nullptr);
-        std::fwrite(c.input.data(), 1, c.input.size(), f);
-        std::rewind(f);
-        char line[LINE_SIZE];
-        for (const auto& [status, text] : c.lines) {
-            EXPECT_EQ(read_line_from(f, line, LINE_SIZE), status) << c.what;
-            EXPECT_EQ(std::string(line), text) << c.what;
+    // Both forms of the reader: a command buffer, and a string (UCI's) kept to as many characters.
+    for (const bool into_string : {false, true}) {
+        for (const Case& c : cases) {
+            std::FILE* f = std::tmpfile();
+            ASSERT_NE(f, nullptr);
+            std::fwrite(c.input.data(), 1, c.input.size(), f);
+            std::rewind(f);
+            char line[LINE_SIZE];
+            std::string text_read;
+            const auto read = [&] {
+                if (into_string) return read_line_from(f, text_read, LINE_SIZE - 1);
+                const int status = read_line_from(f, line, LINE_SIZE);
+                text_read = line;
+                return status;
+            };
+            for (const auto& [status, text] : c.lines) {
+                EXPECT_EQ(read(), status) << c.what << (into_string ? " (string)" : "");
+                EXPECT_EQ(text_read, text) << c.what << (into_string ? " (string)" : "");
+            }
+            EXPECT_EQ(read(), LINE_END_OF_INPUT) << c.what;
+            std::fclose(f);
         }
-        EXPECT_EQ(read_line_from(f, line, LINE_SIZE), LINE_END_OF_INPUT) << c.what;
-        std::fclose(f);
     }
     char text[] = " \t\r ping 9 \r\n";
     trim_line(text);
