@@ -14,9 +14,10 @@
 namespace bitbases {
 
 constexpr std::uint32_t PACKED_VERSION = 2;
-// Values a block holds by default (the last block of a file fewer), and the level its
-// compressor runs at: blocks are made once and read often.
-constexpr std::uint32_t PACKED_BLOCK_BYTES = 16 * 1024;
+// Values a block holds by default (the last block of a file fewer: a smaller block decompresses
+// sooner, a larger one compresses better), and the level its compressor runs at: blocks are made
+// once and read often.
+constexpr std::uint32_t PACKED_BLOCK_BYTES = 8 * 1024;
 constexpr int PACKED_LEVEL = 19;
 // Bounds a reader accepts for a block's values.
 constexpr std::uint32_t PACKED_MIN_BLOCK = 256, PACKED_MAX_BLOCK = 1u << 20;
