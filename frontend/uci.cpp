@@ -34,8 +34,9 @@ int run_line(const std::string& line) {
     const Words w = split(line);
     if (w.empty()) return 0;
     const std::string& c = w[0];
-    // Options sent in a row load the books and the bitbases once, before the next other command.
-    if (c != "setoption") apply_pending_loads();
+    // Options sent in a row load the books and the bitbases once, before the next other command
+    // (none for "quit": nothing would use them).
+    if (c != "setoption" && c != "quit") apply_pending_loads();
     if (c == "uci") cmd_uci();
     else if (c == "isready") std::printf("readyok\n");
     else if (c == "setoption") cmd_setoption(w);

@@ -764,8 +764,13 @@ int run_line() {
     // Helpers still unwinding from the last search are done before a command changes anything.
     park_helpers();
     trim_line(line);
-    // Options sent in a row load the books and the bitbases once, before the next other line.
-    if (std::strncmp(line, "option", 6) != 0 || !(line[6] == '\0' || is_blank(line[6]))) apply_due_loads(say);
+    // Options sent in a row load the books and the bitbases once, before the next other line
+    // (none for "quit": nothing would use them).
+    const auto starts_with_word = [](const char* text, const char* word) {
+        const std::size_t n = std::strlen(word);
+        return std::strncmp(text, word, n) == 0 && (text[n] == '\0' || is_blank(text[n]));
+    };
+    if (!starts_with_word(line, "option") && !starts_with_word(line, "quit")) apply_due_loads(say);
     if (editing && edit_line()) {
         // The analysis waits for the end of the edit, then takes up the new position.
         if (analyzing) analysis_due = 1;
