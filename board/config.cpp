@@ -18,7 +18,7 @@ constexpr EngineSettings default_settings = {
     "off",    // polybest
     1,        // threads
     0,        // limit_strength
-    2500,     // elo: the top of the levels, full strength
+    LEVEL_ELO_TOP,  // elo: full strength
     0,        // level_seed
 };
 }  // namespace

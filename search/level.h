@@ -7,12 +7,11 @@
 
 #include <cstdint>
 
+#include "board/config.h"
 #include "board/position.h"
 #include "search/timecontrol.h"
 
-// The range of UCI_Elo. The top is the engine's full strength: no limit at all.
-constexpr int LEVEL_ELO_MIN = 1350;
-constexpr int LEVEL_ELO_TOP = 2500;
+// The range of UCI_Elo, LEVEL_ELO_MIN to LEVEL_ELO_TOP, is in board/config.h beside the setting.
 // A limited level probes the bitbases from this Elo on; below it plays endings by its search.
 constexpr int LEVEL_BITBASE_ELO = 2000;
 

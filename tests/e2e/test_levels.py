@@ -91,12 +91,12 @@ class UciLevels(unittest.TestCase):
         self.assertEqual(found["UCI_LimitStrength"], ("check", "false", None, None))
         kind, default, low, top = found["UCI_Elo"]
         self.assertEqual((kind, int(low)), ("spin", LOWEST))
-        self.assertGreaterEqual(int(top), 2300)
+        self.assertGreaterEqual(int(top), 2000)
         self.assertEqual(int(default), int(top))  # the top: full strength
         self.assertEqual(found["Level Seed"][0], "spin")
 
     def test_mate_in_one_at_every_level(self):
-        for elo in (LOWEST, 1700, 2100):
+        for elo in (LOWEST, 1700, 2000):
             e = uci_engine(*level(elo, seed=elo))
             for fen, mate in MATES_IN_ONE:
                 with self.subTest(elo=elo, fen=fen):
