@@ -29,10 +29,10 @@ struct Anchor {
 };
 
 constexpr Anchor ANCHORS[] = {
-    {1350, {4096, 5, 4, 52, 145, 25, 0}},
+    {1350, {6144, 5, 4, 48, 140, 25, 0}},
     {1700, {20480, 7, 3, 26, 90, 40, 0}},
-    {2000, {1048576, 16, 2, 3, 10, 60, 1}},
-    {LEVEL_ELO_TOP, {2097152, 24, 2, 1, 5, 80, 1}},
+    {2000, {262144, 20, 1, 3, 10, 90, 1}},
+    {LEVEL_ELO_TOP, {2097152, 24, 1, 1, 5, 100, 1}},
 };
 
 // The pause waits in steps this long, reading the clock and the input between them.

@@ -10,6 +10,8 @@ import unittest
 from harness import Engine
 
 LOWEST = 1350
+# The lowest level stays this shallow where the full engine goes to depth 12 and beyond.
+SHALLOW = 6
 # Mates in one, with their mating moves: back rank, smothered, a queen beside the king, a
 # promotion, the scholar's mate, and one for Black.
 MATES_IN_ONE = [
@@ -111,7 +113,7 @@ class UciLevels(unittest.TestCase):
         moves = self_play(e, 24)
         self.assertEqual(len(moves), 24)
         lines = search(e, "startpos moves " + " ".join(moves), "go depth 12")
-        self.assertLessEqual(deepest(lines), 3)
+        self.assertLessEqual(deepest(lines), SHALLOW)
         e.send("position startpos moves " + " ".join(moves))
         start = len(e.seen)
         e.send("go ponder wtime 10000 btime 10000")
@@ -119,7 +121,7 @@ class UciLevels(unittest.TestCase):
         e.expect(lambda l: l == "readyok")
         e.send("ponderhit")
         e.expect_prefix("bestmove ")
-        self.assertLessEqual(deepest(e.seen[start:]), 3)
+        self.assertLessEqual(deepest(e.seen[start:]), SHALLOW)
         e.close()
 
     def test_seed_gives_the_same_game(self):
@@ -160,7 +162,7 @@ class UciLevels(unittest.TestCase):
         e = uci_engine(ini="limit_strength 1\nelo %d\nlevel_seed 3\n" % LOWEST)
         self.assertIn("option name UCI_LimitStrength type check default true", e.seen)
         lines = search(e, "startpos", "go depth 12")
-        self.assertLessEqual(deepest(lines), 3)
+        self.assertLessEqual(deepest(lines), SHALLOW)
         e.close()
 
 
@@ -190,10 +192,11 @@ class XboardLevels(unittest.TestCase):
         e.send("force")
         e.send("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1")
         start = len(e.seen)
+        e.send("st 2")
         e.send("go")
         e.expect_prefix("move ")
         depths = [int(l.split()[0]) for l in e.seen[start:] if re.match(r"^\d+ ", l)]
-        self.assertLessEqual(max(depths), 3)
+        self.assertLessEqual(max(depths), SHALLOW)
         e.send("force")
         e.send("analyze")
         e.expect(lambda l: l.startswith("telluser analysis at full strength"))

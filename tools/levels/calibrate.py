@@ -8,7 +8,7 @@ up in a JSON file across runs, and the table is written from all of them.
 
     tools/levels/calibrate.py --engine build/brenvik --levels 1400,1700,2000,2300,top --games 40
     tools/levels/calibrate.py --engine build/brenvik --pair 1700,1400 --games 40
-    tools/levels/calibrate.py --engine build/brenvik --judge 1400 --games 6
+    tools/levels/calibrate.py --engine build/brenvik --judge 1400 --games 6 [--judge-pgn GAMES.pgn]
 
 "top" is the top of brenvik's UCI_Elo range (its full strength). cutechess-cli comes from
 --cutechess, $CUTECHESS or the PATH; the judge converts the games with pgn-extract.
@@ -260,6 +260,7 @@ def main():
     ap.add_argument("--pair", default="", help="two levels against each other, e.g. 1700,1400")
     ap.add_argument("--judge", default="", help="a level whose games against stockfish are judged")
     ap.add_argument("--judge-depth", type=int, default=16)
+    ap.add_argument("--judge-pgn", help="judge the games of this PGN (of an earlier match) instead of playing new ones")
     ap.add_argument("--engine-arg", action="append", default=[],
                     help="a further cutechess engine argument for brenvik (nodes=N, option.X=Y), for trials")
     ap.add_argument("--stockfish-elo", type=int, default=0, help="stockfish at this UCI_Elo, not the level's, for trials")
@@ -303,8 +304,11 @@ def main():
     if args.judge:
         elo = level_value(args.judge, top)
         sf, sf_elo = stockfish_args(args.stockfish, elo)
-        r = match(cutechess, brenvik_args(args.engine, "brenvik%d" % elo, elo, top), sf, args.games,
-                  args.concurrency, args.tc, workdir, "judge%d" % elo)
+        if args.judge_pgn:
+            r = {"pgn": args.judge_pgn, "command": "games of " + args.judge_pgn}
+        else:
+            r = match(cutechess, brenvik_args(args.engine, "brenvik%d" % elo, elo, top), sf, args.games,
+                      args.concurrency, args.tc, workdir, "judge%d" % elo)
         counts = judge(args.stockfish, r["pgn"], args.judge_depth, args.games)
         keep({"kind": "judge", "level": "%d vs stockfish %d, %s, depth %d" % (elo, sf_elo, args.tc, args.judge_depth),
               "counts": counts, "command": r["command"]})
