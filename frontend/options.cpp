@@ -9,9 +9,9 @@
 #include "frontend/operations.h"
 #include "frontend/settings.h"
 #include "frontend/uci_session.h"
+#include "search/engine.h"
 #include "search/level.h"
 #include "search/multipv.h"
-#include "search/threads.h"
 
 int ponder_option;
 

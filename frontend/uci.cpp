@@ -10,7 +10,7 @@
 #include "frontend/uci_go.h"
 #include "frontend/uci_options.h"
 #include "frontend/uci_session.h"
-#include "search/threads.h"
+#include "search/engine.h"
 
 namespace {
 

@@ -32,7 +32,6 @@
 #include "search/level.h"
 #include "search/limits.h"
 #include "search/output.h"
-#include "search/threads.h"
 
 int computer_side = EMPTY;
 int ponder;

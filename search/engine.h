@@ -45,6 +45,19 @@ struct ThinkResult {
 // helper threads (search/threads.h) search beside it.
 Move think();
 
+// The search threads (search/threads.cpp).
+constexpr int MAX_SEARCH_THREADS = 256;
+// Starts or ends helpers so that `count` threads search (clamped to 1..MAX_SEARCH_THREADS; 1:
+// the main thread alone). Call it between searches. Answers the count that now searches: fewer
+// than asked when the system refuses a thread.
+int set_search_threads(int count);
+// Threads that search, the main one included.
+int search_threads();
+// Back when every helper has unwound from the last search; the stop flag is then as the main
+// search left it (1 until then). think, the protocol loops before each command, the table's
+// resizing and clearing, and set_search_threads call it; it costs nothing when no helper runs.
+void park_helpers();
+
 // The hooks the front ends set (nullptr: none). The thinking line's sink: the search's report
 // and the root score of a new main line (search/think.h print_thinking_line).
 extern void (*thinking_line_writer)(const SearchReport& report, int score);
