@@ -4,7 +4,8 @@
 //
 //   bbgen [-j THREADS] [-o DIR] [--men 3|4|5] [ENDGAME ...]
 //   bbgen --fifty [...]           also the fifty-move files of the endgames with shorter mates
-//   bbgen --counts [-o DIR]       counts of wins, draws and losses from the files' headers
+//   bbgen --counts [-o DIR]       counts of wins, draws and losses from the files' headers, and of
+//                                 the wins the fifty-move rule draws and the losses it saves
 //   bbgen --estimate [...]        the time and disk space it would take, nothing made
 //   bbgen --packed [...]          writes the files it makes packed (FORMAT.md), readable as the plain
 //                                 ones by the library and by bbgen itself
@@ -158,6 +159,23 @@ int print_counts(const Options& o) {
                         static_cast<unsigned long long>(h.counts[side][0]),
                         static_cast<unsigned long long>(h.counts[side][1]),
                         static_cast<unsigned long long>(h.counts[side][2]), h.longest_mate);
+    }
+    // The fifty-move files count a win the rule draws and a loss it saves as a draw, and win or
+    // lose only what the distance to mate does: the differences are those positions.
+    bool titled = false;
+    for (const Endgame& eg : all_endgames()) {
+        Header mate, fifty;
+        if (eg.men() > o.men || !made(eg, o.dir, &mate) || !made(eg, o.dir, &fifty, ENCODING_FIFTY)) continue;
+        if (!titled)
+            std::printf("\n%-8s %-5s %12s %12s %12s %12s %8s\n", "fifty", "move", "wins", "rule-drawn", "losses",
+                        "rule-saved", "plies");
+        titled = true;
+        for (int side = 0; side < 2; ++side)
+            std::printf("%-8s %-5s %12llu %12llu %12llu %12llu %8u\n", eg.name.c_str(), side == WHITE ? "white" : "black",
+                        static_cast<unsigned long long>(fifty.counts[side][0]),
+                        static_cast<unsigned long long>(mate.counts[side][0] - fifty.counts[side][0]),
+                        static_cast<unsigned long long>(fifty.counts[side][2]),
+                        static_cast<unsigned long long>(mate.counts[side][2] - fifty.counts[side][2]), fifty.longest_mate);
     }
     return 0;
 }

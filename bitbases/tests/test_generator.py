@@ -114,6 +114,13 @@ class Generator(unittest.TestCase):
             self.assertEqual(len(fifty), len(mate), name)
             self.assertEqual(fifty[56:104], mate[56:104], name + ": counts differ")
             self.assertEqual(fifty[36:40], b"\x02\0\0\0", name + ": value encoding")
+        # The counts under the rule, row by row beside the distance to mate's: none drawn, none saved.
+        mate_part, fifty_part = run("--counts", "-o", self.dir, "--men", "3").stdout.split("\n\nfifty ")
+        mate_rows = [line.split() for line in mate_part.splitlines()[1:]]
+        fifty_rows = [line.split() for line in fifty_part.splitlines()[1:]]
+        self.assertEqual(len(fifty_rows), 2 * len(THREE))
+        for m, f in zip(mate_rows, fifty_rows):
+            self.assertEqual([f[0], f[1], f[2], f[3], f[4], f[5]], [m[0], m[1], m[2], "0", m[4], "0"])
         with open(self.path("kpk.bvz"), "rb") as f:
             kpk = f.read()
         with open(self.path("kpk.bvz"), "r+b") as f:
