@@ -22,18 +22,16 @@ extern PER_THREAD int sel_depth;
 
 
 // Counts a node: ++nodes, and whether it is time to poll: the count is a multiple of
-// poll_interval, or the clock says so. No division and no clock reading per node.
+// poll_interval, or the clock says so. No division and no clock reading per node: one unsigned
+// compare while the count lies before the next multiple of the step, within the step.
 inline bool count_node_and_poll_due() {
-    // The next multiple of the step last seen; a count outside (due - step, due) or a new step
-    // (a new search, a reset count) takes the division once.
-    static PER_THREAD long long due = 0;
-    static PER_THREAD int interval = 0;
     const long long n = ++nodes;
-    if (interval == poll_step && n < due && n > due - interval) [[likely]]
+    if (static_cast<unsigned long long>(poll_before - n) < static_cast<unsigned long long>(poll_span)) [[likely]]
         return false;
-    interval = poll_step;
-    const long long rest = interval > 0 ? n % interval : 1;
-    due = n - rest + interval;
+    const int step = poll_step;
+    const long long rest = step > 0 ? n % step : 1;
+    poll_before = n - rest + step - 1;
+    poll_span = step > 0 ? step - 1 : 0;
     return rest == 0 && clock_poll_due(n);
 }
 

@@ -11,6 +11,8 @@ int start_time;
 PER_THREAD long long nodes;
 int poll_interval = POLL_NODES;
 PER_THREAD int poll_step = POLL_NODES;
+PER_THREAD long long poll_before;
+PER_THREAD long long poll_span;
 int clock_poll_ms = CLOCK_POLL_MS;
 std::atomic<int> stop_flag;
 int time_checks_enabled;
@@ -23,27 +25,35 @@ namespace {
 PER_THREAD int last_poll_time;      // clock reading at the last poll
 PER_THREAD int last_clock_reading;  // and at the last step
 
+// A new step: the node count takes its next multiple from it at the next node.
+void set_poll_step(int step) {
+    if (step == poll_step) return;
+    poll_step = step;
+    poll_before = 0;
+}
+
 // The step doubled or halved by the time since the last reading, within 1 .. poll_interval / 2
 // and always a divisor of poll_interval.
+
 void adapt_poll_step(int since_reading) {
     if (since_reading < CLOCK_READ_MS) {
         const int longer = poll_step * 2;
-        if (longer < poll_interval && poll_interval % longer == 0) poll_step = longer;
+        if (longer < poll_interval && poll_interval % longer == 0) set_poll_step(longer);
     } else if (since_reading > 2 * CLOCK_READ_MS && poll_step > 1) {
-        poll_step /= 2;
+        set_poll_step(poll_step / 2);
     }
 }
 
 }  // namespace
 
 void start_poll_clock() {
-    poll_step = 1;
+    set_poll_step(1);
     last_poll_time = last_clock_reading = start_time;
 }
 
 bool clock_poll_due(long long n) {
     // An interval set by hand since the search began: start again from single steps.
-    if (poll_step < 1 || poll_step >= poll_interval || poll_interval % poll_step != 0) poll_step = 1;
+    if (poll_step < 1 || poll_step >= poll_interval || poll_interval % poll_step != 0) set_poll_step(1);
     const int now = read_clock();
     adapt_poll_step(clock_elapsed(last_clock_reading));
     last_clock_reading = now;

@@ -38,6 +38,12 @@ extern int poll_interval;
 constexpr int CLOCK_POLL_MS = 100;
 constexpr int CLOCK_READ_MS = 1;
 extern PER_THREAD int poll_step;
+// The count before the next multiple of the step the node count last took it from, and that
+// step less one: a count in (poll_before - poll_span, poll_before] is no poll. Any other count,
+// such as a reset one, takes the division once, and every change of poll_step sets poll_before
+// to 0 so that the next node does.
+extern PER_THREAD long long poll_before;
+extern PER_THREAD long long poll_span;
 // The period of the clock polls: CLOCK_POLL_MS; a test that counts the nodes up to a poll sets
 // it out of reach, since a slow build (the sanitizers) may need more than that for a poll
 // interval.
