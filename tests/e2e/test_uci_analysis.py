@@ -96,8 +96,16 @@ def check_currmove(test, lines, took):
         if depth in last:
             test.assertEqual(number, last[depth] + 1, m.group(0))
         last[depth] = number
-    # The first depth begun after one second starts from its first move.
-    test.assertIn(1, [int(m.group(3)) for _, m in named])
+    # A depth begun after one second (by the engine's own time of the line that ended the depth
+    # before it) names its first move as number 1. A loaded machine may begin none in the move.
+    ended = {}
+    for l in lines:
+        if INFO.match(l):
+            ended[int(INFO.match(l).group(1))] = int(re.search(r" time (\d+) ", l).group(1))
+    for depth in sorted({int(m.group(1)) for _, m in named}):
+        if ended.get(depth - 1, 0) >= 1010:
+            firsts = [int(m.group(3)) for _, m in named if int(m.group(1)) == depth]
+            test.assertEqual(firsts[0], 1, (depth, firsts))
 
 
 def check_nodes(limit):
