@@ -8,7 +8,7 @@ constexpr int SETTING_TEXT_SIZE = 256;
 // The range of the level's Elo (search/level.h): stockfish 15.1's UCI_Elo figures at 10+0.1. The
 // top is the engine's full strength: no limit at all.
 constexpr int LEVEL_ELO_MIN = 1350;
-constexpr int LEVEL_ELO_TOP = 2100;
+constexpr int LEVEL_ELO_TOP = 2080;
 
 struct EngineSettings {
     char ownbook[SETTING_TEXT_SIZE];

@@ -22,7 +22,10 @@ int bitbases_withheld;
 namespace {
 
 // The plan at a few Elo figures; between them the numbers run straight (the node budget
-// geometrically), and the top itself is no limit.
+// geometrically), and the top itself is no limit. Measured against stockfish 15.1's UCI_Elo at
+// 10+0.1 (tools/levels/calibrate.py, README "Levels"). Near the top a second line costs far
+// more strength than its chance is worth: 2000 searches one line on a quarter of the full
+// engine's budget.
 struct Anchor {
     int elo;
     LevelPlan plan;
