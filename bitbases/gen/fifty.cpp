@@ -76,7 +76,7 @@ class FiftyGeneration {
     // The slice being solved: where its values start, its size, its counters and zeroing moves.
     int current_ = 0;
     std::uint64_t base_ = 0, size_ = 0;
-    std::vector<std::uint8_t> counter_, zero_;
+    ZeroBytes counter_, zero_;
     std::atomic<int> overflow_{0};
     Outcome counted_;
 };
@@ -129,10 +129,9 @@ void FiftyGeneration::set_up(int side, std::uint64_t place) {
     int best = -2;
     for (int c = 0; c < conversions; ++c) best = std::max(best, converted(m, moves[c], side));
     if (eg_.pawns) {
-        n = legal_moves(m, side, moves);
+        n = pawn_pushes(m, side, moves);
         for (int c = 0; c < n; ++c) {
             const Move& mv = moves[c];
-            if (m.type[mv.man] != PAWN || mv.captured != NO_MAN || mv.promotion != NO_MAN) continue;
             --quiet;
             best = std::max(best, pawn_move(m, mv, side));
         }
@@ -185,8 +184,8 @@ void FiftyGeneration::solve(int s) {
     current_ = s;
     base_ = slices_.slice(s).base;
     size_ = slices_.slice(s).size;
-    counter_.assign(2 * size_, 0);
-    zero_.assign(2 * size_, ZERO_NONE);
+    counter_.allocate(2 * size_);
+    zero_.allocate(2 * size_);  // ZERO_NONE
     progress_.ply = 0;
     progress_.done = 0;
     progress_.slice = 2 * size_;
@@ -227,8 +226,8 @@ bool FiftyGeneration::run(const std::string& dir, std::string& error) {
         }
         if (s == last_promoting) conversions_.release_promotions();
     }
-    counter_ = {};
-    zero_ = {};
+    counter_.release();
+    zero_.release();
     conversions_ = Conversions();
     // Under the rule a side can only win what it wins without it; what the rule saves is kept.
     Table own;  // this endgame's distance to mate

@@ -109,7 +109,7 @@ class Generation {
     // capture, promotion or pawn move of each position.
     int current_ = 0;
     std::uint64_t base_ = 0, size_ = 0;
-    std::vector<std::uint8_t> counter_, conv_;
+    ZeroBytes counter_, conv_;
     std::atomic<int> overflow_{0};
     std::atomic<int> longest_conversion_win_{0};  // plies, in the slice
     std::atomic<int> longest_conversion_{0};      // plies of any win or loss of a move out of the slice
@@ -168,10 +168,9 @@ void Generation::set_up(std::uint64_t k, std::vector<std::uint64_t>& later) {
     int best = SCORE_NONE;
     for (int c = 0; c < converted; ++c) best = std::max(best, converted_score(m, moves[c], side));
     if (eg_.pawns) {
-        n = legal_moves(m, side, moves);
+        n = pawn_pushes(m, side, moves);
         for (int c = 0; c < n; ++c) {
             const Move& mv = moves[c];
-            if (m.type[mv.man] != PAWN || mv.captured != NO_MAN || mv.promotion != NO_MAN) continue;
             --inside;
             best = std::max(best, pawn_move_score(m, mv, side));
         }
@@ -250,8 +249,8 @@ bool Generation::solve(int s, std::string& error) {
     base_ = slices_.slice(s).base;
     size_ = slices_.slice(s).size;
     const std::uint64_t total = 2 * size_;
-    counter_.assign(total, 0);
-    conv_.assign(total, CONV_NONE);
+    counter_.allocate(total);
+    conv_.allocate(total);  // CONV_NONE
     longest_conversion_win_ = 0;
     longest_conversion_ = 0;
     progress_.ply = 0;
@@ -337,8 +336,8 @@ bool Generation::run(std::string& error) {
         if (!solve(s, error)) return false;
         if (s == last_promoting) conversions_.release_promotions();
     }
-    counter_ = {};
-    conv_ = {};
+    counter_.release();
+    conv_.release();
     conversions_ = Conversions();
     if (!slices_.in_file_order()) {
         out_ = in_file_order(slices_, value_, n_, threads_, DRAW);

@@ -214,6 +214,24 @@ int legal_moves(const Men& m, int side, Move* out) {
     return count;
 }
 
+int pawn_pushes(const Men& m, int side, Move* out) {
+    int count = 0;
+    const int dir = side == WHITE ? 8 : -8;
+    for (int i = 2; i < m.n; ++i) {
+        if (m.colour[i] != side || m.type[i] != PAWN) continue;
+        const int sq = m.square[i], one = sq + dir;
+        if (rank_of(one) == (side == WHITE ? 7 : 0) || (m.occupied >> one & 1)) continue;
+        add_if_legal(m, side, Move{i, one}, out, count);
+        const int two = one + dir;
+        if (rank_of(sq) == (side == WHITE ? 1 : 6) && !(m.occupied >> two & 1)) {
+            Move dbl{i, two};
+            dbl.double_step = true;
+            add_if_legal(m, side, dbl, out, count);
+        }
+    }
+    return count;
+}
+
 int tally_moves(const Men& m, int side, bool weigh_mirrors, int& inside, Move* out, int& converted) {
     const Geometry& g = geometry();
     inside = 0;

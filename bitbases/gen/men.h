@@ -57,6 +57,8 @@ struct Move {
 
 // Legal moves of `side` (no en passant: stored positions have no en-passant right).
 int legal_moves(const Men& m, int side, Move* out);
+// Legal pawn moves of `side` that capture and promote nothing (single and double steps).
+int pawn_pushes(const Men& m, int side, Move* out);
 // Legal moves of `side` counted for the set-up: `inside` gets the moves that stay in the file (a
 // move into a position that is its own mirror image counts twice when `weigh_mirrors`), the
 // captures and promotions are listed in `out`; returns the number of legal moves.

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <new>
 #include <cstdint>
@@ -32,6 +34,11 @@ class Slices {
             }
         }
         others_ = rest * (eg.pawns ? KING_PAIRS_PAWNS : KING_PAIRS_PAWNLESS);
+        if (pawns_ == 1) {
+            after_bits_ = 6 * (eg.pieces - 1 - pawn_slot_[0]);
+            after_mask_ = (1ull << after_bits_) - 1;
+            others_bits_ = __builtin_ctzll(others_);
+        }
         member_of_.assign(configs_, 0);
         slice_of_.assign(configs_, 0);
         // Every pawn placement with its mirror image, most advanced first.
@@ -92,6 +99,14 @@ class Slices {
             local = index;
             return;
         }
+        if (pawns_ == 1) {  // the common case, in shifts: the digits after the pawn's are of 64
+            const std::uint64_t high = index >> after_bits_;
+            const auto config = static_cast<std::uint32_t>(high % PAWN_SQUARES);
+            slice = static_cast<int>(slice_of_[config]);
+            local = static_cast<std::uint64_t>(member_of_[config]) << others_bits_ |
+                    ((high / PAWN_SQUARES) << after_bits_ | (index & after_mask_));
+            return;
+        }
         std::uint64_t rest = index, other = 0, scale = 1;
         std::uint32_t config = 0, config_scale = 1;
         for (int i = eg_.pieces - 1; i >= 0; --i) {
@@ -120,6 +135,11 @@ class Slices {
     std::uint64_t index(int s, std::uint64_t local) const {
         if (pawns_ == 0) return local;
         const Slice& slice = slices_[s];
+        if (pawns_ == 1) {  // others_ is a power of two
+            const std::uint64_t config = slice.configs[local >> others_bits_];
+            const std::uint64_t other = local & (others_ - 1);
+            return ((other >> after_bits_) * PAWN_SQUARES + config) << after_bits_ | (other & after_mask_);
+        }
         std::uint32_t config = slice.configs[local / others_];
         std::uint64_t other = local % others_;
         // Digits of the other men, last slot first, then the king pair on top.
@@ -164,26 +184,35 @@ class Slices {
     int pawn_slot_[MAX_PIECES] = {};
     std::uint32_t configs_ = 1;
     std::uint64_t others_ = 0;  // positions per pawn placement and side
+    int after_bits_ = 0;        // one pawn: the bits of the digits after its digit
+    std::uint64_t after_mask_ = 0;
+    int others_bits_ = 0;
     std::vector<std::uint32_t> member_of_, slice_of_;
     std::vector<Slice> slices_;
 };
 
 // Bytes of a size known at the start, all zero: taken from the system as they are first written,
-// so that the slices not reached yet take no memory.
+// so that the slices not reached yet take no memory, and in large pages where the system has
+// them (the look-ups jump about; small pages spend much of their time on the page tables).
 class ZeroBytes {
   public:
     ZeroBytes() = default;
-    ~ZeroBytes() { std::free(data_); }
+    ~ZeroBytes() { release(); }
     ZeroBytes(const ZeroBytes&) = delete;
     ZeroBytes& operator=(const ZeroBytes&) = delete;
     void allocate(std::uint64_t size) {
-        std::free(data_);
-        data_ = static_cast<std::uint8_t*>(std::calloc(size, 1));
-        if (data_ == nullptr) throw std::bad_alloc();
+        release();
+        if (size == 0) return;
+        void* at = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at == MAP_FAILED) throw std::bad_alloc();
+        madvise(at, size, MADV_HUGEPAGE);
+        data_ = static_cast<std::uint8_t*>(at);
+        size_ = size;
     }
     void release() {
-        std::free(data_);
+        if (data_ != nullptr) munmap(data_, size_);
         data_ = nullptr;
+        size_ = 0;
     }
     std::uint8_t* data() { return data_; }
     const std::uint8_t* data() const { return data_; }
@@ -192,6 +221,7 @@ class ZeroBytes {
 
   private:
     std::uint8_t* data_ = nullptr;
+    std::uint64_t size_ = 0;
 };
 
 // The values of an endgame held slice by slice, in file order (White to move, then Black), with

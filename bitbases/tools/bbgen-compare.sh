@@ -18,13 +18,16 @@ if [ "${1:-}" = "-j" ]; then
 fi
 mkdir -p "$work"
 
-# measure LABEL BBGEN DIR ARGS...: one bbgen run, its wall time and peak memory.
+# measure LABEL BBGEN DIR ARGS...: one bbgen run, its wall time and peak memory, and the seconds
+# of each file it made (bbgen prints them on a terminal: `script` gives it one).
 measure() {
     local label=$1 bin=$2 dir=$3
     shift 3
-    /usr/bin/time -f "%e %M" -o "$work/time.txt" "$bin" -j "$threads" -o "$dir" "$@" > /dev/null
+    script -qec "/usr/bin/time -f '%e %M' -o '$work/time.txt' '$bin' -j $threads -o '$dir' $*" "$work/tty.txt" > /dev/null
     read -r secs kb < "$work/time.txt"
     printf '%-28s %9.1f s %9.0f MB\n' "$label" "$secs" "$((kb / 1024))"
+    tr '\r' '\n' < "$work/tty.txt" | grep -a -E '^k[a-z]+ +(mate|fifty) +[0-9.]+ s' |
+        awk '{n[$2]++; t[$2] += $3} END {for (k in n) printf "    %-5s %3d files %9.1f s\n", k, n[k], t[k]}'
 }
 
 same() {
@@ -57,15 +60,7 @@ for eg in "$@"; do
         mkdir -p "$dir"
         for f in "$work"/from/*; do ln -f "$f" "$dir/"; done
         rm -f "$dir/$eg.bvk" "$dir/$eg.bvz"
-        # bbgen makes both files in one go; the fifty-move file is then made again on its own to
-        # time it (the distance-to-mate file's time is the difference).
         measure "$side $eg, mate + fifty" "$bin" "$dir" "$eg"
-        if [ -f "$dir/$eg.bvz" ]; then
-            mv "$dir/$eg.bvz" "$dir/$eg.bvz.kept"
-            measure "$side $eg, fifty alone" "$bin" "$dir" "$eg"
-            cmp -s "$dir/$eg.bvz" "$dir/$eg.bvz.kept" || echo "$side $eg: fifty-move file differs between runs"
-            rm -f "$dir/$eg.bvz.kept"
-        fi
     done
     for ext in bvk bvz; do
         [ -f "$work/old-$eg/$eg.$ext" ] || continue
