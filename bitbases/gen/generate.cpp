@@ -111,7 +111,6 @@ class Generation {
     std::uint64_t base_ = 0, size_ = 0;
     ZeroBytes counter_, conv_;
     std::atomic<int> overflow_{0};
-    std::atomic<int> longest_conversion_win_{0};  // plies, in the slice
     std::atomic<int> longest_conversion_{0};      // plies of any win or loss of a move out of the slice
     std::mutex later_lock_;
     std::vector<std::vector<std::uint64_t>> later_ = std::vector<std::vector<std::uint64_t>>(MAX_PLY + 1);
@@ -185,7 +184,8 @@ void Generation::set_up(std::uint64_t k, std::vector<std::uint64_t>& later) {
     conv_[k] = conv;
     if (conv != CONV_NONE && conv != CONV_DRAW) {
         raise(longest_conversion_, plies_to_mate(conv));
-        if (is_win(conv)) raise(longest_conversion_win_, plies_to_mate(conv));
+        // Won in that many plies unless a move inside the slice wins sooner.
+        if (is_win(conv)) later.push_back(static_cast<std::uint64_t>(plies_to_mate(conv)) << 40 | k);
     }
     std::uint64_t changes = 0;
     if (inside == 0) lost(k, 0, later, changes);
@@ -251,7 +251,6 @@ bool Generation::solve(int s, std::string& error) {
     const std::uint64_t total = 2 * size_;
     counter_.allocate(total);
     conv_.allocate(total);  // CONV_NONE
-    longest_conversion_win_ = 0;
     longest_conversion_ = 0;
     progress_.ply = 0;
     progress_.done = 0;
@@ -281,22 +280,8 @@ bool Generation::solve(int s, std::string& error) {
             changed.fetch_add(changes, std::memory_order_relaxed);
             keep_for_later(later);
         });
-        // Captures, promotions and pawn moves that win in exactly this many plies.
-        if (ply % 2 && ply <= longest_conversion_win_) {
-            std::uint8_t win = code_of_ply(ply);
-            std::atomic<std::uint64_t> ignored{0};
-            parallel_for(threads_, total, ignored, [&](std::uint64_t begin, std::uint64_t end) {
-                std::uint64_t hits = 0;
-                const std::uint8_t* c = conv_.data();
-                for (std::uint64_t k = begin; k < end; ++k) {
-                    bool hit = (c[k] == win) & (values[k] == DRAW);
-                    values[k] = hit ? win : values[k];
-                    hits += hit;
-                }
-                changed.fetch_add(hits, std::memory_order_relaxed);
-            });
-        }
-        // Losses held up by a slower capture, promotion or pawn move.
+        // Captures, promotions and pawn moves that win in exactly this many plies (odd), losses
+        // held up by a slower one (even).
         for (std::uint64_t k : later_[ply])
             if (values[k] == DRAW) {
                 values[k] = code_of_ply(ply);
