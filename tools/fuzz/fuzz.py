@@ -635,6 +635,30 @@ def uci_score(lines):
     return score
 
 
+def start_engine(engine, cwd, env, sent):
+    """The engine started in cwd, its output lines read into a queue (None at its end) and its
+    errors into a list: (proc, out, err, send), send writing a line and noting it in sent."""
+    proc = subprocess.Popen([engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            cwd=cwd, env=env)
+    out = queue.Queue()
+    err = []
+
+    def read_out():
+        for raw in proc.stdout:
+            out.put(raw.decode("latin-1").rstrip("\r\n"))
+        out.put(None)
+
+    threading.Thread(target=read_out, daemon=True).start()
+    threading.Thread(target=lambda: err.append(proc.stderr.read().decode("latin-1")), daemon=True).start()
+
+    def send(text):
+        sent.append(text)
+        proc.stdin.write((text + "\n").encode("latin-1"))
+        proc.stdin.flush()
+
+    return proc, out, err, send
+
+
 def run_bitbase_session(engine, sources, seed, limit):
     """Scores KQKR positions with the file as made, changes it in place, scores them again."""
     r = random.Random(seed)
@@ -661,23 +685,7 @@ def run_bitbase_session(engine, sources, seed, limit):
         with open(os.path.join(tmp, "brenvik.ini"), "w") as f:
             f.write("path %s/\nload_type %d\ncache_size %d\n" % (folder, r.choice([0, 0, 0, 1, 3]),
                                                                     r.choice([1, 4, 32])))
-        proc = subprocess.Popen([engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                cwd=tmp, env=env)
-        out = queue.Queue()
-        err = []
-
-        def read_out():
-            for raw in proc.stdout:
-                out.put(raw.decode("latin-1").rstrip("\r\n"))
-            out.put(None)
-
-        threading.Thread(target=read_out, daemon=True).start()
-        threading.Thread(target=lambda: err.append(proc.stderr.read().decode("latin-1")), daemon=True).start()
-
-        def send(text):
-            sent.append(text)
-            proc.stdin.write((text + "\n").encode("latin-1"))
-            proc.stdin.flush()
+        proc, out, err, send = start_engine(engine, tmp, env, sent)
 
         def until(last, seconds):
             got, end = [], time.monotonic() + seconds
@@ -968,23 +976,7 @@ def halfmove_session(engine, seed, limit):
         return " ".join(fen.split()[:3])  # placement, side, castling: ep left out, so never too strict
 
     with tempfile.TemporaryDirectory() as tmp:
-        proc = subprocess.Popen([engine], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                cwd=tmp, env=env)
-        out = queue.Queue()
-        err = []
-
-        def read_out():
-            for raw in proc.stdout:
-                out.put(raw.decode("latin-1").rstrip("\r\n"))
-            out.put(None)
-
-        threading.Thread(target=read_out, daemon=True).start()
-        threading.Thread(target=lambda: err.append(proc.stderr.read().decode("latin-1")), daemon=True).start()
-
-        def send(text):
-            sent.append(text)
-            proc.stdin.write((text + "\n").encode("latin-1"))
-            proc.stdin.flush()
+        proc, out, err, send = start_engine(engine, tmp, env, sent)
 
         def until(last, seconds=20):
             """The lines up to the one starting with `last`, or None on time-out or end of output."""
