@@ -92,21 +92,8 @@ int FiftyGeneration::pawn_move(const Men& m, const Move& mv, int side) const {
     c.square[mv.man] = mv.to;
     c.rebuild();
     int reply = outcome(value_[slices_.at(side ^ 1, index_of(eg_, placement_of_men(c)))], ENCODING_FIFTY);
-    if (mv.double_step) {
-        int passed = (m.square[mv.man] + mv.to) / 2;
-        for (int j = 2; j < c.n; ++j) {
-            if (c.type[j] != PAWN || c.colour[j] == side || rank_of(c.square[j]) != rank_of(mv.to) ||
-                std::abs(file_of(c.square[j]) - file_of(mv.to)) != 1)
-                continue;
-            Men e = c;
-            e.square[j] = passed;
-            e.rebuild();
-            e.occupied &= ~(1ull << e.square[mv.man]);
-            if (attacked(e, e.square[side ^ 1], side, mv.man)) continue;
-            Move ep{j, passed, mv.man};
-            reply = std::max(reply, converted(c, ep, side ^ 1));
-        }
-    }
+    if (mv.double_step)
+        en_passant_replies(m, c, mv, side, [&](const Move& ep) { reply = std::max(reply, converted(c, ep, side ^ 1)); });
     return -reply;
 }
 

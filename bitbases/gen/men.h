@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 
 #include "bitbases/endgame.h"
 
@@ -67,6 +68,24 @@ int tally_moves(const Men& m, int side, bool weigh_mirrors, int& inside, Move* o
 // The position after a move (captured man removed from the list, promotion applied); `slot_of`
 // gets, for each man of the new position, its index in the old one.
 Men after(const Men& m, const Move& mv, int slot_of[MAX_MEN]);
+
+// The en-passant captures the opponent of `side` has after its double step `mv` from `m` (`c`
+// the men after it): calls reply(capture) for each legal one.
+template <class F>
+void en_passant_replies(const Men& m, const Men& c, const Move& mv, int side, F&& reply) {
+    const int passed = (m.square[mv.man] + mv.to) / 2;
+    for (int j = 2; j < c.n; ++j) {
+        if (c.type[j] != PAWN || c.colour[j] == side || rank_of(c.square[j]) != rank_of(mv.to) ||
+            std::abs(file_of(c.square[j]) - file_of(mv.to)) != 1)
+            continue;
+        Men e = c;
+        e.square[j] = passed;
+        e.rebuild();
+        e.occupied &= ~(1ull << e.square[mv.man]);
+        if (attacked(e, e.square[side ^ 1], side, mv.man)) continue;
+        reply(Move{j, passed, mv.man});
+    }
+}
 
 // Men of `mover` that could have made their last move from `from` to their square without
 // capturing or promoting: calls back(man, from) for each backward step.
