@@ -113,7 +113,8 @@ class Generation {
     std::atomic<int> overflow_{0};
     std::atomic<int> longest_conversion_{0};      // plies of any win or loss of a move out of the slice
     std::mutex later_lock_;
-    std::vector<std::vector<std::uint64_t>> later_ = std::vector<std::vector<std::uint64_t>>(MAX_PLY + 1);
+    std::atomic<int> longest_conversion_win_{0};  // plies, in a file without pawns
+    std::vector<std::vector<std::uint32_t>> later_ = std::vector<std::vector<std::uint32_t>>(MAX_PLY + 1);
     Outcome counted_;
 };
 
@@ -172,7 +173,8 @@ void Generation::set_up(std::uint64_t k, std::vector<std::uint64_t>& later) {
     if (conv != CONV_NONE && conv != CONV_DRAW) {
         raise(longest_conversion_, plies_to_mate(conv));
         // Won in that many plies unless a move inside the slice wins sooner.
-        if (is_win(conv)) later.push_back(static_cast<std::uint64_t>(plies_to_mate(conv)) << 40 | k);
+        if (is_win(conv) && eg_.pawns) later.push_back(static_cast<std::uint64_t>(plies_to_mate(conv)) << 40 | k);
+        else if (is_win(conv)) raise(longest_conversion_win_, plies_to_mate(conv));
     }
     std::uint64_t changes = 0;
     if (inside == 0) lost(k, 0, later, changes);
@@ -181,7 +183,7 @@ void Generation::set_up(std::uint64_t k, std::vector<std::uint64_t>& later) {
 void Generation::keep_for_later(std::vector<std::uint64_t>& later) {
     if (later.empty()) return;
     std::lock_guard<std::mutex> hold(later_lock_);
-    for (std::uint64_t e : later) later_[e >> 40].push_back(e & ((1ull << 40) - 1));
+    for (std::uint64_t e : later) later_[e >> 40].push_back(static_cast<std::uint32_t>(e & ((1ull << 40) - 1)));
     later.clear();
 }
 
@@ -239,6 +241,7 @@ bool Generation::solve(int s, std::string& error) {
     counter_.allocate(total);
     conv_.allocate(total);  // CONV_NONE
     longest_conversion_ = 0;
+    longest_conversion_win_ = 0;
     progress_.ply = 0;
     progress_.done = 0;
     progress_.slice = total;
@@ -267,9 +270,26 @@ bool Generation::solve(int s, std::string& error) {
             changed.fetch_add(changes, std::memory_order_relaxed);
             keep_for_later(later);
         });
-        // Captures, promotions and pawn moves that win in exactly this many plies (odd), losses
-        // held up by a slower one (even).
-        for (std::uint64_t k : later_[ply])
+        // Captures and promotions that win in exactly this many plies, in a file without pawns
+        // (one slice: a list of them would take more memory than this pass over the bytes).
+        if (ply % 2 && ply <= longest_conversion_win_) {
+            std::uint8_t win = code_of_ply(ply);
+            std::atomic<std::uint64_t> ignored{0};
+            parallel_for(threads_, total, ignored, [&](std::uint64_t begin, std::uint64_t end) {
+                std::uint64_t hits = 0;
+                const std::uint8_t* c = conv_.data();
+                for (std::uint64_t k = begin; k < end; ++k) {
+                    bool hit = (c[k] == win) & (values[k] == DRAW);
+                    values[k] = hit ? win : values[k];
+                    hits += hit;
+                }
+                changed.fetch_add(hits, std::memory_order_relaxed);
+            });
+        }
+        // In a file with pawns, the captures, promotions and pawn moves that win in exactly this
+        // many plies (odd: listed at set-up, as every slice would need a pass each odd round up to
+        // its longest pawn-move win); losses held up by a slower one (even).
+        for (std::uint32_t k : later_[ply])
             if (values[k] == DRAW) {
                 values[k] = code_of_ply(ply);
                 ++changed;
