@@ -13,7 +13,6 @@
 #include "eval/tables.h"
 #include "eval/trace.h"
 
-PER_THREAD int total_material;
 PER_THREAD int lazy_eval_allowed;
 PER_THREAD int root_pawn_material[2];
 PER_THREAD int root_piece_material[2];
@@ -36,9 +35,10 @@ public:
     explicit Evaluation(EvalTrace* trace) : trace_(trace) {}
 
     int run(int alpha, int beta) {
-        total_material = material_of(WHITE) + material_of(BLACK);
-        if (total_material > MG_LIMIT) return middlegame(alpha, beta);
-        if (total_material >= EG_LIMIT) return blend(alpha, beta);
+        material_ = material_of(WHITE) + material_of(BLACK);
+        if constexpr (TRACED) trace_->material = material_;
+        if (material_ > MG_LIMIT) return middlegame(alpha, beta);
+        if (material_ >= EG_LIMIT) return blend(alpha, beta);
         return endgame();
     }
 
@@ -47,6 +47,7 @@ private:
     // and the blend result; [ACC_MG] and [ACC_EG] are the two halves of a blended evaluation.
     int score_[3][2] = {};
     EvalTrace* trace_;
+    int material_ = 0;  // both colours' pawns and pieces: the phase
 
     void credit(int acc, int c, int group, int v) {
         score_[acc][c] += v;
@@ -180,7 +181,7 @@ private:
         apply(ACC_EG, GROUP_MATERIAL, material_balance_eg);
 
         // The endgame half weighs more as material leaves the board; truncation toward zero.
-        int eg_weight = MG_LIMIT - total_material, mg_weight = total_material - EG_LIMIT;
+        int eg_weight = MG_LIMIT - material_, mg_weight = material_ - EG_LIMIT;
         for (int c : {WHITE, BLACK})
             score_[ACC_FULL][c] = (score_[ACC_EG][c] * eg_weight + score_[ACC_MG][c] * mg_weight) / BLEND_RANGE;
         if constexpr (TRACED) {
@@ -248,6 +249,6 @@ int evaluate(int alpha, int beta) {
 int evaluate_traced(EvalTrace& t) {
     t = EvalTrace{};
     t.result = Evaluation<true, false>(&t).run(-MATE, MATE);
-    t.phase = total_material > MG_LIMIT ? PHASE_MIDDLEGAME : (total_material >= EG_LIMIT ? PHASE_BLEND : PHASE_ENDGAME);
+    t.phase = t.material > MG_LIMIT ? PHASE_MIDDLEGAME : (t.material >= EG_LIMIT ? PHASE_BLEND : PHASE_ENDGAME);
     return t.result;
 }

@@ -8,7 +8,7 @@ constexpr int START_PIECE_MATERIAL =
     2 * (piece_value[KNIGHT] + piece_value[BISHOP] + piece_value[ROOK]) + piece_value[QUEEN];
 constexpr int START_SIDE_MATERIAL = START_PIECE_MATERIAL + 8 * piece_value[PAWN];
 
-// Phases by total_material: the middlegame above MG_LIMIT (half the start total), the endgame
+// Phases by the material of both colours (pawns and pieces): the middlegame above MG_LIMIT (half the start total), the endgame
 // below EG_LIMIT, a blend of the two halves from EG_LIMIT to MG_LIMIT. The search's material
 // rules are written from these limits.
 constexpr int MG_LIMIT = START_SIDE_MATERIAL;
@@ -17,9 +17,6 @@ static_assert(MG_LIMIT == 4020);
 
 // alpha and beta only steer lazy evaluation.
 int evaluate(int alpha, int beta);
-
-// Sum of both colours' pawn and piece material; set by every evaluation and by the search.
-extern PER_THREAD int total_material;
 
 // 1 lets evaluate answer alpha or beta from material alone; set by think (1 at its start,
 // recomputed after each iteration). 0 until the first search.

@@ -25,7 +25,7 @@ void print_exact(const EvalTrace& t) {
 // A blend truncates each colour's weighted sum once, so the groups show both halves and the
 // full-size part; the "blend" line gives the exact weighted totals.
 void print_blend(const EvalTrace& t) {
-    int eg_weight = MG_LIMIT - total_material, mg_weight = total_material - EG_LIMIT;
+    int eg_weight = MG_LIMIT - t.material, mg_weight = t.material - EG_LIMIT;
     std::printf("weights               middlegame %d endgame %d of %d\n", mg_weight, eg_weight, BLEND_RANGE);
     for (int g = 0; g < GROUP_COUNT; ++g)
         std::printf("%-21s white mg %6d eg %6d full %6d  black mg %6d eg %6d full %6d\n", group_names[g],
@@ -39,7 +39,6 @@ void print_blend(const EvalTrace& t) {
 void print_eval_report() {
     // The report must not disturb what the search set up for its own evaluations.
     int saved_lazy = lazy_eval_allowed;
-    int saved_total = total_material;
     int saved_pawns[2] = {root_pawn_material[BLACK], root_pawn_material[WHITE]};
     int saved_pieces[2] = {root_piece_material[BLACK], root_piece_material[WHITE]};
     lazy_eval_allowed = 0;
@@ -65,7 +64,6 @@ void print_eval_report() {
     std::fflush(stdout);
 
     lazy_eval_allowed = saved_lazy;
-    total_material = saved_total;
     for (int c : {BLACK, WHITE}) {
         root_pawn_material[c] = saved_pawns[c];
         root_piece_material[c] = saved_pieces[c];

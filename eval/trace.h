@@ -27,6 +27,7 @@ constexpr int EXIT_BISHOP_ENDING = 2;  // score difference x pawns / bishop_divi
 constexpr int EXIT_ROOK_DRAW = 3;
 
 struct EvalTrace {
+    int material;  // both colours' pawns and pieces, which set the phase
     int phase;
     int exit;
     int part[3][GROUP_COUNT][2];  // [accumulator][group][colour]

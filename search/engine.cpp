@@ -45,6 +45,6 @@ Move root_table_move() {
     int bound = HASH_NONE;
     int null_ok = 1;
     Move move = NO_MOVE;
-    probe_hash(INT_MAX, 0, &bound, &move, &null_ok);
+    probe_hash(INT_MAX, 0, INT_MAX, &bound, &move, &null_ok);
     return move;
 }

@@ -112,7 +112,7 @@ int hash_permille() {
     return static_cast<int>(used * 1000 / n);
 }
 
-int probe_hash(int draft, int beta, int* bound, Move* hash_move, int* null_ok) {
+int probe_hash(int draft, int beta, int null_draft, int* bound, Move* hash_move, int* null_ok) {
     *bound = HASH_NONE;
     *hash_move = NO_MOVE;
     const HashEntry& slot = slot_of_position();
@@ -130,7 +130,7 @@ int probe_hash(int draft, int beta, int* bound, Move* hash_move, int* null_ok) {
     // which is then made and checked like any other.
     *hash_move = entry.move;
     // A stored fail-low deep enough for a null search says a null move here would fail low too.
-    if (entry.draft >= null_depth && entry.score < beta && entry.bound == HASH_ALPHA) *null_ok = 0;
+    if (entry.draft >= null_draft && entry.score < beta && entry.bound == HASH_ALPHA) *null_ok = 0;
     if (entry.draft < draft) return HASH_MISS;
     int score = entry.score;
     // Distance from the stored position back to distance from the root.

@@ -86,7 +86,8 @@ void free_hash_table();
 void clear_hash_table();
 
 // The stored score for the current position when the entry is deep enough (else HASH_MISS).
-// Always delivers the stored move; may clear *null_ok, never sets it.
-int probe_hash(int draft, int beta, int* bound, Move* hash_move, int* null_ok);
+// Always delivers the stored move; may clear *null_ok, never sets it: a fail-low stored at least
+// null_draft deep (the depth of the latest null-move search begun) says a null move fails low too.
+int probe_hash(int draft, int beta, int null_draft, int* bound, Move* hash_move, int* null_ok);
 // Writes unless the slot holds a greater draft (of whatever position).
 void store_hash(int draft, int bound, int score, Move move);

@@ -20,8 +20,8 @@ constexpr int QUIESCE_PRUNE_MARGIN = 200;
 
 }  // namespace
 
-int quiesce_margin(int alpha, int eval) {
-    return total_material > QUIESCE_PRUNE_MATERIAL ? alpha - QUIESCE_PRUNE_MARGIN - eval : 0;
+int quiesce_margin(int alpha, int eval, int material) {
+    return material > QUIESCE_PRUNE_MATERIAL ? alpha - QUIESCE_PRUNE_MARGIN - eval : 0;
 }
 
 int quiesce_skips(const Move& move, int margin) {
@@ -66,8 +66,7 @@ int quiesce_knowing_check(int alpha, int beta, int check) {
         const int eval = evaluate(alpha, beta);
         if (eval >= beta) return beta;
         if (eval > alpha) alpha = eval;
-        total_material = material_sum();
-        margin = quiesce_margin(alpha, eval);
+        margin = quiesce_margin(alpha, eval, material_sum());
         count = generate_captures(list);
         if (follow_pv) top = sort_pv(count, list);
     }

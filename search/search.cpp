@@ -147,10 +147,10 @@ int extension_before_making(const Move& move) {
 
 }  // namespace
 
-int move_extension(int gives_check, int mate_threat, int pv_node) {
+int move_extension(int gives_check, int mate_threat, int pv_node, int material) {
     const HistoryRecord* before = pos.hply >= 2 ? &pos.history[pos.hply - 2] : nullptr;
     const HistoryRecord& now = pos.history[pos.hply - 1];
-    return extension_of(now, before, pos.piece[now.move.to], pos.side, total_material, pos.piece_material,
+    return extension_of(now, before, pos.piece[now.move.to], pos.side, material, pos.piece_material,
                         gives_check, mate_threat, pv_node);
 }
 
@@ -224,7 +224,7 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
     // Table probe: the stored bound and move; a stored fail-low may also say a null move is futile.
     int bound;
     Move hash_move;
-    const int hash_score = probe_hash(depth + pos.hply, beta, &bound, &hash_move, &null_ok);
+    const int hash_score = probe_hash(depth + pos.hply, beta, null_depth, &bound, &hash_move, &null_ok);
     // Table cutoff: a stored bound that settles the window returns at once. Never at the root (it
     // needs a move), and an exact score only outside PV nodes, whose main line must be searched.
     if (ply > 0 && hash_score != HASH_MISS) {
@@ -247,7 +247,7 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
         if (pv_node && !check && is_empty_move(hash_move) && depth > IID_MIN_DEPTH) {
             search_knowing_check(alpha, beta, depth - IID_REDUCTION, 1, check);
             int unused_bound;
-            probe_hash(depth + pos.hply, beta, &unused_bound, &hash_move, &null_ok);
+            probe_hash(depth + pos.hply, beta, null_depth, &unused_bound, &hash_move, &null_ok);
         }
         // Pruning before the moves: not in check (every answer must be seen), not in PV nodes, and
         // not when beta is a mate score, which no static margin can justify.
@@ -264,8 +264,7 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
                 // the pass is searched R plies shallower. With few pieces (zugzwang) a cutoff is
                 // verified by a shallower search of this node. A pass that gets mated marks a mate
                 // threat, which extends the moves.
-                total_material = material_sum();
-                null_depth = depth - ONE_PLY * null_move_reduction(depth, total_material);
+                null_depth = depth - ONE_PLY * null_move_reduction(depth, material_sum());
                 make_null_move();
                 int score = -search(-beta, 1 - beta, null_depth, 0);
                 undo_null_move();
@@ -340,10 +339,10 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
         if (ply == 0 && root_move_observer && !helper_index) root_move_observer(move, legal);
         // Check given: worked out once, for the extension and for the child.
         const int gives_check = in_check(pos.side);
-        total_material = material_sum();
+        const int material = material_sum();
         // Extensions: checks, mate threats, recaptures, pawns to the sixth or seventh row near the
         // end, and trades into a pawn ending.
-        const int ext = move_extension(gives_check, mate_threat, pv_node);
+        const int ext = move_extension(gives_check, mate_threat, pv_node, material);
         const int new_depth = depth + ext - ONE_PLY;
         // Futility: beyond the first move only moves that ordering rates highly.
         if (ext == 0 && futile && legal > 1 && move.score <= FUTILITY_SAFE_SCORE) {
@@ -369,7 +368,7 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
                 move.score < history_max * LMR_HISTORY_PERCENT / 100) {
                 const bool deep = legal > LMR_DEEP_MIN_MOVES && depth > LMR_DEEP_MIN_DEPTH &&
                                   move.score < history_max * LMR_DEEP_HISTORY_PERCENT / 100 &&
-                                  total_material > LMR_DEEP_MIN_MATERIAL;
+                                  material > LMR_DEEP_MIN_MATERIAL;
                 const int reduced = depth - (deep ? LMR_DEEP_REDUCTION : LMR_REDUCTION);
                 score = -search_knowing_check(-alpha - 1, -alpha, reduced, 1, gives_check);
                 full_depth = score > alpha;

@@ -14,7 +14,8 @@ constexpr int ONE_PLY = 4;
 constexpr int DEEPEST_PLY = 98;
 extern PER_THREAD int search_ply_limit;
 
-// Depth handed to the most recent null-move search anywhere in the tree; read by probe_hash.
+// Depth handed to the most recent null-move search anywhere in the tree; the table's probes
+// get it (probe_hash's null_draft).
 extern PER_THREAD int null_depth;
 
 // Deepest ply a node of the current think has reached, quiescence included; reset by think.
@@ -43,8 +44,9 @@ int search(int alpha, int beta, int depth, int null_ok);
 int men_on_board();
 // A bitbase score seen from the root: mates further away score less.
 int bitbase_score_from_root(int score);
-// Extension in quarter plies of the move just made (history[hply - 1]); reads total_material.
-int move_extension(int gives_check, int mate_threat, int pv_node);
+// Extension in quarter plies of the move just made (history[hply - 1]); material: material_sum()
+// after it.
+int move_extension(int gives_check, int mate_threat, int pv_node, int material);
 // Whether the bitbases are worth asking below the root: few enough men, and the ply weighed
 // against the remaining depth, the last move and the library's load type.
 int bitbase_probe_due(int depth);

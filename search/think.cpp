@@ -49,7 +49,6 @@ namespace {
 
 // A thread's own tables for a search of its position.
 void prepare_thread_search() {
-    total_material = material_sum();
     clear_ordering_tables();
     pos.ply = 0;
     nodes = 0;
@@ -151,7 +150,7 @@ Move think() {
     stop_flag = 0;
     start_time = read_clock();
     prepare_thread_search();
-    poll_interval = total_material < POLL_ENDGAME_MATERIAL ? POLL_NODES_ENDGAME : POLL_NODES;
+    poll_interval = material_sum() < POLL_ENDGAME_MATERIAL ? POLL_NODES_ENDGAME : POLL_NODES;
     if (search_limits.mode == MODE_PONDER || search_limits.hard < FAST_POLL_HARD_MS || level)
         poll_interval = POLL_NODES_ENDGAME;
     // A node cap below the interval is met exactly: the first poll falls on it.

@@ -34,7 +34,7 @@ TEST(EvalDriver, StartPositionIsTempoForEitherSide) {
     EXPECT_EQ(eval_full(), 10);
     eval_setup("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -");
     EXPECT_EQ(eval_full(), 10);
-    EXPECT_EQ(total_material, board_material());
+    EXPECT_EQ(eval_trace().material, board_material());
 }
 
 TEST(EvalDriver, PhaseBoundaries) {
@@ -52,7 +52,7 @@ TEST(EvalDriver, PhaseBoundaries) {
     for (const Case& c : cases) {
         eval_setup(c.fen);
         EvalTrace t = eval_trace();
-        EXPECT_EQ(total_material, c.total) << c.fen;
+        EXPECT_EQ(t.material, c.total) << c.fen;
         EXPECT_EQ(t.phase, c.phase) << c.fen;
     }
     // Totals one off the limits, which whole pieces never give: 4021 and 3034.
@@ -61,8 +61,9 @@ TEST(EvalDriver, PhaseBoundaries) {
     EXPECT_EQ(eval_trace().phase, PHASE_MIDDLEGAME);
     eval_setup("4k3/4q3/3b4/8/8/8/3NR3/3QK3 w - -");
     pos.piece_material[BLACK] -= 1;
-    EXPECT_EQ(eval_trace().phase, PHASE_ENDGAME);
-    EXPECT_EQ(total_material, 3034);
+    const EvalTrace off = eval_trace();
+    EXPECT_EQ(off.phase, PHASE_ENDGAME);
+    EXPECT_EQ(off.material, 3034);
 }
 
 TEST(EvalDriver, BlendWeighsTheTwoHalvesByMaterial) {
@@ -80,7 +81,7 @@ TEST(EvalDriver, BlendWeighsTheTwoHalvesByMaterial) {
     eval_setup("r3k3/pp3ppp/2n5/8/8/2N5/PPP2PPP/R2QK3 w - -");
     t = eval_trace();
     ASSERT_EQ(t.phase, PHASE_BLEND);
-    ASSERT_EQ(total_material, 3680);
+    ASSERT_EQ(t.material, 3680);
     struct Half {
         int colour, mg, eg, blended;
     } halves[] = {
@@ -189,14 +190,6 @@ TEST(EvalDriver, SetUpEmptiesTheCache) {
     for (std::uint32_t i = 0; i < eval_cache.count; ++i) eval_cache.slots[i] = EvalCacheEntry{i + 1u, 5, 0};
     eval_setup(ROOK_UP);
     for (std::uint32_t i = 0; i < eval_cache.count; ++i) ASSERT_TRUE(slot_is_zero(&eval_cache.slots[i])) << i;
-}
-
-TEST(EvalDriver, TotalMaterialIsSetEvenByLazyAnswers) {
-    eval_setup(ROOK_UP);
-    total_material = 0;
-    lazy_eval_allowed = 1;
-    evaluate(-50, 50);
-    EXPECT_EQ(total_material, board_material());
 }
 
 TEST(EvalCache, AllocationAndIndex) {

@@ -148,7 +148,7 @@ TEST_F(SearchAlphaBeta, MateAndStalemateAreStoredAsUpperBounds) {
         EXPECT_EQ(entry.bound, HASH_ALPHA);
         int bound, null_ok = 1;
         Move move;
-        EXPECT_EQ(probe_hash(8 + pos.hply, MATE, &bound, &move, &null_ok), c.score);
+        EXPECT_EQ(probe_hash(8 + pos.hply, MATE, 0, &bound, &move, &null_ok), c.score);
     }
 }
 
@@ -245,8 +245,7 @@ TEST_F(SearchAlphaBeta, ExtensionsByMoveKindAndNodeKind) {
                 ASSERT_TRUE(make_move(c.before.from, c.before.to, c.before.type, 0)) << c.what;
             }
             ASSERT_TRUE(make_move(c.move.from, c.move.to, c.move.type, 0)) << c.what;
-            total_material = material_sum();
-            EXPECT_EQ(move_extension(c.gives_check, c.mate_threat, pv_node), pv_node ? c.pv_ext : c.other_ext)
+            EXPECT_EQ(move_extension(c.gives_check, c.mate_threat, pv_node, material_sum()), pv_node ? c.pv_ext : c.other_ext)
                 << c.what << (pv_node ? " (PV)" : "");
         }
     }

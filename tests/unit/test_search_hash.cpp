@@ -21,13 +21,13 @@ protected:
         clear_hash_table();
         pos.hash = 0x123456789abcdefULL;
         pos.ply = 0;
-        null_depth = 0;
     }
     void TearDown() override { restore_search_state(); }
 
     int probe(int draft, int beta, int* bound, Move* move, int* null_ok) {
-        return probe_hash(draft, beta, bound, move, null_ok);
+        return probe_hash(draft, beta, null_draft, bound, move, null_ok);
     }
+    int null_draft = 0;  // the latest null-move search's depth the probes are told
 };
 
 TEST_F(SearchHash, EntryIsFortyBytes) { EXPECT_EQ(sizeof(HashEntry), 40u); }
@@ -105,7 +105,7 @@ TEST_F(SearchHash, NullOkClearedOnlyByDeepEnoughFailLowBelowBeta) {
     for (const Case& c : cases) {
         clear_hash_table();
         store_hash(c.draft, c.bound, c.score, MOVE_A);
-        null_depth = c.null_depth;
+        null_draft = c.null_depth;
         int bound, null_ok = 1;
         Move move;
         probe(44, c.beta, &bound, &move, &null_ok);

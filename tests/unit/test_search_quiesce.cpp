@@ -58,8 +58,7 @@ TEST_F(SearchQuiesce, MarginDependsOnMaterialAndAlpha) {
         {2000, 900, -300, 0},
     };
     for (const Case& c : cases) {
-        total_material = c.material;
-        EXPECT_EQ(quiesce_margin(c.alpha, c.eval), c.margin) << c.material << " " << c.alpha;
+        EXPECT_EQ(quiesce_margin(c.alpha, c.eval, c.material), c.margin) << c.material << " " << c.alpha;
     }
 }
 
