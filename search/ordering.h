@@ -13,6 +13,20 @@
 #include "board/movegen.h"
 #include "board/position.h"
 
+// The search's bonuses over the generator's bands (board/ordering_bands.h): bonused moves come
+// first, the hash move, then the previous line's move, whatever their band.
+constexpr int HASH_MOVE_BONUS = 20000000;
+constexpr int PV_MOVE_BONUS = 10000000;
+static_assert(HASH_MOVE_BONUS + SCORE_BAD_CAPTURE + CAPTURE_TERM_MIN >
+              PV_MOVE_BONUS + SCORE_MATE_KILLER);
+static_assert(PV_MOVE_BONUS + SCORE_BAD_CAPTURE + CAPTURE_TERM_MIN > SCORE_MATE_KILLER);
+
+// Futility pruning spares every move scored above this: the bands above the history's.
+constexpr int FUTILITY_SAFE_SCORE = SCORE_HISTORY_MAX - 1;
+// Futility pruning and the late-move reductions, which compare a score with a share of the
+// largest history, reach only quiet moves without a killer and bad captures.
+static_assert(SCORE_PROMO_B > FUTILITY_SAFE_SCORE && FUTILITY_SAFE_SCORE < SCORE_HISTORY_MAX);
+
 // Past this maximum the whole history table is halved.
 constexpr int HISTORY_LIMIT = SCORE_HISTORY_MAX;
 
