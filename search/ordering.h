@@ -3,8 +3,8 @@
 // move raises alpha or cuts off. think clears everything here at its start.
 #pragma once
 
+#include <cassert>
 #include <climits>
-#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -73,11 +73,27 @@ void select_move(Move* list, int i, int count);
 // select_move over one list whose scores no longer change; picks exactly what select_move would.
 // Many nodes stop after their first move: the first pick reads the list itself, or nothing when
 // the caller knows the top move (a bonused one outscores every other); the later scans read a
-// copy of the scores beside the list, made at the second pick.
+// copy beside the list, made at the second pick, of keys: a move's score and its place in one
+// int, so that the highest key is the highest score at its earliest place, one scan finding both.
 struct MovePicker {
-    // Room behind the last score for the padding a four-wide scan reads.
-    int score[MAX_MOVES + 3];
+    // The scores a move may have from the second pick on: the generator's bands and at most the
+    // previous line's bonus (the hash move's outscores every other, so the first pick takes it).
+    static constexpr int LOWEST_SCORE = SCORE_BAD_CAPTURE + CAPTURE_TERM_MIN;
+    static constexpr int HIGHEST_SCORE = PV_MOVE_BONUS + SCORE_MATE_KILLER;
+    // key = (score - KEY_BIAS) * 256 + 255 - place: the score in the upper 24 bits, signed.
+    static constexpr int PLACES = 256;
+    static constexpr int KEY_BIAS = LOWEST_SCORE + (1 << 23);
+    static_assert(MAX_MOVES <= PLACES);
+    static_assert(SCORE_MATE_KILLER >= SCORE_GOOD_CAPTURE + CAPTURE_TERM_MAX && SCORE_MATE_KILLER > SCORE_PROMO_Q &&
+                  SCORE_MATE_KILLER > SCORE_HISTORY_MAX);
+    static_assert(LOWEST_SCORE <= QSCORE_BAD_CAPTURE && HIGHEST_SCORE - LOWEST_SCORE < (1 << 24));
+
+    // Room behind the last key for the padding a four-wide scan reads.
+    int key[MAX_MOVES + 3];
     bool copied = false;
+
+    static int key_of(int score, int place) { return (score - KEY_BIAS) * PLACES + (PLACES - 1 - place); }
+    static int place_of(int k) { return PLACES - 1 - (k & (PLACES - 1)); }
 
     // top: the index of a move that scores above every other one, or -1 when none is known.
     void select_first(Move* list, int count, int top) {
@@ -98,39 +114,37 @@ struct MovePicker {
     }
 
     void select(Move* list, int i, int count) {
-        // The scores of i..count-1 are those of the list's records there; behind them the
-        // padding, lower than any score, so that a four-wide scan may read past the end.
+        // The keys of i..count-1 are those of the list's records there; behind them the
+        // padding, lower than any key, so that a four-wide scan may read past the end.
         if (!copied) {
-            for (int j = i; j < count; j++) score[j] = list[j].score;
-            score[count] = score[count + 1] = score[count + 2] = INT_MIN;
+            for (int j = i; j < count; j++) {
+                assert(list[j].score >= LOWEST_SCORE && list[j].score <= HIGHEST_SCORE);
+                key[j] = key_of(list[j].score, j);
+            }
+            key[count] = key[count + 1] = key[count + 2] = INT_MIN;
             copied = true;
         }
-        int b = i;
-        int best = score[i];
+        int best = key[i];
 #if defined(__SSE2__)
         if (count - i >= WIDE_SCAN_MIN) {
-            best = highest_score(i, count);
-            b = first_with_score(i, count, best);
+            best = highest_key(i, count);
         } else
 #endif
         {
-            for (int j = i + 1; j < count; j++) {
-                const int s = score[j];
-                b = s > best ? j : b;
-                best = s > best ? s : best;
-            }
+            for (int j = i + 1; j < count; j++) best = key[j] > best ? key[j] : best;
         }
+        const int b = place_of(best);
         if (b != i) {
             const Move kept = list[i];
             list[i] = list[b];
             list[b] = kept;
-            score[b] = score[i];
-            score[i] = best;
+            // The displaced move's score at its new place; place i is not read again.
+            key[b] = (key[i] & ~(PLACES - 1)) + (PLACES - 1 - b);
         }
     }
 
 #if defined(__SSE2__)
-    // Long lists: the highest score four at a time, then the earliest place holding it.
+    // Long lists: the highest key four at a time.
     static constexpr int WIDE_SCAN_MIN = 8;
 
     static __m128i larger(__m128i a, __m128i b) {
@@ -138,9 +152,9 @@ struct MovePicker {
         return _mm_or_si128(_mm_and_si128(a_greater, a), _mm_andnot_si128(a_greater, b));
     }
     static __m128i load(const int* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
-    int highest_score(int from, int count) const {
+    int highest_key(int from, int count) const {
         // Two running maxima, so that each waits only on every second load.
-        const int* at = score + from;
+        const int* at = key + from;
         const int words = (count - from + 3) / 4;
         __m128i even = load(at);
         __m128i odd = load(at + 4);
@@ -154,22 +168,6 @@ struct MovePicker {
         best = larger(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(1, 0, 3, 2)));
         best = larger(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(2, 3, 0, 1)));
         return _mm_cvtsi128_si32(best);
-    }
-    int first_with_score(int from, int count, int value) const {
-        const __m128i wanted = _mm_set1_epi32(value);
-        const int* at = score + from;
-        const int words = (count - from + 3) / 4;
-        auto same = [&](int w) {
-            return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(load(at + 4 * w), wanted))));
-        };
-        if (words <= 16) {
-            // Every word's matches in one mask: as many rounds as the maximum's loop, no early exit.
-            std::uint64_t found = 0;
-            for (int w = 0; w < words; w++) found |= static_cast<std::uint64_t>(same(w)) << (4 * w);
-            return from + __builtin_ctzll(found);
-        }
-        for (int w = 0;; w++)
-            if (const unsigned mask = same(w)) return from + 4 * w + __builtin_ctz(mask);
     }
 #endif
 

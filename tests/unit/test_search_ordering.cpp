@@ -35,14 +35,16 @@ TEST_F(SearchOrdering, SelectTakesEarliestOfEqualHighestAndSwapsOnlyTwo) {
 
 TEST_F(SearchOrdering, PickerPicksWhatSelectWouldWithOrWithoutAKnownTop) {
     // Lists with many equal scores (where the swaps decide the order), of every length up to a
-    // full one, and with a bonused move at every place.
+    // full one, with the lowest and highest scores a later pick may see, and with a bonused move
+    // at every place.
+    const int scores[] = {MovePicker::LOWEST_SCORE, -100, 0, 200, MovePicker::HIGHEST_SCORE};
     unsigned seed = 12345;
     auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
     for (int round = 0; round < 400; round++) {
         const int count = 1 + static_cast<int>(next() % (round < 200 ? 12 : MAX_MOVES));
         Move expected[MAX_MOVES], list[MAX_MOVES];
         for (int j = 0; j < count; j++)
-            expected[j] = Move{j & 63, j >> 6, MOVE_NORMAL, static_cast<int>(next() % 5) * 100 - 100};
+            expected[j] = Move{j & 63, j >> 6, MOVE_NORMAL, scores[next() % 5]};
         const int top = round % 3 == 0 ? -1 : static_cast<int>(next() % count);
         if (top >= 0) expected[top].score += HASH_MOVE_BONUS;
         for (int j = 0; j < count; j++) list[j] = expected[j];
