@@ -48,12 +48,6 @@ int enemy_pieces_besides_queens(int e) {
     return n[ROOK] + n[BISHOP] + n[KNIGHT];
 }
 
-}  // namespace
-
-int attacked_no_king(int sq, int s) { return attacked_by<false>(sq, 1 - s, pos.occupied) ? 1 : 0; }
-
-namespace {
-
 // States of a file's rearmost own and enemy pawn for the king of `colour`, by the pawn's row;
 // the row of its colour's empty file means none.
 constexpr int own_state(int colour, int own_row) {

@@ -5,9 +5,6 @@
 #include "eval/count.h"
 #include "eval/tables.h"
 
-// 1 when a piece of colour 1 - s other than its king attacks sq.
-int attacked_no_king(int sq, int s);
-
 // Value of one file of the shelter for the king of `colour` (file 0..7).
 int shelter_file(int colour, int file);
 

@@ -80,14 +80,25 @@ TEST(EvalKing, ShelterFileStates) {
 }
 
 TEST(EvalKing, AttackedWithoutKing) {
-    eval_setup("4k3/8/8/8/8/8/5PPP/5RK1 w - -");
-    EXPECT_EQ(attacked_no_king(sq("f2"), BLACK), 1);  // the rook covers f2
-    EXPECT_EQ(attacked_no_king(sq("h1"), BLACK), 0);  // only the king covers h1
-    EXPECT_EQ(attacked_no_king(sq("g3"), BLACK), 1);  // pawns f2 and h2
-    EXPECT_EQ(attacked_no_king(sq("g2"), BLACK), 0);
-    eval_setup("4k3/8/8/8/8/8/8/4K1n1 w - -");
-    EXPECT_EQ(attacked_no_king(sq("e2"), WHITE), 1);  // black knight g1
-    EXPECT_EQ(attacked_no_king(sq("d7"), WHITE), 0);  // black king only
+    // The attack test that leaves the king out, which the attack maps are checked against below.
+    struct Case {
+        const char* fen;
+        const char* square;
+        int attacker;
+        bool attacked;
+        const char* why;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/5PPP/5RK1 w - -", "f2", WHITE, true, "the rook covers f2"},
+        {"4k3/8/8/8/8/8/5PPP/5RK1 w - -", "h1", WHITE, false, "only the king covers h1"},
+        {"4k3/8/8/8/8/8/5PPP/5RK1 w - -", "g3", WHITE, true, "pawns f2 and h2"},
+        {"4k3/8/8/8/8/8/5PPP/5RK1 w - -", "g2", WHITE, false, "only the king covers g2"},
+        {"4k3/8/8/8/8/8/8/4K1n1 w - -", "e2", BLACK, true, "black knight g1"},
+        {"4k3/8/8/8/8/8/8/4K1n1 w - -", "d7", BLACK, false, "black king only"},
+    };
+    for (const Case& c : cases) {
+        eval_setup(c.fen);
+        EXPECT_EQ(attacked_by<false>(sq(c.square), c.attacker, pos.occupied), c.attacked) << c.fen << ": " << c.why;
+    }
 }
 
 TEST(EvalKing, AttackMapsAgreeWithTheAttackTest) {
