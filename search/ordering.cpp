@@ -94,17 +94,6 @@ int generate_in_check(Move* list, Bitboard answers, bool answers_only, const Mov
     return kept;
 }
 
-void select_move(Move* list, int i, int count) {
-    int best = i;
-    for (int j = i + 1; j < count; j++)
-        if (list[j].score > list[best].score) best = j;
-    if (best != i) {
-        const Move kept = list[i];
-        list[i] = list[best];
-        list[best] = kept;
-    }
-}
-
 void update_pv(const Move& move) {
     const int ply = pos.ply;
     pv[ply][ply] = move;

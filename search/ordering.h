@@ -67,10 +67,8 @@ bool scores_all_differ(const Move* list, int count);
 // same order whatever order they are listed in. Otherwise, or when two of them score the same,
 // the full list.
 int generate_in_check(Move* list, Bitboard answers, bool answers_only, const Move& hash_move, int* top);
-// Brings the highest score of positions i..count-1 to i (earliest of equals), swapping two records.
-void select_move(Move* list, int i, int count);
-
-// select_move over one list whose scores no longer change; picks exactly what select_move would.
+// The move picker over one list whose scores no longer change: each pick brings the highest score
+// of positions i..count-1 to i (the earliest of equals), swapping two records.
 // Many nodes stop after their first move: the first pick reads the list itself, or nothing when
 // the caller knows the top move (a bonused one outscores every other); the later scans read a
 // copy beside the list, made at the second pick, of keys: a move's score and its place in one

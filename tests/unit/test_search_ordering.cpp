@@ -19,17 +19,33 @@ protected:
     void TearDown() override { restore_search_state(); }
 };
 
-TEST_F(SearchOrdering, SelectTakesEarliestOfEqualHighestAndSwapsOnlyTwo) {
+// The picker's rule in its plainest form: the highest score of i..count-1 to i, the earliest of
+// equals, by one swap.
+void select_plainly(Move* list, int i, int count) {
+    int best = i;
+    for (int j = i + 1; j < count; j++)
+        if (list[j].score > list[best].score) best = j;
+    if (best != i) {
+        const Move kept = list[i];
+        list[i] = list[best];
+        list[best] = kept;
+    }
+}
+
+TEST_F(SearchOrdering, PickTakesEarliestOfEqualHighestAndSwapsOnlyTwo) {
     Move list[] = {{1, 2, 1, 5}, {3, 4, 1, 9}, {5, 6, 1, 7}, {7, 8, 1, 9}, {9, 10, 1, 1}};
-    select_move(list, 0, 5);
+    MovePicker picker;
+    picker.pick(list, 0, 5, -1);
     EXPECT_EQ(list[0].from, 3);
     EXPECT_EQ(list[1].from, 1);  // the displaced move took the winner's place
     EXPECT_EQ(list[2].from, 5);
     EXPECT_EQ(list[3].from, 7);
-    select_move(list, 1, 5);
+    picker.pick(list, 1, 5, -1);
     EXPECT_EQ(list[1].from, 7);
     EXPECT_EQ(list[3].from, 1);
-    select_move(list, 4, 5);  // last position: nothing to scan
+    picker.pick(list, 2, 5, -1);
+    picker.pick(list, 3, 5, -1);
+    picker.pick(list, 4, 5, -1);  // last position: nothing to scan
     EXPECT_EQ(list[4].from, 9);
 }
 
@@ -50,7 +66,7 @@ TEST_F(SearchOrdering, PickerPicksWhatSelectWouldWithOrWithoutAKnownTop) {
         for (int j = 0; j < count; j++) list[j] = expected[j];
         MovePicker picker;
         for (int i = 0; i < count; i++) {
-            select_move(expected, i, count);
+            select_plainly(expected, i, count);
             picker.pick(list, i, count, round % 2 ? top : -1);
             ASSERT_EQ(list[i].from + 64 * list[i].to, expected[i].from + 64 * expected[i].to)
                 << "round " << round << " pick " << i;
