@@ -291,10 +291,6 @@ const PawnEntry& probe_pawns() {
     return e;
 }
 
-void clear_pawn_table() {
-    for (PawnEntry& e : pawn_table_entries) e = PawnEntry{};
-}
-
 int passed_pawn_eg(int s) { return passed_dynamic_eg(place(s)); }
 
 int pawn_eval_mg(int s) { return structure_mg(classify(s), s); }

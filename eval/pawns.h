@@ -45,8 +45,6 @@ static_assert(sizeof(PawnEntry) == 64, "a pawn entry is one cache line");
 
 // The entry of the current pawns (from the table, or computed and stored).
 const PawnEntry& probe_pawns();
-// Empties the table (an entry never goes stale: it depends on the pawns alone).
-void clear_pawn_table();
 
 // The part of pawn_eval_eg of a passed pawn on s that reads the kings, pieces and side to move.
 int passed_pawn_eg(int s);

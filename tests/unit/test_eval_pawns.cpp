@@ -122,6 +122,9 @@ TEST(EvalPawns, PawnsOnTheLastRankAreSafe) {
     EXPECT_EQ(pawn_eval_mg(sq("a8")), pawn_eval_mg(sq("a1")));
 }
 
+// Empties the pawn table's slot of the board's pawns, the one slot an evaluation of it reads.
+static void empty_pawn_slot() { const_cast<PawnEntry&>(probe_pawns()) = PawnEntry{}; }
+
 TEST(EvalPawns, PawnTableAnswersWhatAFreshScanComputes) {
     // Each group shares its pawns; kings, pieces and the side to move differ, and so do the
     // passed pawns' king, free-path, rule-of-the-square and rook-behind terms. Whichever of the
@@ -139,12 +142,12 @@ TEST(EvalPawns, PawnTableAnswersWhatAFreshScanComputes) {
         std::vector<int> fresh;
         for (const char* fen : group) {
             eval_setup(fen);
-            clear_pawn_table();
+            empty_pawn_slot();
             fresh.push_back(eval_full());
         }
         for (const char* filler : group) {
             eval_setup(filler);
-            clear_pawn_table();
+            empty_pawn_slot();
             eval_full();
             for (std::size_t i = 0; i < group.size(); ++i) {
                 eval_setup(group[i]);
