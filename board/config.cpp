@@ -24,5 +24,3 @@ constexpr EngineSettings default_settings = {
 }  // namespace
 
 EngineSettings settings = default_settings;
-
-void reset_settings() { settings = default_settings; }

@@ -32,6 +32,3 @@ struct EngineSettings {
 
 // Process-wide settings; hold the defaults until the settings loader runs.
 extern EngineSettings settings;
-
-// Puts every field back to its built-in default.
-void reset_settings();

@@ -15,6 +15,11 @@
 
 namespace board_test {
 
+// The settings the program starts with: they are constant-initialised, so they hold the
+// defaults before any code runs, and are copied here before any test changes them.
+inline const EngineSettings built_in_settings = settings;
+inline void reset_settings() { settings = built_in_settings; }
+
 // Keys are needed by every set-up: the program's start-up, once.
 inline void ensure_keys() {
     static bool started = false;

@@ -65,12 +65,12 @@ protected:
         ASSERT_FALSE(folder.path().empty());
         board_test::ensure_keys();
         free_book();
-        reset_settings();
+        board_test::reset_settings();
         std::strcpy(settings.polybook, "book.bin");
     }
     void TearDown() override {
         free_book();
-        reset_settings();
+        board_test::reset_settings();
     }
 
     // Loads the books and answers what was printed.

@@ -7,6 +7,7 @@
 
 #include "board/config.h"
 #include "frontend/settings.h"
+#include "test_board_support.h"
 
 namespace {
 
@@ -17,10 +18,10 @@ protected:
     std::string path = ::testing::TempDir() + "brenvik_" +
                        ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
 
-    void SetUp() override { reset_settings(); }
+    void SetUp() override { board_test::reset_settings(); }
     void TearDown() override {
         std::remove(path.c_str());
-        reset_settings();
+        board_test::reset_settings();
     }
 
     void write(const char* text) {
@@ -162,7 +163,7 @@ TEST_F(SettingsFile, LineRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_settings();
+        board_test::reset_settings();
         write(c.ini);
         EXPECT_EQ(load(), found_line() + c.report);
         EXPECT_EQ(settings.hash_entries, c.hash_entries);
@@ -180,12 +181,12 @@ TEST_F(SettingsFile, LongLinesAreRefusedWhole) {
 }
 
 TEST(SettingsArguments, LongWordIsCut) {
-    reset_settings();
+    board_test::reset_settings();
     std::string word(300, 'y');
     const char* argv[] = {"brenvik", "ownbook", word.c_str()};
     scan_arguments(3, argv);
     EXPECT_EQ(std::string(settings.ownbook), word.substr(0, 255));
-    reset_settings();
+    board_test::reset_settings();
 }
 
 TEST(SettingsArguments, HashAndOwnbook) {
@@ -208,12 +209,12 @@ TEST(SettingsArguments, HashAndOwnbook) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_settings();
+        board_test::reset_settings();
         scan_arguments(int(c.argv.size()), c.argv.data());
         EXPECT_EQ(settings.hash_entries, c.hash_entries);
         EXPECT_STREQ(settings.ownbook, c.ownbook);
     }
-    reset_settings();
+    board_test::reset_settings();
 }
 
 TEST(SettingsArguments, UseBookFollowsOwnbook) {
@@ -222,16 +223,16 @@ TEST(SettingsArguments, UseBookFollowsOwnbook) {
         int use_book;
     } cases[] = {{"on", 1}, {"off", 0}, {"On", 0}, {"onn", 0}, {"", 0}};
     for (const Case& c : cases) {
-        reset_settings();
+        board_test::reset_settings();
         std::snprintf(settings.ownbook, sizeof settings.ownbook, "%s", c.ownbook);
         derive_use_book();
         EXPECT_EQ(settings.use_book, c.use_book) << c.ownbook;
     }
-    reset_settings();
+    board_test::reset_settings();
 }
 
 TEST(SettingsArguments, OverrideIni) {
-    reset_settings();
+    board_test::reset_settings();
     std::string path = ::testing::TempDir() + "brenvik_override_test.ini";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -246,5 +247,5 @@ TEST(SettingsArguments, OverrideIni) {
     derive_use_book();
     EXPECT_EQ(settings.hash_entries, 3355443u);
     EXPECT_EQ(settings.use_book, 0);
-    reset_settings();
+    board_test::reset_settings();
 }
