@@ -15,8 +15,8 @@ constexpr int HASH_NONE = 3;   // what the probe reports with HASH_MISS
 
 constexpr int HASH_MISS = MATE;  // no score: no search returns +MATE (a mate at the node itself)
 // One slot, 40 bytes. Layout (offset: field):
-//   0 key    64-bit key of the stored position XOR the four 64-bit words after it (see
-//            stored_key), compared in full
+//   0 key    64-bit key of the stored position XOR the four 64-bit words after it, compared
+//            in full
 //   8 bound  HASH_EXACT / HASH_ALPHA / HASH_BETA
 //  12 draft  remaining depth in quarter plies plus hply of the storing node
 //  16 score  side-to-move view; mate scores as distance from this position
@@ -36,13 +36,6 @@ static_assert(sizeof(HashEntry) == 40, "a transposition-table slot is 40 bytes")
 // XOR the other four, so such a slot answers to no position; it costs a probe, never a wrong
 // score or move.
 constexpr int HASH_ENTRY_WORDS = sizeof(HashEntry) / sizeof(std::uint64_t);
-inline HashKey stored_key(const HashEntry& entry) {
-    std::uint64_t words[HASH_ENTRY_WORDS];
-    __builtin_memcpy(words, &entry, sizeof words);
-    HashKey key = words[0];
-    for (int i = 1; i < HASH_ENTRY_WORDS; i++) key ^= words[i];
-    return key;
-}
 
 // The table and its number of entries. Until allocate_hash_table succeeds it is one
 // built-in slot, so the index remainder never divides by zero.
@@ -55,10 +48,10 @@ extern std::uint32_t hash_table_entries;
 __extension__ typedef unsigned __int128 HashIndexFactor;
 extern HashIndexFactor hash_index_factor;
 
-inline std::uint64_t hash_index_of(HashKey key, HashIndexFactor factor, std::uint32_t entries) {
-    const HashIndexFactor fraction = factor * key;
-    const HashIndexFactor low = (fraction & ~std::uint64_t{0}) * entries;
-    const HashIndexFactor high = (fraction >> 64) * entries;
+inline std::uint64_t hash_index(HashKey key) {
+    const HashIndexFactor fraction = hash_index_factor * key;
+    const HashIndexFactor low = (fraction & ~std::uint64_t{0}) * hash_table_entries;
+    const HashIndexFactor high = (fraction >> 64) * hash_table_entries;
     return static_cast<std::uint64_t>((high + (low >> 64)) >> 64);
 }
 // The factor for a count; 0 for one entry (every key then lands on slot 0).
@@ -67,7 +60,7 @@ constexpr HashIndexFactor hash_index_factor_for(std::uint32_t entries) {
 }
 
 inline HashEntry& hash_slot(HashKey key) {
-    return hash_table[hash_index_of(key, hash_index_factor, hash_table_entries)];
+    return hash_table[hash_index(key)];
 }
 // Asks for the slot's memory ahead of the probe (a slot may straddle two cache lines).
 inline void prefetch_hash_slot(HashKey key) {

@@ -180,8 +180,18 @@ TEST(HashIndex, MultiplicationGivesTheRemainder) {
     const std::uint32_t counts[] = {1,          2,          3,          7,          1024,       1025,
                                     65535,      838860,     1000003,    (1u << 31) - 1, 1u << 31,
                                     (1u << 31) + 1, 4294967291u, 4294967295u};
+    // The table's own count and factor are set for each count (no slot is read), then put back.
+    struct KeptIndex {
+        HashIndexFactor factor = hash_index_factor;
+        std::uint32_t entries = hash_table_entries;
+        ~KeptIndex() {
+            hash_index_factor = factor;
+            hash_table_entries = entries;
+        }
+    } kept;
     for (std::uint32_t n : counts) {
-        const HashIndexFactor factor = hash_index_factor_for(n);
+        hash_index_factor = hash_index_factor_for(n);
+        hash_table_entries = n;
         std::vector<HashKey> keys = {0, 1, ~HashKey{0}, ~HashKey{0} - 1, HashKey{n}, HashKey{n} - 1};
         for (HashKey k = ~HashKey{0} / n * n, i = 0; i < 3; ++i) keys.push_back(k - i);
         HashKey x = n;
@@ -192,7 +202,7 @@ TEST(HashIndex, MultiplicationGivesTheRemainder) {
             keys.push_back(z ^ (z >> 31));
             keys.push_back(HashKey{n} * (z >> 33) + (z & 1 ? n - 1 : 0));
         }
-        for (HashKey k : keys) ASSERT_EQ(hash_index_of(k, factor, n), k % n) << "key " << k << " count " << n;
+        for (HashKey k : keys) ASSERT_EQ(hash_index(k), k % n) << "key " << k << " count " << n;
     }
 }
 

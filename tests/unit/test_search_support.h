@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "board/fen.h"
 #include "board/position.h"
@@ -19,6 +20,15 @@ inline void prepare_search_state(std::uint32_t hash_entries = TEST_HASH_ENTRIES)
     start_time = read_clock();  // thinking lines printed below a bare search show a real time
     std::snprintf(pos.variant, sizeof pos.variant, "normal");
     pos.ply = 0;
+}
+
+// The position key a table slot holds: its key word XOR the other four words.
+inline HashKey stored_key(const HashEntry& entry) {
+    std::uint64_t words[HASH_ENTRY_WORDS];
+    std::memcpy(words, &entry, sizeof words);
+    HashKey key = words[0];
+    for (int i = 1; i < HASH_ENTRY_WORDS; i++) key ^= words[i];
+    return key;
 }
 
 inline void restore_search_state() {
