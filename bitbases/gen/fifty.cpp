@@ -263,7 +263,7 @@ bool generate_fifty(const Endgame& eg, const std::string& dir, int threads, Prog
     out = g.outcome_counts();
     Header h = make_header(eg, g.values(), static_cast<std::uint32_t>(out.longest_mate), out.counts,
                            ENCODING_FIFTY);
-    error = write_made(dir + "/" + fifty_file_name(eg), eg, h, g.values(), packed);
+    error = write_made(dir + "/" + fifty_file_name(eg), eg, h, g.values(), packed, threads);
     if (!error.empty()) return false;
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return true;

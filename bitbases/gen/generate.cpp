@@ -341,8 +341,8 @@ bool Generation::run(std::string& error) {
 }  // namespace
 
 std::string write_made(const std::string& path, const Endgame& eg, const Header& h, const std::uint8_t* values,
-                       bool packed) {
-    if (packed) return write_packed(path, eg, h, values);
+                       bool packed, int threads) {
+    if (packed) return write_packed(path, eg, h, values, PACKED_BLOCK_BYTES, PACKED_LEVEL, threads);
     return write_table(path, h, values) ? "" : "cannot write " + path;
 }
 
@@ -353,7 +353,7 @@ bool generate(const Endgame& eg, const std::string& dir, int threads, Progress& 
     if (!g.load_children(dir, error) || !g.run(error)) return false;
     out = g.counted();
     Header h = make_header(eg, g.values(), static_cast<std::uint32_t>(out.longest_mate), out.counts);
-    error = write_made(dir + "/" + file_name(eg), eg, h, g.values(), packed);
+    error = write_made(dir + "/" + file_name(eg), eg, h, g.values(), packed, threads);
     if (!error.empty()) return false;
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return true;

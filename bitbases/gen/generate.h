@@ -33,6 +33,6 @@ bool generate(const Endgame& eg, const std::string& dir, int threads, Progress& 
 
 // Writes a finished file plain or packed; empty when written, else why not.
 std::string write_made(const std::string& path, const Endgame& eg, const Header& h, const std::uint8_t* values,
-                       bool packed);
+                       bool packed, int threads);
 
 }  // namespace bitbases

@@ -9,9 +9,13 @@
 //   bbgen --estimate [...]        the time and disk space it would take, nothing made
 //   bbgen --packed [...]          writes the files it makes packed (FORMAT.md), readable as the plain
 //                                 ones by the library and by bbgen itself
+//   bbgen --log [...]             a line for each file made (time, size, peak memory) also when the
+//                                 output is no terminal
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -47,6 +51,7 @@ struct Options {
     bool estimate_only = false;
     bool fifty_all = false;  // a fifty-move file for every endgame made (a check of the files)
     bool packed = false;     // files written packed
+    bool log = false;        // a line a file made, on a terminal or not
     std::vector<std::string> names;
 };
 
@@ -97,6 +102,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.fifty_all = true;
         } else if (a == "--packed") {
             o.packed = true;
+        } else if (a == "--log") {
+            o.log = true;
         } else if (a == "--estimate") {
             o.estimate_only = true;
         } else if (a.size() > 1 && a[0] != '-' && find_endgame(a) != nullptr) {
@@ -149,6 +156,23 @@ std::string clock_text(double seconds) {
     return buf;
 }
 
+// The most memory the process has held since the last call, in MB (Linux: the peak is reset
+// through /proc, so that each file made gets its own); 0 where the system does not say.
+double peak_mb_since_last() {
+    double mb = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) mb = std::atof(line.c_str() + 6) / 1024.0;
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return mb;
+}
+
+double disk_mb(const std::string& path) {
+    std::error_code failed;
+    const auto bytes = std::filesystem::file_size(path, failed);
+    return failed ? 0.0 : static_cast<double>(bytes) / 1e6;
+}
+
 int print_counts(const Options& o) {
     std::printf("%-8s %-5s %12s %12s %12s %8s\n", "endgame", "move", "wins", "draws", "losses", "longest");
     for (const Endgame& eg : all_endgames()) {
@@ -185,7 +209,7 @@ int print_counts(const Options& o) {
 int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) {
-        std::fprintf(stderr, "usage: bbgen [-j THREADS] [-o DIR] [--men 3|4|5] [--fifty] [--packed] [--counts] [--estimate] [ENDGAME ...]\n");
+        std::fprintf(stderr, "usage: bbgen [-j THREADS] [-o DIR] [--men 3|4|5] [--fifty] [--packed] [--log] [--counts] [--estimate] [ENDGAME ...]\n");
         return 2;
     }
     if (o.counts) return print_counts(o);
@@ -229,6 +253,7 @@ int main(int argc, char** argv) {
         bool ok = false;
         std::atomic<bool> running{true};
         const std::uint64_t work = fifty ? fifty_work(eg) : 2 * eg.positions;
+        peak_mb_since_last();  // the peak of this file only
         std::thread worker([&] {
             ok = fifty ? generate_fifty(eg, o.dir, o.threads, progress, out, error, o.packed)
                        : generate(eg, o.dir, o.threads, progress, out, error, o.packed);
@@ -266,14 +291,17 @@ int main(int argc, char** argv) {
         }
         finished += work;
         ++files;
-        if (terminal)
-            std::printf("\r%-8s %s %7.1f s %9.1f MB  white %llu/%llu/%llu  black %llu/%llu/%llu  longest %d %s\n",
-                        eg.name.c_str(), fifty ? "fifty" : "mate ", out.seconds,
-                        static_cast<double>(2 * eg.positions + 128) / 1e6,
+        // One line a file made: its time, its values' size and the peak memory.
+        const double peak = peak_mb_since_last();
+        if (terminal || o.log)
+            std::printf("%s%-8s %s %7.1f s %9.1f MB (%.1f MB on disk)  peak %6.0f MB  white %llu/%llu/%llu  black %llu/%llu/%llu  longest %d %s\n",
+                        terminal ? "\r" : "", eg.name.c_str(), fifty ? "fifty" : "mate ", out.seconds,
+                        static_cast<double>(2 * eg.positions + 128) / 1e6, disk_mb(o.dir + "/" + (fifty ? fifty_file_name(eg) : file_name(eg))), peak,
                         static_cast<unsigned long long>(out.counts[0][0]), static_cast<unsigned long long>(out.counts[0][1]),
                         static_cast<unsigned long long>(out.counts[0][2]), static_cast<unsigned long long>(out.counts[1][0]),
                         static_cast<unsigned long long>(out.counts[1][1]), static_cast<unsigned long long>(out.counts[1][2]),
                         out.longest_mate, fifty ? "plies" : "moves");
+        std::fflush(stdout);
         return true;
     };
     for (const Job& job : todo) {
@@ -287,6 +315,6 @@ int main(int argc, char** argv) {
         if (!job.fifty) total += fifty_work(eg);  // found needed once its distance to mate was made
         make(eg, true, out);
     }
-    if (terminal) std::printf("%d files made in %s\n", files, clock_text(elapsed()).c_str());
+    if (terminal || o.log) std::printf("%d files made in %s\n", files, clock_text(elapsed()).c_str());
     return failed == 0 ? 0 : 1;
 }

@@ -3,8 +3,11 @@
 
 #include <cstddef>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #ifdef BITBASES_ZSTD
 #include <zstd.h>
@@ -88,43 +91,86 @@ std::string read_packed_index(std::FILE* file, const Header& h, std::uint64_t fi
 }
 
 std::string write_packed(const std::string& path, const Endgame& eg, const Header& plain, const std::uint8_t* values,
-                         std::uint32_t block_bytes, int level) {
+                         std::uint32_t block_bytes, int level, int threads) {
 #ifndef BITBASES_ZSTD
-    (void)path, (void)eg, (void)plain, (void)values, (void)block_bytes, (void)level;
+    (void)path, (void)eg, (void)plain, (void)values, (void)block_bytes, (void)level, (void)threads;
     return "this build has no compressor (zstd)";
 #else
     if (block_bytes < PACKED_MIN_BLOCK || block_bytes > PACKED_MAX_BLOCK) return "block size out of range";
     const std::uint64_t size = 2 * eg.positions;
-    std::vector<std::uint8_t> filled(values, values + size);
-    Placement p;
-    for (std::uint64_t i = 0; i < size; ++i)
-        if (i > 0 && !placement_of(eg, i % eg.positions, p)) filled[i] = filled[i - 1];
-
     const auto blocks = static_cast<std::uint32_t>((size + block_bytes - 1) / block_bytes);
-    std::vector<std::uint8_t> index, data;
-    std::vector<std::uint32_t> sums;
+    threads = static_cast<int>(std::clamp<std::uint64_t>(static_cast<std::uint64_t>(std::max(threads, 1)), 1, blocks));
+    // Each thread takes the next block: the fill (an index that holds no position takes the
+    // value before it) for a block's own indices, its compression after the fill of the block
+    // before it has finished (a run of such indices at a block's start reads across).
+    std::vector<std::uint8_t> filled(values, values + size);
+    std::vector<std::vector<std::uint8_t>> packed(blocks);
+    std::vector<std::uint32_t> lead(blocks, 0);  // indices at the block's start holding no position
+    std::atomic<std::uint32_t> next{0};
+    std::atomic<bool> failed{false};
+    std::string failure;
+    std::mutex failure_lock;
+    auto fill = [&](std::uint32_t b) {
+        const std::uint64_t at = static_cast<std::uint64_t>(b) * block_bytes;
+        const std::uint64_t end = std::min<std::uint64_t>(at + block_bytes, size);
+        Placement p;
+        bool seen = b == 0;  // index 0 keeps its own value
+        for (std::uint64_t i = at == 0 ? 1 : at; i < end; ++i) {
+            if (placement_of(eg, i % eg.positions, p)) seen = true;
+            else if (seen) filled[i] = filled[i - 1];
+            else ++lead[b];
+        }
+    };
+    auto work = [&] {
+        for (std::uint32_t b; (b = next.fetch_add(1)) < blocks && !failed;) fill(b);
+    };
+    {
+        std::vector<std::thread> pool;
+        for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+        work();
+        for (auto& t : pool) t.join();
+    }
+    // The runs at blocks' starts, in order: each reads the end of the block before, final by then.
+    for (std::uint32_t b = 1; b < blocks; ++b) {
+        const std::uint64_t at = static_cast<std::uint64_t>(b) * block_bytes;
+        for (std::uint64_t i = at; i < at + lead[b]; ++i) filled[i] = filled[i - 1];
+    }
+    next = 0;
+    auto compress = [&] {
+        ZSTD_CCtx* context = ZSTD_createCCtx();
+        std::vector<std::uint8_t> piece(ZSTD_compressBound(block_bytes));
+        for (std::uint32_t b; (b = next.fetch_add(1)) < blocks && !failed;) {
+            const std::uint64_t at = static_cast<std::uint64_t>(b) * block_bytes;
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(block_bytes, size - at));
+            const std::size_t made = ZSTD_compressCCtx(context, piece.data(), piece.size(), filled.data() + at, n, level);
+            if (ZSTD_isError(made)) {
+                std::lock_guard<std::mutex> hold(failure_lock);
+                failure = std::string("compression failed: ") + ZSTD_getErrorName(made);
+                failed = true;
+                break;
+            }
+            packed[b].assign(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(made));
+        }
+        ZSTD_freeCCtx(context);
+    };
+    {
+        std::vector<std::thread> pool;
+        for (int t = 1; t < threads; ++t) pool.emplace_back(compress);
+        compress();
+        for (auto& t : pool) t.join();
+    }
+    if (failed) return failure;
+
+    std::vector<std::uint8_t> index;
     put32(index, block_bytes);
     put32(index, blocks);
-    std::vector<std::uint8_t> piece(ZSTD_compressBound(block_bytes));
-    ZSTD_CCtx* context = ZSTD_createCCtx();
-    for (std::uint32_t b = 0; b < blocks; ++b) {
-        const std::uint64_t at = static_cast<std::uint64_t>(b) * block_bytes;
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(block_bytes, size - at));
-        const std::size_t made = ZSTD_compressCCtx(context, piece.data(), piece.size(), filled.data() + at, n, level);
-        if (ZSTD_isError(made)) {
-            ZSTD_freeCCtx(context);
-            return std::string("compression failed: ") + ZSTD_getErrorName(made);
-        }
-        data.insert(data.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(made));
-        if (data.size() > UINT32_MAX) {
-            ZSTD_freeCCtx(context);
-            return "compressed data over 4 GB";
-        }
-        put32(index, static_cast<std::uint32_t>(data.size()));
-        sums.push_back(low_sum(piece.data(), made));
+    std::uint64_t data_size = 0;
+    for (const auto& piece : packed) {
+        data_size += piece.size();
+        if (data_size > UINT32_MAX) return "compressed data over 4 GB";
+        put32(index, static_cast<std::uint32_t>(data_size));
     }
-    ZSTD_freeCCtx(context);
-    for (std::uint32_t s : sums) put32(index, s);
+    for (const auto& piece : packed) put32(index, low_sum(piece.data(), piece.size()));
 
     Header h = plain;
     h.version = PACKED_VERSION;
@@ -137,7 +183,8 @@ std::string write_packed(const std::string& path, const Endgame& eg, const Heade
         if (!out) return "cannot be written";
         out.write(reinterpret_cast<const char*>(&h), sizeof h);
         out.write(reinterpret_cast<const char*>(index.data()), static_cast<std::streamsize>(index.size()));
-        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        for (const auto& piece : packed)
+            out.write(reinterpret_cast<const char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
         out.flush();
         if (!out) {
             out.close();

@@ -67,9 +67,9 @@ class Unpacker {
 
 // Writes the packed file of an endgame's values (`h` the header of the plain file) under `path`
 // + ".tmp", then renames it. Indices that hold no position take the value before them, which
-// compresses best; the header's data checksum is of the values so filled. Empty when written,
-// else why not.
+// compresses best; the header's data checksum is of the values so filled. Blocks are compressed
+// by `threads` threads, the bytes the same for any count. Empty when written, else why not.
 std::string write_packed(const std::string& path, const Endgame& eg, const Header& h, const std::uint8_t* values,
-                         std::uint32_t block_bytes = PACKED_BLOCK_BYTES, int level = PACKED_LEVEL);
+                         std::uint32_t block_bytes = PACKED_BLOCK_BYTES, int level = PACKED_LEVEL, int threads = 1);
 
 }  // namespace bitbases
