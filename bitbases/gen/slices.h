@@ -41,7 +41,10 @@ class Slices {
         }
         member_of_.assign(configs_, 0);
         slice_of_.assign(configs_, 0);
-        // Every pawn placement with its mirror image, most advanced first.
+        // Every pawn placement with its mirror image: those where a pawn can promote first (a pawn
+        // move keeps a pawn on its last rank but one there, so they lead only among themselves),
+        // each part most advanced first. Done with them, the generator frees the files only
+        // promotions lead into, which with two or three pawns would otherwise be held to the end.
         std::vector<std::vector<std::uint32_t>> groups;
         std::vector<int> seen(configs_, -1);
         for (std::uint32_t c = 0; c < configs_; ++c) {
@@ -51,6 +54,7 @@ class Slices {
             groups.push_back(c == m ? std::vector<std::uint32_t>{c} : std::vector<std::uint32_t>{c, m});
         }
         std::stable_sort(groups.begin(), groups.end(), [&](const auto& a, const auto& b) {
+            if (promotes(a[0]) != promotes(b[0])) return promotes(a[0]);
             return advance(a[0]) > advance(b[0]);
         });
         std::uint64_t base = 0;
@@ -59,13 +63,7 @@ class Slices {
             slice.configs = groups[s];
             slice.size = groups[s].size() * others_;
             slice.base = base;
-            slice.promotes = false;
-            for (std::uint32_t c : groups[s])
-                for (int k = 0; k < pawns_; ++k) {
-                    int digit = digit_of(c, k);
-                    int rank = (digit + 8) / 8;
-                    if (rank == (eg.colour[pawn_slot_[k]] == WHITE ? 6 : 1)) slice.promotes = true;
-                }
+            slice.promotes = promotes(groups[s][0]);
             base += 2 * slice.size;
             for (std::size_t m = 0; m < groups[s].size(); ++m) {
                 member_of_[groups[s][m]] = static_cast<std::uint32_t>(m);
@@ -168,6 +166,14 @@ class Slices {
         std::uint32_t m = 0;
         for (int k = 0; k < pawns_; ++k) m = m * PAWN_SQUARES + static_cast<std::uint32_t>(digit_of(config, k) ^ 7);
         return m;
+    }
+    // Whether a pawn stands on its last rank but one (the mirror image keeps the ranks).
+    bool promotes(std::uint32_t config) const {
+        for (int k = 0; k < pawns_; ++k) {
+            const int rank = (digit_of(config, k) + 8) / 8;
+            if (rank == (eg_.colour[pawn_slot_[k]] == WHITE ? 6 : 1)) return true;
+        }
+        return false;
     }
     // Ranks the pawns have advanced, summed: a pawn move adds one or two.
     int advance(std::uint32_t config) const {

@@ -119,7 +119,8 @@ namespace {
 
 // The values of a packed file, every block checked, then the data checksum; kept in `keep` when
 // given.
-std::string read_packed(std::FILE* file, const Header& h, std::uint64_t size, std::vector<std::uint8_t>* keep) {
+std::string read_packed(std::FILE* file, const Header& h, std::uint64_t size, std::vector<std::uint8_t>* keep,
+                        const ValueSink* sink) {
     PackedIndex index;
     std::string why = read_packed_index(file, h, size, index);
     if (!why.empty()) return why;
@@ -139,13 +140,14 @@ std::string read_packed(std::FILE* file, const Header& h, std::uint64_t size, st
         if (!unpacker.unpack(packed.data(), packed.size(), index.sum[b], into, n))
             return "block " + std::to_string(b) + " does not match its checksum";
         sum.update(into, n);
+        if (sink != nullptr) (*sink)(static_cast<std::uint64_t>(b) * index.block_bytes, into, n);
     }
     return sum.value() == h.data_checksum ? "" : "data checksum mismatch";
 }
 
 // Every check of a file; the data is read into `keep` when given, else in pieces and dropped.
 std::string read_checked(const std::string& path, const Endgame& eg, std::uint32_t encoding, Header& header,
-                         bool& missing, std::vector<std::uint8_t>* keep) {
+                         bool& missing, std::vector<std::uint8_t>* keep, const ValueSink* sink = nullptr) {
     OpenedFile in = open_regular_file(path);
     missing = in.missing;
     if (in.file == nullptr) return in.why;
@@ -155,7 +157,7 @@ std::string read_checked(const std::string& path, const Endgame& eg, std::uint32
         why = "shorter than its header (" + std::to_string(size) + " bytes)";
     if (why.empty()) why = check_header(header, eg, size, encoding);
     if (why.empty() && header.version == PACKED_VERSION) {
-        why = read_packed(in.file, header, size, keep);
+        why = read_packed(in.file, header, size, keep, sink);
     } else if (why.empty()) {
         const std::uint64_t bytes = 2 * header.positions;
         std::vector<std::uint8_t> piece;
@@ -167,6 +169,7 @@ std::string read_checked(const std::string& path, const Endgame& eg, std::uint32
             const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(bytes - at, keep ? bytes : piece.size()));
             if (std::fread(into, 1, n, in.file) != n) why = "read failed";
             sum.update(into, n);
+            if (sink != nullptr && why.empty()) (*sink)(at, into, n);
             at += n;
         }
         if (why.empty() && sum.value() != header.data_checksum) why = "data checksum mismatch";
@@ -180,6 +183,12 @@ std::string read_checked(const std::string& path, const Endgame& eg, std::uint32
 std::string check_file(const std::string& path, const Endgame& eg, std::uint32_t encoding, Header& header,
                        bool& missing) {
     return read_checked(path, eg, encoding, header, missing, nullptr);
+}
+
+std::string read_values(const std::string& path, const Endgame& eg, std::uint32_t encoding, Header& header,
+                        const ValueSink& sink) {
+    bool missing;
+    return read_checked(path, eg, encoding, header, missing, nullptr, &sink);
 }
 
 bool Table::load(const std::string& path, const Endgame& eg, std::uint32_t encoding) {

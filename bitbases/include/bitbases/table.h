@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,14 @@ std::string check_header(const Header& h, const Endgame& eg, std::uint64_t file_
 // is sound (`header` is then its header), else why not, with `missing` set when nothing is there.
 std::string check_file(const std::string& path, const Endgame& eg, std::uint32_t encoding, Header& header,
                        bool& missing);
+
+// Reads the file under `path` with every check of Table::load, handing its values (White to move,
+// then Black) to `sink` piece by piece, with the offset of each piece, instead of holding them:
+// for a reader that keeps only some. Empty when the file is sound, else why not (a piece handed
+// over before a fault was found is then not to be used).
+using ValueSink = std::function<void(std::uint64_t offset, const std::uint8_t* values, std::size_t size)>;
+std::string read_values(const std::string& path, const Endgame& eg, std::uint32_t encoding, Header& header,
+                        const ValueSink& sink);
 
 // A whole file read into memory after every check.
 class Table {
