@@ -28,7 +28,9 @@ if command -v ninja >/dev/null; then generator+=(-G Ninja); fi
 [[ -f "$build/CMakeCache.txt" ]] || "${generator[@]}" >/dev/null
 cmake --build "$build" --target bbgen -j "$threads" >/dev/null
 mkdir -p "$dir"
+log=()
 if [[ "$men" == 5 ]]; then
   "$build/gen/bbgen" --estimate -j "$threads" -o "$dir" --men 5
+  log=(--log)  # a line a file (time, size, peak memory), also into a log
 fi
-"$build/gen/bbgen" -j "$threads" -o "$dir" --men "$men" ${packed[@]+"${packed[@]}"}
+"$build/gen/bbgen" -j "$threads" -o "$dir" --men "$men" ${packed[@]+"${packed[@]}"} ${log[@]+"${log[@]}"}
