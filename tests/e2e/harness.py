@@ -1,4 +1,5 @@
 """Drives the real brenvik binary over pipes for the end-to-end tests."""
+import inspect
 import os
 import queue
 import re
@@ -21,6 +22,27 @@ def read_signature():
 
 SIGNATURE = read_signature()
 
+# With BRENVIK_TRANSCRIPTS naming a folder, every engine a test starts writes its output there, one
+# file per engine named by the test (and subtest) and a count, for tools/transcripts to compare.
+TRANSCRIPTS = os.environ.get("BRENVIK_TRANSCRIPTS")
+_recorded = {}
+
+
+def transcript_file():
+    """A new file for the output of an engine the running test starts; None when not recording."""
+    if not TRANSCRIPTS:
+        return None
+    name = "outside-a-test"
+    for frame in inspect.stack():
+        case = frame.frame.f_locals.get("self")
+        if hasattr(case, "id") and hasattr(case, "subTest"):
+            name = (getattr(case, "_subtest", None) or case).id()
+            break
+    name = re.sub(r"[^\w.,=()-]+", "_", name)[:180]
+    _recorded[name] = _recorded.get(name, 0) + 1
+    os.makedirs(TRANSCRIPTS, exist_ok=True)
+    return open(os.path.join(TRANSCRIPTS, "%s.%d" % (name, _recorded[name])), "w", encoding="latin-1", buffering=1)
+
 
 def run_session(lines, args=(), cwd=None, timeout=60, ini=None):
     """Feeds all lines at once, closes the input and returns (exit code, stdout bytes).
@@ -33,6 +55,10 @@ def run_session(lines, args=(), cwd=None, timeout=60, ini=None):
                 f.write(ini)
         data = "".join(line + "\n" for line in lines).encode("latin-1")
         proc = subprocess.run([BIN, *args], input=data, cwd=where, capture_output=True, timeout=timeout)
+        record = transcript_file()
+        if record:
+            with record:
+                record.write(proc.stdout.decode("latin-1"))
         return proc.returncode, proc.stdout
 
 
@@ -100,11 +126,17 @@ class Engine(Program):
             cwd = self._tmp.name
         self.cwd = cwd
         self.proc = subprocess.Popen([BIN, *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE, cwd=cwd)
+        self._record = transcript_file()
         threading.Thread(target=self._reader, daemon=True).start()
 
     def _reader(self):
         for raw in self.proc.stdout:
-            self.lines.put((time.monotonic(), raw.decode("latin-1").rstrip("\r\n")))
+            line = raw.decode("latin-1").rstrip("\r\n")
+            if self._record:
+                self._record.write(line + "\n")
+            self.lines.put((time.monotonic(), line))
+        if self._record:
+            self._record.close()
         self.lines.put((time.monotonic(), None))
 
     def send(self, line):
