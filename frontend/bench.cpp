@@ -7,12 +7,11 @@
 #include "board/fen.h"
 #include "board/position.h"
 #include "frontend/bench_positions.h"
+#include "frontend/lines.h"
 #include "frontend/operations.h"
+#include "frontend/thinking.h"
 #include "frontend/timeallot.h"
-#include "search/clock.h"
 #include "search/engine.h"
-#include "search/input.h"
-#include "search/limits.h"
 
 namespace {
 
@@ -25,6 +24,13 @@ SearchLimits fixed_time_limits(int ms) {
     ClockState c;
     c.move_time_ms = ms;
     return allot_time(c);
+}
+
+// The console's searches: its thinking lines, a typed line stops them.
+SearchHooks console_hooks() {
+    SearchHooks h;
+    h.report = write_console_thinking_line;
+    return h;
 }
 
 }  // namespace
@@ -43,12 +49,12 @@ int truncate_rate(double rate) {
 
 void run_bench() {
     std::strcpy(pos.variant, "normal");
-    search_limits = fixed_time_limits(BENCH_MS);
+    const SearchLimits limits = fixed_time_limits(BENCH_MS);
     std::printf("variante = %s\n", pos.variant);
     std::printf("Searching Mate in 7... \n");
     std::printf("%s\n", BENCH_POSITION_TEXT);
     setup_position(BENCH_POSITION);
-    think();
+    engine_search(limits, console_hooks());
     const SearchReport r = search_report();
     std::printf("\nTime: %d ms\n", r.time_ms);
     std::printf("Nodes: %d\n", static_cast<int>(r.nodes));
@@ -64,11 +70,15 @@ void run_bench() {
 
 namespace {
 
+// Whatever stands on standard input (a closed pipe reads as waiting input) must not cut a
+// search short, and the thinking lines would drown the report.
 long long fixed_depth_nodes(const char* text, int depth) {
     setup_position(text);
-    search_limits = SearchLimits{};
-    search_limits.depth = depth;
-    think();
+    SearchLimits limits;
+    limits.depth = depth;
+    SearchHooks quiet;
+    quiet.input_waiting = [] { return 0; };
+    engine_search(limits, quiet);
     return search_report().nodes;
 }
 
@@ -76,13 +86,6 @@ long long fixed_depth_nodes(const char* text, int depth) {
 
 long long run_command_line_bench() {
     set_variant("normal");
-    // Whatever stands on standard input (a closed pipe reads as waiting input) must not cut a
-    // search short, and the thinking lines would drown the report.
-    int (*const saved_poll)() = poll_input_waiting;
-    void (*const saved_writer)(const SearchReport&, int) = thinking_line_writer;
-    poll_input_waiting = [] { return 0; };
-    thinking_line_writer = [](const SearchReport&, int) {};
-
     const int start = read_clock();
     long long total = fixed_depth_nodes(BENCH_POSITION, CLI_BENCH_DEPTH);
     std::printf("bench position depth %d: %lld nodes\n", CLI_BENCH_DEPTH, total);
@@ -94,18 +97,15 @@ long long run_command_line_bench() {
     const int elapsed = clock_elapsed(start);
     std::printf("%lld nodes %lld nps\n", total, static_cast<long long>(bench_rate(total, elapsed)));
     std::fflush(stdout);
-
-    poll_input_waiting = saved_poll;
-    thinking_line_writer = saved_writer;
     return total;
 }
 
 void run_test() {
-    search_limits = fixed_time_limits(TEST_MS);
+    const SearchLimits limits = fixed_time_limits(TEST_MS);
     for (int i = 0; i < TEST_POSITION_COUNT; ++i) {
         std::printf("Posici\xf3n %d:\n", i + 1);
         setup_position(TEST_POSITIONS[i]);
-        think();
+        engine_search(limits, console_hooks());
         std::printf("\n");
     }
 }

@@ -16,14 +16,14 @@
 #include "book/book.h"
 #include "eval/report.h"
 #include "frontend/bench.h"
+#include "frontend/lines.h"
 #include "frontend/numbers.h"
 #include "frontend/operations.h"
+#include "frontend/output.h"
 #include "frontend/startup.h"
 #include "frontend/uci.h"
 #include "frontend/xboard.h"
-#include "search/clock.h"
-#include "search/input.h"
-#include "search/output.h"
+#include "search/engine.h"
 
 namespace {
 

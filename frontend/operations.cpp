@@ -18,7 +18,6 @@
 #include "frontend/movetext.h"
 #include "frontend/settings.h"
 #include "search/engine.h"
-#include "search/hash.h"
 
 int history_has_room() { return pos.hply < GAME_HISTORY_LIMIT; }
 
@@ -67,11 +66,9 @@ int move_from_text(const char* text, int king_takes_rook, Move* move) {
     return WORD_SQUARES;
 }
 
-ThinkResult think_legal_move(const Move& fallback, int (*allowed)(const Move& move)) {
-    root_move_allowed = allowed;
-    ThinkResult r = think_result();
-    root_move_allowed = nullptr;
-    if ((allowed && !allowed(r.move)) || !move_is_legal_here(r.move)) {
+ThinkResult think_legal_move(const SearchLimits& limits, const SearchHooks& hooks, const Move& fallback) {
+    ThinkResult r = engine_search(limits, hooks);
+    if ((hooks.allowed && !hooks.allowed(r.move)) || !move_is_legal_here(r.move)) {
         r.move = fallback;
         r.ponder = NO_MOVE;
     }
@@ -100,19 +97,14 @@ int set_up_fen(const char* fen, int chess960, const char* castling_notation, int
     return SET_UP;
 }
 
-void clear_tables() {
-    clear_hash_table();
-    clear_eval_cache();
-}
-
 int hash_table_mb() {
-    return clamp_table_mb((static_cast<long long>(settings.hash_entries) * HASH_ENTRY_BYTES + BYTES_PER_MB - 1) /
+    return clamp_table_mb((static_cast<long long>(settings.hash_entries) * table_entry_bytes() + BYTES_PER_MB - 1) /
                           BYTES_PER_MB);
 }
 
 int resize_hash_table(int mb) {
     const std::uint32_t entries = hash_entries_from_mb(mb);
-    if (!allocate_hash_table(entries)) return 0;
+    if (!engine_set_table(entries)) return 0;
     settings.hash_entries = entries;
     return 1;
 }

@@ -27,11 +27,12 @@ void announce_result();
 // move need not be legal.
 int move_from_text(const char* text, int king_takes_rook, Move* move);
 
-// The engine's move: think() with the limits already set, searching at the root only the moves
-// `allowed` accepts (every move when nullptr). Whatever the search or the book gave, the answer
-// is a legal move of the position that `allowed` accepts: `fallback`, one such move (the first
-// legal move when nothing else is asked for), when they gave none; then no ponder move either.
-ThinkResult think_legal_move(const Move& fallback, int (*allowed)(const Move& move));
+// The engine's move: engine_search with these limits and hooks (the root searching only the
+// moves hooks.allowed accepts, every move when it is empty). Whatever the search or the book
+// gave, the answer is a legal move of the position that hooks.allowed accepts: `fallback`, one
+// such move (the first legal move when nothing else is asked for), when they gave none; then no
+// ponder move either.
+ThinkResult think_legal_move(const SearchLimits& limits, const SearchHooks& hooks, const Move& fallback);
 
 // Sets the variant of the position ("normal", "fischerandom", "nocastle" ...) for the next set-up.
 void set_variant(const char* name);
@@ -74,6 +75,3 @@ int release_bitbases();
 // refused to unload.
 int reload_bitbases();
 
-// Both tables back to zero bytes, as every set-up leaves them; fast at every size, since pages
-// never written are left to the system.
-void clear_tables();

@@ -10,8 +10,6 @@
 #include "frontend/settings.h"
 #include "frontend/uci_session.h"
 #include "search/engine.h"
-#include "search/level.h"
-#include "search/multipv.h"
 
 int ponder_option;
 
@@ -41,7 +39,7 @@ void resize_hash(int mb, OptionSay say) {
         say("not enough memory for a " + std::to_string(mb) + " MB hash table; kept " + std::to_string(kept) + " MB");
 }
 
-void clear_hash(int, OptionSay) { clear_tables(); }
+void clear_hash(int, OptionSay) { engine_clear(); }
 
 void set_threads(int count, OptionSay say) {
     const int running = set_search_threads(count);

@@ -7,9 +7,9 @@
 
 #include "board/config.h"
 #include "book/files.h"
+#include "frontend/lines.h"
 #include "frontend/numbers.h"
 #include "frontend/options.h"
-#include "search/input.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ int clamp_table_mb(long long megabytes) {
 }
 
 std::uint32_t hash_entries_from_mb(long long megabytes) {
-    return static_cast<std::uint32_t>(clamp_table_mb(megabytes) * BYTES_PER_MB / HASH_ENTRY_BYTES);
+    return static_cast<std::uint32_t>(clamp_table_mb(megabytes) * BYTES_PER_MB / table_entry_bytes());
 }
 
 std::uint32_t ecache_entries_from_mb(long long megabytes) {

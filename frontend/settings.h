@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "eval/cache.h"
-#include "search/hash.h"
+#include "search/engine.h"
 
 constexpr const char* INI_FILE_NAME = "brenvik.ini";
 
@@ -17,7 +17,7 @@ constexpr int MIN_TABLE_MB = 1;
 constexpr int MAX_TABLE_MB = 4095;
 
 constexpr long long BYTES_PER_MB = 1048576;
-constexpr int HASH_ENTRY_BYTES = sizeof(HashEntry);
+// A table entry's bytes: the transposition table's from the engine (table_entry_bytes).
 constexpr int ECACHE_ENTRY_BYTES = sizeof(EvalCacheEntry);
 
 // Megabytes brought into [MIN_TABLE_MB, MAX_TABLE_MB].

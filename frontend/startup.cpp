@@ -18,19 +18,16 @@
 #include "frontend/thinking.h"
 #include "frontend/xboard.h"
 #include "search/engine.h"
-#include "search/hash.h"
-#include "search/limits.h"
 
 namespace {
 
-// Registers, once, the resets every position set-up runs: transposition table, evaluation cache,
-// book misses, the engine's side, the ponder flag and the console's "position set up" mark.
+// Registers, once, the resets every position set-up runs: transposition table and evaluation
+// cache, book misses, the engine's side, the ponder flag and the console's "position set up" mark.
 void register_standard_resets() {
     static bool registered = false;
     if (registered) return;
     registered = true;
-    register_setup_reset(clear_hash_table);
-    register_setup_reset(clear_eval_cache);
+    register_setup_reset(engine_clear);
     register_setup_reset(reset_book_misses);
     register_setup_reset(reset_ponder_pending);
     register_setup_reset(reset_computer_side);
@@ -40,10 +37,9 @@ void register_standard_resets() {
 }  // namespace
 
 int start_engine(std::uint32_t hash_entries, std::uint32_t ecache_entries) {
-    if (!allocate_hash_table(hash_entries) || !allocate_eval_cache(ecache_entries)) return 0;
+    if (!engine_set_table(hash_entries) || !allocate_eval_cache(ecache_entries)) return 0;
     fill_zobrist_tables();
     register_standard_resets();
-    thinking_line_writer = write_console_thinking_line;
     return 1;
 }
 
@@ -115,7 +111,7 @@ int run_engine(int argc, const char* const* argv) {
 void shutdown_engine() {
     if (!release_bitbases()) std::printf("Can't unload bitbases");
     release_books();
-    free_hash_table();
+    engine_free_table();
     eval_cache.release();
     std::fflush(stdout);
 }

@@ -5,10 +5,8 @@
 #include "board/moveline.h"
 #include "board/position.h"
 #include "frontend/movetext.h"
+#include "frontend/output.h"
 #include "search/engine.h"
-#include "search/limits.h"
-#include "search/multipv.h"
-#include "search/output.h"
 
 std::string thinking_moves_text(const SearchReport& r) {
     std::string text;
@@ -35,7 +33,7 @@ void write_thinking_fields(const SearchReport& report, int shown_score, bool bla
 
 void write_console_thinking_line(const SearchReport& report, int score) {
     if (report.line_length <= 0) return;
-    write_thinking_fields(report, search_limits.mode == MODE_PONDER ? -score : score, true);
+    write_thinking_fields(report, engine_limits().mode == MODE_PONDER ? -score : score, true);
 }
 
 void MateRepeats::start() {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "board/position.h"
-#include "search/limits.h"
+#include "search/engine.h"
 
 // What the GUI said about the clock for the coming move. A field left at its default was not
 // given. Times in milliseconds.

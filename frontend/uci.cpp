@@ -23,7 +23,7 @@ void say_uci_book_line(BookLineKind kind, const char* text) {
 }
 
 void cmd_ucinewgame() {
-    clear_tables();
+    engine_new_game();
     forget_game();
 }
 
@@ -56,7 +56,6 @@ void uci_loop() {
     // Ends the console prompt's line, so that the first protocol line starts a line of its own.
     std::printf("\n");
     start_options();
-    start_search_hooks();
     book_line_writer = say_uci_book_line;
     set_search_threads(settings.threads);
     cmd_uci();
@@ -67,8 +66,7 @@ void uci_loop() {
     while (next_line(line)) {
         if (run_line(line)) break;
     }
-    // The end of input or "quit": the search hooks and the helper threads go with the loop.
+    // The end of input or "quit": the helper threads go with the loop.
     set_search_threads(1);
-    end_search_hooks();
     book_line_writer = print_book_line;
 }

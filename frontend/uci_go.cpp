@@ -11,15 +11,11 @@
 #include "frontend/movetext.h"
 #include "frontend/numbers.h"
 #include "frontend/operations.h"
+#include "frontend/output.h"
 #include "frontend/thinking.h"
 #include "frontend/timeallot.h"
 #include "frontend/uci_options.h"
 #include "search/engine.h"
-#include "search/input.h"
-#include "search/level.h"
-#include "search/limits.h"
-#include "search/multipv.h"
-#include "search/output.h"
 
 namespace uci {
 
@@ -32,9 +28,6 @@ int pondering;  // "go ponder" and no "ponderhit" yet
 int infinite;   // "go infinite": bestmove only after "stop"
 int stop_requested;
 SearchLimits ponder_limits;  // the clock's limits, counted from "ponderhit"
-
-void (*previous_observer)(int, int, int, int);
-void (*previous_writer)(const SearchReport&, int);
 
 // ---- Thinking output.
 
@@ -109,7 +102,6 @@ std::string root_entry_text() {
 // A finished root search: a result inside the window is the iteration's line; a failed window
 // gives a bound.
 void observe_root_search(int depth, int alpha, int beta, int score) {
-    if (previous_observer) previous_observer(depth, alpha, beta, score);
     // Lines below the first are written when their iteration ends.
     const SearchReport r = search_report();
     if (r.stopping || r.line_held) return;
@@ -139,20 +131,6 @@ void write_search_end() {
 // ---- Input while the search runs: the poll's view of standard input. Answers 1 when the
 // search must stop; every line is read here, and those for after the search are kept.
 
-int saturated_sum(int a, int b) { return clamp_to_int(static_cast<long long>(a) + b); }
-
-// The search goes on as the engine's own, its times counted from now (the think's clock runs
-// from its start).
-void start_clock_after_ponderhit() {
-    pondering = 0;
-    SearchLimits l = ponder_limits;
-    const int now = search_report().time_ms;
-    l.soft = saturated_sum(now, l.soft);
-    l.extend = saturated_sum(now, l.extend);
-    l.hard = saturated_sum(now, l.hard);
-    search_limits = level_limits(l);
-}
-
 int poll_during_search() {
     while (input_available()) {
         std::string line;
@@ -165,10 +143,13 @@ int poll_during_search() {
         if (w[0] == "isready") {
             std::printf("readyok\n");
         } else if (w[0] == "ponderhit") {
-            if (pondering) start_clock_after_ponderhit();
+            // The search goes on as the engine's own, its times counted from now.
+            if (pondering) engine_ponderhit(ponder_limits);
+            pondering = 0;
         } else if (w[0] == "stop") {
             stop_requested = 1;
-            return 1;
+            engine_stop();
+            return 0;
         } else if (w[0] == "quit") {
             quit_requested = 1;
             return 1;
@@ -315,24 +296,31 @@ void cmd_go(const Words& w) {
     const int has_move = first_legal_move(&legal);
     if (has_move && history_has_room()) {
         // Pondering and infinite analysis wait for the GUI: input alone stops them.
+        SearchLimits limits;
         if (pondering || infinite) {
             ponder_limits = clock_limits(g, false);
-            search_limits = clock_limits(g, true);
-            search_limits.mode = MODE_PONDER;
+            limits = clock_limits(g, true);
+            limits.mode = MODE_PONDER;
             // Analysis is for the user to read: never at a level.
-            search_limits.analysis = g.infinite;
+            limits.analysis = g.infinite;
             if (g.infinite && settings.limit_strength && settings.elo < LEVEL_ELO_TOP)
                 info_string("analysis at full strength; UCI_LimitStrength holds for the engine's own moves", "");
         } else {
-            search_limits = clock_limits(g, false);
+            limits = clock_limits(g, false);
         }
-        search_limits.engine_side = pos.side;
+        limits.engine_side = pos.side;
         allowed_root_moves = g.searchmoves;
         if (!allowed_root_moves.empty()) legal = allowed_root_moves.front();
         last_line_said.clear();
         mate_repeats.start();
+        SearchHooks hooks;
+        hooks.report = write_thinking_line;
+        hooks.root_searched = observe_root_search;
+        hooks.root_move = report_root_move;
+        hooks.input_waiting = poll_during_search;
+        hooks.allowed = allowed_root_moves.empty() ? nullptr : root_move_in_list;
         // The answer is a legal move of this position, and the ponder move a legal reply to it.
-        const ThinkResult result = think_legal_move(legal, allowed_root_moves.empty() ? nullptr : root_move_in_list);
+        const ThinkResult result = think_legal_move(limits, hooks, legal);
         chosen = result.move;
         reply = result.ponder;
         if (result.source == MOVE_FROM_BOOK) info_string("book move", "");
@@ -357,22 +345,6 @@ void cmd_go(const Words& w) {
         uci_move_text(reply, chess960_now(), ponder_text);
         std::printf("bestmove %s ponder %s\n", text, ponder_text);
     }
-}
-
-void start_search_hooks() {
-    previous_writer = thinking_line_writer;
-    thinking_line_writer = write_thinking_line;
-    previous_observer = root_search_observer;
-    root_search_observer = observe_root_search;
-    root_move_observer = report_root_move;
-    poll_input_waiting = poll_during_search;
-}
-
-void end_search_hooks() {
-    poll_input_waiting = input_available;
-    thinking_line_writer = previous_writer;
-    root_search_observer = previous_observer;
-    root_move_observer = nullptr;
 }
 
 }  // namespace uci

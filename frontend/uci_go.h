@@ -17,9 +17,4 @@ extern int quit_requested;
 // "go ...": searches and answers "bestmove".
 void cmd_go(const Words& w);
 
-// The search's hooks for the UCI loop (thinking and info lines, the input poll), and back to
-// those it found.
-void start_search_hooks();
-void end_search_hooks();
-
 }  // namespace uci

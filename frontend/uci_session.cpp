@@ -7,9 +7,9 @@
 
 #include "board/fen.h"
 #include "board/position.h"
+#include "frontend/lines.h"
 #include "frontend/movetext.h"
 #include "frontend/operations.h"
-#include "search/input.h"
 
 namespace uci {
 

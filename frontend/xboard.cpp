@@ -18,20 +18,17 @@
 #include "book/message.h"
 #include "book/rebel.h"
 #include "eval/cache.h"
+#include "frontend/lines.h"
 #include "frontend/movetext.h"
 #include "frontend/numbers.h"
 #include "frontend/operations.h"
 #include "frontend/options.h"
+#include "frontend/output.h"
 #include "frontend/settings.h"
 #include "frontend/startup.h"
 #include "frontend/thinking.h"
 #include "frontend/timeallot.h"
-#include "search/clock.h"
 #include "search/engine.h"
-#include "search/input.h"
-#include "search/level.h"
-#include "search/limits.h"
-#include "search/output.h"
 
 int computer_side = EMPTY;
 int ponder;
@@ -150,8 +147,7 @@ namespace {
 
 // The limits of the search about to start and the number of legal moves, as a comment line GUIs
 // pass over ("#").
-void print_limits() {
-    const SearchLimits& l = search_limits;
+void print_limits(const SearchLimits& l) {
     std::printf("# limits depth %d soft %d extend %d hard %d nodes %lld legal %d\n", l.depth, l.soft, l.extend, l.hard,
                 l.nodes, legal_move_count());
 }
@@ -166,7 +162,7 @@ int xboard_score(int score) {
     return score > 0 ? XBOARD_MATE_SCORE + moves : -XBOARD_MATE_SCORE + moves;
 }
 
-bool thinking_shown() { return posting || search_limits.mode == MODE_ANALYZE; }
+bool thinking_shown() { return posting || engine_limits().mode == MODE_ANALYZE; }
 
 // Lines that only repeat a proved mate wait for the search's end (searched() runs every search).
 MateRepeats mate_repeats;
@@ -174,7 +170,7 @@ MateRepeats mate_repeats;
 // "depth score centiseconds nodes pv", the moves one blank apart and nothing after the last.
 void write_thinking(const SearchReport& report, int score) {
     if (!thinking_shown() || report.line_length <= 0) return;
-    const int shown = xboard_score(search_limits.mode == MODE_PONDER ? -score : score);
+    const int shown = xboard_score(engine_limits().mode == MODE_PONDER ? -score : score);
     const std::string text = thinking_fields_text(report, shown, false);
     const auto write = [text] {
         std::fputs(text.c_str(), stdout);
@@ -183,13 +179,22 @@ void write_thinking(const SearchReport& report, int score) {
     if (!mate_repeats.hold(score, std::to_string(shown) + thinking_moves_text(report), write)) write();
 }
 
+// A search's hooks: the thinking lines as xboard writes them, and the input poll given (empty:
+// the platform's test).
+SearchHooks xboard_hooks(int (*input_waiting)() = nullptr) {
+    SearchHooks hooks;
+    hooks.report = write_thinking;
+    hooks.input_waiting = input_waiting;
+    return hooks;
+}
+
 // One search of the loop, its held mate line written before anything else.
 template <class Search>
-Move searched(Search search) {
+ThinkResult searched(Search search) {
     mate_repeats.start();
-    const Move m = search();
+    const ThinkResult r = search();
     mate_repeats.finish();
-    return m;
+    return r;
 }
 
 // The book's "Book move" line is a thinking line too.
@@ -229,10 +234,11 @@ void engine_move() {
     }
     const int side_before = computer_side;
     const int started = read_clock();
-    search_limits = xboard_move_limits();
-    print_limits();
-    const Move m = searched([&] { return think_legal_move(fallback, nullptr).move; });
-    if (stopped_by_input) {
+    const SearchLimits limits = xboard_move_limits();
+    print_limits(limits);
+    const ThinkResult result = searched([&] { return think_legal_move(limits, xboard_hooks(), fallback); });
+    const Move m = result.move;
+    if (result.stopped_by_input) {
         // The line is the GUI's: the engine gives its side up until harmless input gives it back.
         computer_side = EMPTY;
         side_left_for_input = side_before;
@@ -252,10 +258,10 @@ void ponder_once() {
     ClockState c;
     c.infinite = true;
     c.depth = clock_state.depth;
-    search_limits = allot_time(c);
-    search_limits.mode = MODE_PONDER;
-    search_limits.engine_side = computer_side;
-    searched(think);
+    SearchLimits limits = allot_time(c);
+    limits.mode = MODE_PONDER;
+    limits.engine_side = computer_side;
+    searched([&] { return engine_search(limits, xboard_hooks()); });
     ponder_pending = 0;
 }
 
@@ -605,10 +611,10 @@ int cmd_hint(const char*) {
     // A hint is asked on the opponent's turn: the line that stops it costs the engine no side.
     ClockState c;
     c.move_time_ms = HINT_MS;
-    search_limits = allot_time(c);
-    search_limits.analysis = 1;  // a hint is the engine's best advice, whatever its level
-    search_limits.engine_side = computer_side;
-    searched(think);
+    SearchLimits limits = allot_time(c);
+    limits.analysis = 1;  // a hint is the engine's best advice, whatever its level
+    limits.engine_side = computer_side;
+    searched([&] { return engine_search(limits, xboard_hooks()); });
     const Move m = search_report().line[0];
     // A book answer leaves the previous search's line, perhaps of another position.
     if (move_is_legal_here(m)) {
@@ -671,14 +677,11 @@ int cmd_exit(const char*) {
 void analyse_once() {
     ClockState c;
     c.infinite = true;
-    search_limits = allot_time(c);
-    search_limits.mode = MODE_ANALYZE;
-    search_limits.engine_side = computer_side;  // none: the engine plays no side while it analyses
-    print_limits();
-    int (*const saved_poll)() = poll_input_waiting;
-    poll_input_waiting = poll_analysis_input;
-    searched(think);
-    poll_input_waiting = saved_poll;
+    SearchLimits limits = allot_time(c);
+    limits.mode = MODE_ANALYZE;
+    limits.engine_side = computer_side;  // none: the engine plays no side while it analyses
+    print_limits(limits);
+    searched([&] { return engine_search(limits, xboard_hooks(poll_analysis_input)); });
     park_helpers();
     analysis_due = 0;
     analysis_finished = !search_report().stopping;
@@ -851,8 +854,6 @@ void xboard_loop() {
     std::printf("\n");
     set_search_threads(settings.threads);
     new_game();
-    void (*const previous_writer)(const SearchReport&, int) = thinking_line_writer;
-    thinking_line_writer = write_thinking;
     book_line_writer = write_book_line;
     mark_loads_due();
     apply_due_loads(say);
@@ -875,7 +876,6 @@ void xboard_loop() {
         engine_idle = 0;
         if (run_line() == LEAVE_LOOP) break;
     }
-    thinking_line_writer = previous_writer;
     book_line_writer = print_book_line;
     // The helper threads go with the loop.
     set_search_threads(1);

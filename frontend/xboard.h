@@ -1,7 +1,7 @@
 // The xboard protocol loop: turns protocol lines into engine calls and formats the replies.
 #pragma once
 
-#include "search/limits.h"
+#include "search/engine.h"
 
 // The xboard protocol loop; returns on "quit" or at end of input.
 void xboard_loop();

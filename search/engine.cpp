@@ -2,9 +2,14 @@
 
 #include <climits>
 
+#include "board/config.h"
+#include "board/makemove.h"
 #include "board/moveline.h"
+#include "book/bitbases.h"
+#include "eval/cache.h"
 #include "search/clock.h"
 #include "search/hash.h"
+#include "search/level.h"
 #include "search/multipv.h"
 #include "search/ordering.h"
 #include "search/search.h"
@@ -48,3 +53,99 @@ Move root_table_move() {
     probe_hash(INT_MAX, 0, INT_MAX, &bound, &move, &null_ok);
     return move;
 }
+
+namespace {
+
+// The hooks of the search in progress, and what its last main line said.
+SearchHooks running;
+int reported_score;
+int reported_depth;
+
+// The sink's sink: the last line of the best line kept for the result.
+void report_line(const SearchReport& report, int score) {
+    if (report.line_number <= 1) {
+        reported_score = score;
+        reported_depth = report.depth;
+    }
+    if (running.report) running.report(report, score);
+}
+
+// Whether the search took the move for the library's answer after it, as the root does when
+// the library knows the ending under the fifty-move rule (search/search.cpp).
+bool scored_by_bitbases(const Move& move, bool withheld) {
+    if (!bitbases_loaded || withheld || is_empty_move(move)) return false;
+    if (!make_move(move.from, move.to, move.type, move.score)) return false;
+    int score;
+    const bool known = men_on_board() <= settings.egbb_men && bitbase_fifty_known() && probe_bitbases(&score);
+    take_back();
+    return known;
+}
+
+}  // namespace
+
+ThinkResult engine_search(const SearchLimits& limits, const SearchHooks& hooks) {
+    // Helpers still unwinding from the last search read nothing of this one.
+    park_helpers();
+    const SearchHooks outer = running;
+    void (*const outer_writer)(const SearchReport&, int) = thinking_line_writer;
+    void (*const outer_observer)(int, int, int, int) = root_search_observer;
+    void (*const outer_move_observer)(const Move&, int) = root_move_observer;
+    int (*const outer_poll)() = poll_input_waiting;
+
+    running = hooks;
+    search_limits = limits;
+    thinking_line_writer = report_line;
+    root_search_observer = hooks.root_searched;
+    root_move_observer = hooks.root_move;
+    poll_input_waiting = hooks.input_waiting ? hooks.input_waiting : input_available;
+    root_move_allowed = hooks.allowed;
+    reported_score = 0;
+    reported_depth = 0;
+    const bool withheld = level_in_force() && !level_plan(settings.elo).bitbases;
+
+    ThinkResult r = think_result();
+    if (r.source == MOVE_FROM_SEARCH) {
+        r.score = reported_score;
+        r.depth = reported_depth;
+        if (scored_by_bitbases(r.move, withheld)) r.source = MOVE_FROM_BITBASES;
+    }
+    r.stopped_by_input = stopped_by_input != 0;
+
+    root_move_allowed = nullptr;
+    poll_input_waiting = outer_poll;
+    root_move_observer = outer_move_observer;
+    root_search_observer = outer_observer;
+    thinking_line_writer = outer_writer;
+    running = outer;
+    return r;
+}
+
+void engine_stop() { stop_flag = 1; }
+
+void engine_ponderhit(const SearchLimits& limits) {
+    const auto later = [](int now, int ms) {
+        const long long sum = static_cast<long long>(now) + ms;
+        return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
+    };
+    SearchLimits l = limits;
+    const int now = clock_elapsed(start_time);
+    l.soft = later(now, l.soft);
+    l.extend = later(now, l.extend);
+    l.hard = later(now, l.hard);
+    search_limits = level_limits(l);
+}
+
+const SearchLimits& engine_limits() { return search_limits; }
+
+void engine_clear() {
+    clear_hash_table();
+    clear_eval_cache();
+}
+
+void engine_new_game() { engine_clear(); }
+
+int table_entry_bytes() { return static_cast<int>(sizeof(HashEntry)); }
+
+int engine_set_table(std::uint32_t entries) { return allocate_hash_table(entries); }
+
+void engine_free_table() { free_hash_table(); }

@@ -1,19 +1,19 @@
-// What the front ends use of a search besides its limits (search/limits.h): the input poll, the
-// report a thinking or info line is made from, think and its result, the hooks, the table's root
-// move. They format the values; the search's own variables stay its own.
+// The engine as the front ends see it, and all they include of search/: a search started with
+// limits and hooks (the sink for its reports, the input poll), stopped, taken off ponder; a new
+// game, a cleared table; the report a thinking or info line is made from and the result (move,
+// ponder move, where it came from, score, depth). With it come the limits (search/limits.h), the
+// mate bands (search/mate.h) and the platform's clock and input test (search/clock.h,
+// search/input.h), which the front ends read too. They format the values; the search's own
+// variables stay its own.
 #pragma once
 
+#include <cstdint>
+
 #include "board/position.h"
+#include "search/clock.h"
+#include "search/input.h"
 #include "search/limits.h"
-
-// 1 when waiting input stopped the last search (the line is still unread, or kept by the
-// protocol's poll). Cleared by think.
-extern int stopped_by_input;
-
-// The poll's view of standard input: 1 when a line is waiting that the search must stop for.
-// The default is the platform's test; a protocol that reads lines while it searches (UCI, xboard's
-// analysis) puts its own reader here, and tests a fake.
-extern int (*poll_input_waiting)();
+#include "search/mate.h"
 
 // A search as it stands, read on the main thread (in a hook, or after the think).
 struct SearchReport {
@@ -31,19 +31,18 @@ SearchReport search_report();
 // The table's slots in use, per mille (a sample of them: not for every root move).
 int table_permille();
 
-// Where the move of a think came from.
-enum MoveSource { MOVE_FROM_SEARCH, MOVE_FROM_BOOK };
+// Where the move of a think came from: the book, the bitbases (the search took the root move
+// the library scored), or the search.
+enum MoveSource { MOVE_FROM_SEARCH, MOVE_FROM_BOOK, MOVE_FROM_BITBASES };
 
 struct ThinkResult {
     Move move;      // the empty move when the root has no legal move
     Move ponder;    // the reply the main line expects, legal after move; else the empty move
     MoveSource source;
+    int score = 0;  // the root score of the last main line reported (0: none, as from the book)
+    int depth = 0;  // its iteration
+    bool stopped_by_input = false;  // the input poll stopped the search
 };
-
-// A search of the current position with search_limits as set: the move to play, or the empty
-// move when the root has no legal move. Asks the book first when the book may be used. The
-// helper threads (search/threads.h) search beside it.
-Move think();
 
 // The search threads (search/threads.cpp).
 constexpr int MAX_SEARCH_THREADS = 256;
@@ -58,23 +57,62 @@ int search_threads();
 // resizing and clearing, and set_search_threads call it; it costs nothing when no helper runs.
 void park_helpers();
 
-// The hooks the front ends set (nullptr: none). The thinking line's sink: the search's report
-// and the root score of a new main line (search/think.h print_thinking_line).
-extern void (*thinking_line_writer)(const SearchReport& report, int score);
-// Called, when set, after every root search with its depth in plies, window and result; tests
-// follow the aspiration windows through it.
-extern void (*root_search_observer)(int depth, int alpha, int beta, int score);
-// Called, when set, as the root starts on each legal move, with its number (1 for the first).
-extern void (*root_move_observer)(const Move& move, int number);
-
-// When set, the root searches only the moves it accepts (a GUI's "searchmoves"); every other
-// node is untouched. Each search thread has its own: helpers start with the main thread's.
+// A filter of root moves: nonzero for a move the root may search.
 using RootMoveFilter = int (*)(const Move& move);
-extern PER_THREAD RootMoveFilter root_move_allowed;
-
-// think with where its move came from and the reply it expects.
-ThinkResult think_result();
 
 // The move the table holds for the root: after a fail high the move that cut off, after a fail
 // low the best of the moves that failed; the empty move when it holds none.
 Move root_table_move();
+
+// ---- The calls a front end makes (search/engine.cpp).
+
+// What one search hands its front end and asks of it; every member may be left empty.
+struct SearchHooks {
+    // The sink: the report of a new main line with its root score.
+    void (*report)(const SearchReport& report, int score) = nullptr;
+    // After every root search: its depth in plies, window and result (UCI's bound lines).
+    void (*root_searched)(int depth, int alpha, int beta, int score) = nullptr;
+    // As the root starts on each legal move, with its number (1 for the first).
+    void (*root_move)(const Move& move, int number) = nullptr;
+    // The input poll, whatever the protocol: 1 when a waiting line must stop the search (the
+    // protocol may read lines here and keep them). Empty: the platform's test, input_available.
+    int (*input_waiting)() = nullptr;
+    // The root searches only the moves this accepts (a GUI's "searchmoves"); empty: every move.
+    RootMoveFilter allowed = nullptr;
+};
+
+// Searches the current position under the limits, on the calling thread with the helpers
+// beside it, until a limit is met, the poll says input waits, or engine_stop; the hooks hold for
+// this search only (those set before come back after it). The book is asked first when the
+// limits' mode is MODE_THINK. The answer's move is the empty move only when the root has none.
+ThinkResult engine_search(const SearchLimits& limits, const SearchHooks& hooks);
+
+// From a hook of the search in progress: it ends as soon as every thread sees the stop.
+void engine_stop();
+// From a hook of a MODE_PONDER search in progress: it goes on as the engine's own move under
+// these limits (a level's cap applied), their times counted from now.
+void engine_ponderhit(const SearchLimits& limits);
+// The limits of the search in progress, or of the last one (the sinks read the mode).
+const SearchLimits& engine_limits();
+
+// The transposition table and the evaluation cache back to empty (a GUI's "Clear Hash"): fast
+// at every size, since pages never written are left to the system. Every set-up does it too.
+void engine_clear();
+// What a new game forgets: the tables, as engine_clear (the killers and the history start again
+// with every search).
+void engine_new_game();
+
+// The transposition table: the bytes of one entry, and a table of `entries` of them (1 when the
+// memory is had; else 0 and the table stays as it was); engine_free_table at shutdown.
+int table_entry_bytes();
+int engine_set_table(std::uint32_t entries);
+void engine_free_table();
+
+// The lines a search reports (a GUI's MultiPV), 1 to MAX_LINES; set between searches.
+constexpr int MAX_LINES = 256;
+extern int multipv_lines;
+
+// A mate score as the protocols show it: whether the score is one, and the moves to the mate
+// (N > 0 mates in N, N <= 0 is mated in -N).
+constexpr bool shown_as_mate(int score) { return score > MATE_SHOWN_BOUND || score < -MATE_SHOWN_BOUND; }
+constexpr int moves_to_mate(int score) { return score > 0 ? (MATE - score + 1) / 2 : -((MATE + score + 1) / 2); }

@@ -14,8 +14,8 @@ constexpr int NO_TIME_LIMIT = 33554432;  // 2^25 ms
 constexpr int MAX_SEARCH_DEPTH = MAX_PLY - 1;
 
 // What ends one search. The front end fills it in (frontend/timeallot.h works the times out of
-// the clock) and think reads it; nothing else writes it. Times in milliseconds from the start
-// of the think.
+// the clock) and hands it to engine_search (search/engine.h), which gives think its copy. Times
+// in milliseconds from the start of the think.
 struct SearchLimits {
     int mode = MODE_THINK;
     int depth = MAX_SEARCH_DEPTH;  // deepest iteration, in plies
@@ -27,5 +27,3 @@ struct SearchLimits {
     int analysis = 0;              // 1: a search for the user to read, at full strength whatever the level
     int engine_side = EMPTY;       // the colour the engine plays (EMPTY: none), for the lazy-eval rule
 };
-
-extern SearchLimits search_limits;

@@ -3,12 +3,10 @@
 #pragma once
 
 #include "board/position.h"
+#include "search/engine.h"
 
-constexpr int MAX_LINES = 256;
-
-// Lines an iteration searches; 1 (the default) is the plain search, which never comes here.
-// Set by the front end between searches.
-extern int multipv_lines;
+// Lines an iteration searches (multipv_lines, MAX_LINES: search/engine.h, the front end sets
+// it); 1, the default, is the plain search, which never comes here.
 // The line being searched, 1 for the best; 0 outside a search of several lines. The thinking
 // line writers read it (also while search_lines writes the lines of an iteration).
 extern int multipv_line;

@@ -21,6 +21,10 @@ extern PER_THREAD int null_depth;
 // Deepest ply a node of the current think has reached, quiescence included; reset by think.
 extern PER_THREAD int sel_depth;
 
+// When set, the root searches only the moves it accepts (a GUI's "searchmoves"); every other
+// node is untouched. Each search thread has its own: helpers start with the main thread's.
+extern PER_THREAD RootMoveFilter root_move_allowed;
+
 
 // Counts a node: ++nodes, and whether it is time to poll: the count is a multiple of
 // poll_interval, or the clock says so. No division and no clock reading per node: one unsigned

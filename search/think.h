@@ -11,6 +11,22 @@ constexpr int MAX_ITERATIONS = MAX_SEARCH_DEPTH + 1;
 extern PER_THREAD int iteration_depth;                      // plies of the iteration in progress
 extern PER_THREAD int iteration_score[MAX_ITERATIONS + 1];  // [d + 1]: result of the last search at depth d
 
+// A search of the current position with search_limits as set: the move to play, or the empty
+// move when the root has no legal move. Asks the book first when the book may be used. The
+// helper threads (search/threads.h) search beside it. The front ends go through engine_search.
+Move think();
+// think with where its move came from and the reply it expects.
+ThinkResult think_result();
+
+// The hooks engine_search sets for one search (nullptr: none). The thinking line's sink: the
+// search's report and the root score of a new main line (print_thinking_line).
+extern void (*thinking_line_writer)(const SearchReport& report, int score);
+// Called, when set, after every root search with its depth in plies, window and result; tests
+// follow the aspiration windows through it.
+extern void (*root_search_observer)(int depth, int alpha, int beta, int score);
+// Called, when set, as the root starts on each legal move, with its number (1 for the first).
+extern void (*root_move_observer)(const Move& move, int number);
+
 // 1 when the last think's move came from the book (no search ran).
 extern int think_answered_from_book;
 

@@ -23,6 +23,18 @@ constexpr int FAST_POLL_HARD_MS = 1000;
 // this far below the previous iteration's score.
 constexpr int EXTEND_SCORE_DROP = 19;
 
+// What the limits' times count from; the front end's limits (engine_search writes them).
+extern SearchLimits search_limits;
+
+// 1 when waiting input stopped the last search (the line is still unread, or kept by the
+// protocol's poll). Cleared by think.
+extern int stopped_by_input;
+
+// The poll's view of standard input: 1 when a line is waiting that the search must stop for.
+// The default is the platform's test; engine_search puts the protocol's poll here for its search
+// (UCI and xboard's analysis read lines while they search), and tests a fake.
+extern int (*poll_input_waiting)();
+
 extern int start_time;   // clock reading when think prepared the search
 extern PER_THREAD long long nodes;  // this thread's nodes of the current think; reset by think
 extern int poll_interval;

@@ -7,15 +7,19 @@
 
 #include "board/fen.h"
 #include "board/position.h"
+#include "frontend/thinking.h"
 #include "search/clock.h"
 #include "search/hash.h"
 #include "search/input.h"
+#include "search/think.h"
 #include "search/timecontrol.h"
 #include "test_start.h"
 
 inline void prepare_search_state(std::uint32_t hash_entries = TEST_HASH_ENTRIES) {
     start_test_engine(hash_entries);
     poll_input_waiting = [] { return 0; };
+    // A bare think prints the console's thinking lines, which the tests read.
+    thinking_line_writer = write_console_thinking_line;
     search_limits = SearchLimits{};  // MODE_THINK, the whole depth, no time limit
     start_time = read_clock();  // thinking lines printed below a bare search show a real time
     std::snprintf(pos.variant, sizeof pos.variant, "normal");

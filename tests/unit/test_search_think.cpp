@@ -71,8 +71,21 @@ TEST_F(SearchThink, DepthCapFiveEndsWithIterationFive) {
     EXPECT_EQ(iteration_depth, 5);
 }
 
+// The last line the sink was handed, of the best line.
+int sunk_lines;
+int sunk_score;
+int sunk_depth;
+void sink(const SearchReport& report, int score) {
+    sunk_lines++;
+    if (report.line_number > 1) return;
+    sunk_score = score;
+    sunk_depth = report.depth;
+}
+
 // The result a front end reads: the searched move, and the reply the main line expects, legal
-// after it; no reply when the line ends with the move (a mate) or there is no move at all.
+// after it; no reply when the line ends with the move (a mate) or there is no move at all. Its
+// score and depth are those of the last line the sink was handed; the hooks of the call hold for
+// it alone.
 TEST_F(SearchThink, ResultGivesTheMoveAndTheReplyTheLineExpects) {
     struct Case { const char* what; const char* position; bool reply; } cases[] = {
         {"middle game", "r3k2r/ppp2ppp/2n1bn2/3p4/3P4/2N1BN2/PPP2PPP/R3K2Rw--", true},
@@ -81,12 +94,27 @@ TEST_F(SearchThink, ResultGivesTheMoveAndTheReplyTheLineExpects) {
     };
     for (const Case& c : cases) {
         setup_position(c.position);
-        search_limits.depth = 4;
+        SearchLimits limits;
+        limits.depth = 4;
+        SearchHooks hooks;
+        hooks.report = sink;
+        sunk_lines = sunk_score = sunk_depth = 0;
         testing::internal::CaptureStdout();
-        const ThinkResult r = think_result();
-        testing::internal::GetCapturedStdout();
+        const ThinkResult r = engine_search(limits, hooks);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.what << ": the call's sink alone writes";
+        EXPECT_EQ(thinking_line_writer, write_console_thinking_line) << c.what << ": the hook set before is back";
         EXPECT_EQ(r.source, MOVE_FROM_SEARCH) << c.what;
         EXPECT_EQ(is_empty_move(r.ponder), !c.reply) << c.what;
+        EXPECT_EQ(r.score, sunk_score) << c.what;
+        EXPECT_EQ(r.depth, sunk_depth) << c.what;
+        if (is_empty_move(r.move)) {
+            EXPECT_EQ(sunk_lines, 0) << c.what;
+        } else {
+            EXPECT_GT(sunk_lines, 0) << c.what;
+        }
+        if (!is_empty_move(r.move) && !c.reply) {
+            EXPECT_EQ(moves_to_mate(r.score), 1) << c.what;
+        }
         if (!c.reply) continue;
         const SearchReport report = search_report();
         EXPECT_EQ(report.depth, 4) << c.what;

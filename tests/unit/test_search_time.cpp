@@ -11,6 +11,7 @@
 
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "frontend/lines.h"
 #include "search/clock.h"
 #include "search/input.h"
 #include "search/think.h"

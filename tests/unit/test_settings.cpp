@@ -71,7 +71,7 @@ TEST(SettingsSizes, MegabytesToEntries) {
     for (const Case& c : cases) {
         EXPECT_EQ(hash_entries_from_mb(c.mb), c.hash) << c.mb << " MB";
         EXPECT_EQ(ecache_entries_from_mb(c.mb), c.ecache) << c.mb << " MB";
-        EXPECT_LE(std::uint64_t(hash_entries_from_mb(c.mb)) * HASH_ENTRY_BYTES, 0xFFFFFFFFull);
+        EXPECT_LE(std::uint64_t(hash_entries_from_mb(c.mb)) * table_entry_bytes(), 0xFFFFFFFFull);
     }
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "search/output.h"
+#include "search/engine.h"
 
 #include "board/position.h"
 #include "frontend/uci.h"

@@ -1,4 +1,4 @@
-#include "search/output.h"
+#include "frontend/output.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,0 +1,95 @@
+// The calls the front ends make of a search (search/engine.h): stop and ponderhit from its input
+// poll, the table cleared between searches.
+#include <gtest/gtest.h>
+
+#include "board/fen.h"
+#include "board/moveline.h"
+#include "search/engine.h"
+#include "search/hash.h"
+#include "test_search_support.h"
+
+namespace {
+
+constexpr const char* MIDDLE_GAME = "r3k2r/ppp2ppp/2n1bn2/3p4/3P4/2N1BN2/PPP2PPP/R3K2Rw--";
+// Polls before a test's poll gives up on the search it was given: far more than any call needs.
+constexpr int GIVE_UP_POLLS = 2000000;
+
+class EngineCalls : public ::testing::Test {
+protected:
+    void SetUp() override { prepare_search_state(1 << 18); }
+    void TearDown() override { restore_search_state(); }
+};
+
+int polls;
+int poll_of_call;  // the poll that makes the call
+
+// A search without limits that the poll stops with engine_stop: no input is said to wait.
+TEST_F(EngineCalls, StopEndsASearchWithoutLimitsAndItsMoveIsLegal) {
+    setup_position(MIDDLE_GAME);
+    SearchLimits limits;
+    limits.mode = MODE_ANALYZE;
+    SearchHooks hooks;
+    polls = 0;
+    poll_of_call = 50;
+    hooks.input_waiting = [] {
+        if (++polls == poll_of_call) engine_stop();
+        return polls >= GIVE_UP_POLLS ? 1 : 0;
+    };
+    const ThinkResult r = engine_search(limits, hooks);
+    EXPECT_EQ(polls, poll_of_call) << "the search ended at the poll that stopped it";
+    EXPECT_FALSE(r.stopped_by_input);
+    EXPECT_TRUE(move_is_legal_here(r.move));
+    EXPECT_TRUE(search_report().stopping);
+}
+
+// A ponder search taken off ponder: it goes on as the engine's own move under the limits given,
+// whose times count from the ponderhit, and ends by them; the input that stops a ponder search
+// is then no longer asked for.
+TEST_F(EngineCalls, PonderhitGivesThePonderSearchTheClockLimitsFromThen) {
+    setup_position(MIDDLE_GAME);
+    SearchLimits pondering;
+    pondering.mode = MODE_PONDER;
+    SearchHooks hooks;
+    polls = 0;
+    poll_of_call = 20;
+    static int hit_at_ms;
+    hooks.input_waiting = [] {
+        if (++polls == poll_of_call) {
+            SearchLimits clock;
+            clock.soft = clock.extend = clock.hard = 30;
+            hit_at_ms = search_report().time_ms;
+            engine_ponderhit(clock);
+            EXPECT_EQ(engine_limits().mode, MODE_THINK);
+            EXPECT_EQ(engine_limits().hard, hit_at_ms + 30);
+        }
+        return polls >= GIVE_UP_POLLS ? 1 : 0;
+    };
+    const ThinkResult r = engine_search(pondering, hooks);
+    EXPECT_GT(polls, poll_of_call);
+    EXPECT_LT(polls, GIVE_UP_POLLS) << "the clock ended it";
+    EXPECT_FALSE(r.stopped_by_input);
+    EXPECT_GE(search_report().time_ms, hit_at_ms + 30);
+    EXPECT_TRUE(move_is_legal_here(r.move));
+}
+
+// A new game and a cleared table search as a fresh start does: the same nodes as the first
+// search, not those of a search that finds its table filled.
+TEST_F(EngineCalls, NewGameAndClearSearchLikeAFreshStart) {
+    SearchLimits limits;
+    limits.depth = 6;
+    const auto nodes_of_search = [&] {
+        engine_search(limits, SearchHooks{});
+        return search_report().nodes;
+    };
+    // A set-up clears the table as well: the searches stand on a position set up once.
+    setup_position(MIDDLE_GAME);
+    const long long fresh = nodes_of_search();
+    ASSERT_NE(nodes_of_search(), fresh) << "a filled table changes the tree";
+    engine_new_game();
+    EXPECT_EQ(nodes_of_search(), fresh);
+    nodes_of_search();
+    engine_clear();
+    EXPECT_EQ(nodes_of_search(), fresh);
+}
+
+}  // namespace
