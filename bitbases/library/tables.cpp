@@ -174,6 +174,14 @@ void Tables::open_all(int men) {
     }
 }
 
+void Tables::open_endgames(const std::vector<const Endgame*>& endgames) {
+    for (auto& slot : slots_) {
+        if (std::find(endgames.begin(), endgames.end(), slot->endgame) == endgames.end()) continue;
+        std::lock_guard<std::mutex> hold(slot->opening);
+        if (slot->state == UNTRIED) open(*slot);
+    }
+}
+
 void Tables::refuse(Slot& slot, const std::string& why) {
     say_("bitbases: " + slot.path + ": " + why + "; endgame " + slot.endgame->name +
          (slot.encoding == ENCODING_FIFTY ? " is probed without the fifty-move rule" : " is not probed"));

@@ -78,6 +78,8 @@ public:
 
     // Checks and opens now every file of up to `men` men not opened yet, as a first probe would.
     void open_all(int men);
+    // The same for the files (distance to mate and fifty-move) of the endgames given.
+    void open_endgames(const std::vector<const Endgame*>& endgames);
 
     void set_say(Say say) { say_ = say; }
     // Files with more data than this are checked in the background (tests set it).

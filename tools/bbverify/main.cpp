@@ -437,6 +437,45 @@ bool compare_every_placement(const std::string& oracle) {
 
 bool file_exists(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
 
+// The endgame and those its promotions without a capture lead into: the files of its men's count
+// that its check reads (the smaller endings are opened for every endgame).
+std::vector<const bb::Endgame*> files_read(const bb::Endgame& eg) {
+    std::vector<const bb::Endgame*> out{&eg};
+    for (int i = 0; i < eg.pieces; ++i) {
+        if (eg.type[i] != bb::PAWN) continue;
+        for (int type = bb::QUEEN; type < bb::PAWN; ++type) {
+            int colour[bb::MAX_PIECES], kinds[bb::MAX_PIECES], slot_of[bb::MAX_PIECES];
+            for (int k = 0; k < eg.pieces; ++k) {
+                colour[k] = eg.colour[k];
+                kinds[k] = k == i ? type : eg.type[k];
+            }
+            const bb::Endgame* child = nullptr;
+            bool flip = false;
+            if (bb::resolve_men(eg.pieces, colour, kinds, child, flip, slot_of) &&
+                std::find(out.begin(), out.end(), child) == out.end())
+                out.push_back(child);
+        }
+    }
+    return out;
+}
+
+// Checks an endgame of the most men in a process of its own, which holds only the files it reads
+// (every file of the 5-men set would not fit in memory), shared by its workers.
+bool check_alone(const bb::Endgame& eg, int workers, int sample) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        tables.open_endgames(files_read(eg));
+        const bool ok = check_endgame(eg, workers, sample, std::string());
+        std::fflush(stdout);
+        _exit(ok ? 0 : 1);
+    }
+    if (child < 0) return false;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -493,9 +532,10 @@ int main(int argc, char** argv) {
     }
     fill_zobrist_tables();
     std::strcpy(pos.variant, "normal");
-    // Every file whole in memory, shared by the workers after the fork.
+    // The files of up to four men whole in memory, shared by the workers after the fork; those of
+    // five men for each endgame as it is checked.
     tables.load(folder, 0, bb::LOAD_ALL_WHOLE);
-    tables.open_all(5);
+    tables.open_all(4);
     bool ok = true;
     for (const bb::Endgame* eg : wanted) {
         if (!file_exists(folder + bb::file_name(*eg))) {
@@ -503,7 +543,8 @@ int main(int argc, char** argv) {
             ok = false;
             continue;
         }
-        ok = check_endgame(*eg, workers, sample, eg->men() == 3 ? gaviota : std::string()) && ok;
+        if (eg->men() == bb::MAX_PIECES + 2) ok = check_alone(*eg, workers, sample) && ok;
+        else ok = check_endgame(*eg, workers, sample, eg->men() == 3 ? gaviota : std::string()) && ok;
     }
     if (!gaviota.empty()) ok = compare_every_placement(gaviota) && ok;
     std::printf(ok ? "all positions agree\n" : "DISAGREEMENTS FOUND\n");
