@@ -211,8 +211,14 @@ int make_castle(int from, int to, int score) {
 // position lets a king be taken), a promotion of anything but a pawn, an en-passant capture
 // without the pawn behind the target, and any move once the history keeps no free record for the
 // search's null move (history[hply] is always writable). Castling is tested by make_castle.
+// LISTED: the move is one of the generator's list of the current position, which holds only
+// moves of the side's own pieces, on the board, to no own piece, promotions of pawns and
+// en-passant captures with the pawn behind; of the rule a full history and a king on the target
+// (a hand-made position) are left.
+template <bool LISTED = false>
 inline bool refused(int from, int to, int type) {
     if (pos.hply + 1 >= MAX_HISTORY) return true;
+    if (LISTED) return type != MOVE_CASTLE && pos.piece[to] == KING;
     if (static_cast<unsigned>(from) > 63 || static_cast<unsigned>(to) > 63) return true;
     if (type == MOVE_CASTLE) return false;
     const int side = pos.side;
@@ -227,9 +233,10 @@ inline bool refused(int from, int to, int type) {
 
 // mover_in_check: whether the side to move is in check before the move; when it is not, a move
 // other than a king move or an en-passant capture can only expose the king along the line
-// through its start square.
+// through its start square. LISTED as for refused.
+template <bool LISTED = false>
 inline int make_ordinary(int from, int to, int type, int score, int mover_in_check) {
-    if (refused(from, to, type)) return 0;
+    if (refused<LISTED>(from, to, type)) return 0;
     if (type == MOVE_CASTLE) return make_castle(from, to, score);
 
     const int side = pos.side;
@@ -452,7 +459,7 @@ int first_legal_move(Move* first) {
 }
 
 int make_move_knowing_check(int from, int to, int type, int score, int mover_in_check) {
-    return make_ordinary(from, to, type, score, mover_in_check);
+    return make_ordinary<true>(from, to, type, score, mover_in_check);
 }
 
 void make_null_move() {

@@ -6,8 +6,9 @@
 // 1 when the move was legal and is now made; 0 with the Position exactly as before.
 int make_move(int from, int to, int type, int score);
 
-// make_move for a caller that already knows whether the side to move is in check
-// (mover_in_check = in_check(pos.side) in the current position); same answers, less work.
+// make_move of a move of the current position's generate_* list for a caller that already knows
+// whether the side to move is in check (mover_in_check = in_check(pos.side)); same answers, less
+// work: it does not test again what the generator guarantees.
 int make_move_knowing_check(int from, int to, int type, int score, int mover_in_check);
 
 // 1 exactly when make_move_knowing_check would answer 1, without making the move (counting

@@ -330,6 +330,7 @@ TEST(BoardMakeMove, KnowingCheckAnswersAsMakeMove) {
         "8/8/8/8/k2Pp2Q/8/8/3K4 b - d3 0 1",
         "4k3/8/8/1B6/8/8/4N3/4R1K1 w - - 0 1",  // discovered and direct checks
         "4k3/8/8/8/1b6/8/8/2R1K1N1 w - - 0 1",  // check to block or evade
+        "4k3/8/8/8/8/8/4r3/4K3 b - - 0 1",      // hand-made: the king can be taken
     };
     for (const char* fen : fens) {
         setup_fen(fen);
