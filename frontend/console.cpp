@@ -255,7 +255,7 @@ void mark_position_set_up() { position_set_up = 1; }
 
 int run_console_line(const char* line) {
     char word[LINE_SIZE];
-    if (std::sscanf(line, "%255s", word) != 1) return KEEP_GOING;
+    if (!first_word(line, word)) return KEEP_GOING;
     for (const ConsoleCommand& c : commands) {
         if (std::strcmp(c.word, word) != 0) continue;
         int status = c.run(line);
@@ -273,14 +273,14 @@ int console_loop() {
         std::fflush(stdout);
         const int read = read_input_line(line, sizeof line);
         if (read == LINE_END_OF_INPUT) return 0;
-        char word[LINE_SIZE];
+        char word[LINE_SIZE] = "";
         if (read == LINE_TOO_LONG) {
             // Refused whole: neither run nor kept for an empty line to repeat.
-            std::sscanf(line, "%255s", word);
+            first_word(line, word);
             std::printf("Error (line too long): %s\n", word);
             continue;
         }
-        if (std::sscanf(line, "%255s", word) == 1) std::memcpy(last, line, sizeof last);
+        if (first_word(line, word)) std::memcpy(last, line, sizeof last);
         int status = run_console_line(last);
         if (status != KEEP_GOING) return status;
         std::fflush(stdout);

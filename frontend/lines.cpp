@@ -1,6 +1,7 @@
 #include "frontend/lines.h"
 
 #include <cstdio>
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -39,4 +40,24 @@ void trim_line(char* text) {
     while (end > start && space(text[end - 1])) --end;
     std::memmove(text, text + start, end - start);
     text[end - start] = '\0';
+}
+
+std::vector<std::string> split_words(const std::string& text) {
+    std::vector<std::string> words;
+    const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    for (std::size_t i = 0; i < text.size();) {
+        while (i < text.size() && space(text[i])) ++i;
+        const std::size_t start = i;
+        while (i < text.size() && !space(text[i])) ++i;
+        if (i > start) words.push_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+int first_word(const char* text, char* out) {
+    const std::vector<std::string> words = split_words(text);
+    if (words.empty()) return 0;
+    const std::string word = words[0].substr(0, LINE_SIZE - 1);
+    std::memcpy(out, word.c_str(), word.size() + 1);
+    return 1;
 }

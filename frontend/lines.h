@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // The longest command line is LINE_SIZE - 1 characters; a longer one is refused whole.
 constexpr int LINE_SIZE = 256;
@@ -23,6 +24,13 @@ int read_input_line(char* buf, int size);  // from standard input
 // The same reader for a protocol whose lines may be long (UCI's position with a whole game):
 // at most `most` characters are kept in out.
 int read_line_from(std::FILE* in, std::string& out, std::size_t most);
+
+// The words of a line: the runs of characters that are not white space (as std::isspace says),
+// in order. Every protocol, the console and the ini take their words from it.
+std::vector<std::string> split_words(const std::string& text);
+// The first word of the text into out (LINE_SIZE bytes; a longer word is cut to LINE_SIZE - 1
+// characters): 1 when there is one; 0, out untouched, when the text is blank.
+int first_word(const char* text, char* out);
 
 // The text without the blanks, tabs, carriage returns and line feeds around it, in place.
 void trim_line(char* text);

@@ -25,8 +25,8 @@ int scan_number(const char* line, const char* key, long long* value) {
 int scan_word(const char* line, const char* key, char* out) {
     std::size_t len = std::strlen(key);
     if (std::strncmp(line, key, len) != 0) return 0;
-    char word[SETTING_TEXT_SIZE];
-    if (std::sscanf(line + len, " %255s", word) != 1) return 0;
+    char word[LINE_SIZE];
+    if (!first_word(line + len, word)) return 0;
     std::memcpy(out, word, std::strlen(word) + 1);
     return 1;
 }
@@ -94,14 +94,14 @@ int load_settings(const char* file_name, std::FILE* report) {
     char line[LINE_SIZE];
     char key[LINE_SIZE] = "";  // a line without a word runs the previous line's key again
     for (int read; (read = read_line_from(f, line, sizeof line)) != LINE_END_OF_INPUT;) {
-        char word[LINE_SIZE];
+        char word[LINE_SIZE] = "";
         if (read == LINE_TOO_LONG) {
-            std::sscanf(line, "%255s", word);
+            first_word(line, word);
             std::fprintf(report, "Ini line too long, ignored: %s\n", word);
             continue;
         }
         if (line[0] == '#') continue;
-        if (std::sscanf(line, "%255s", word) == 1) std::memcpy(key, word, std::strlen(word) + 1);
+        if (first_word(line, word)) std::memcpy(key, word, std::strlen(word) + 1);
         if (const EngineOption* o = find_ini_option(key)) run_key(*o, line, report);
     }
     std::fclose(f);

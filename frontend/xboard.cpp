@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "board/fen.h"
 #include "board/makemove.h"
@@ -339,7 +340,7 @@ void finish_edit() {
 // One line of edit mode; 0 when it is no edit command (edit mode has then ended).
 int edit_line() {
     char word[LINE_SIZE];
-    if (std::sscanf(line, "%255s", word) != 1) return 1;  // a blank line does nothing here either
+    if (!first_word(line, word)) return 1;  // a blank line does nothing here either
     const char* p = word;
     const char c0 = p[0];
     if (std::strcmp(word, ".") == 0) {
@@ -498,7 +499,7 @@ int cmd_new(const char*) {
 
 int cmd_variant(const char* args) {
     char name[LINE_SIZE];
-    if (std::sscanf(args, "%255s", name) == 1) set_variant(name);
+    if (first_word(args, name)) set_variant(name);
     return KEEP_GOING;
 }
 
@@ -537,13 +538,12 @@ int cmd_black(const char*) {
 int cmd_level(const char* args) {
     int moves = 0;
     const char* rest = nullptr;
-    char base[LINE_SIZE];
-    char increment[LINE_SIZE];
     if (!read_clamped_int(args, 0, INT_MAX, &moves, &rest)) return KEEP_GOING;
-    if (std::sscanf(rest, "%255s %255s", base, increment) != 2) return KEEP_GOING;
+    const std::vector<std::string> words = split_words(rest);
+    if (words.size() < 2) return KEEP_GOING;
     long long base_ms = 0;
     long long increment_ms = 0;
-    if (!read_base(base, &base_ms) || !read_seconds(increment, &increment_ms)) return KEEP_GOING;
+    if (!read_base(words[0].c_str(), &base_ms) || !read_seconds(words[1].c_str(), &increment_ms)) return KEEP_GOING;
     clock_state.moves_per_control = moves > 0 ? moves : 0;
     // "level 0 0 0" sets no clock at all.
     clock_state.own_ms = base_ms == 0 && increment_ms == 0 ? -1 : clamp_to_int(base_ms);
@@ -583,15 +583,14 @@ int cmd_ping(const char* args) {
 }
 
 int cmd_setboard(const char* args) {
-    // Fields missing from the line count as "-".
-    char field[4][LINE_SIZE] = {"-", "-", "-", "-"};
-    std::sscanf(args, "%255s %255s %255s %255s", field[0], field[1], field[2], field[3]);
-    char compact[4 * LINE_SIZE];
-    std::snprintf(compact, sizeof compact, "%s%s%s%s", field[0], field[1], field[2], field[3]);
+    // The first four fields, joined; those missing from the line count as "-".
+    const std::vector<std::string> words = split_words(args);
+    std::string compact;
+    for (std::size_t i = 0; i < 4; ++i) compact += i < words.size() ? words[i] : "-";
     char shown[LINE_SIZE];
     std::snprintf(shown, sizeof shown, "%s", args);
     trim_line(shown);
-    set_up_if_legal(compact, shown, halfmove_clock_of_fen(args));
+    set_up_if_legal(compact.c_str(), shown, halfmove_clock_of_fen(args));
     return KEEP_GOING;
 }
 
@@ -692,7 +691,7 @@ void analyse_once() {
 int cmd_move_now(const char*) { return KEEP_GOING; }
 
 int cmd_usermove(const char* args) {
-    if (std::sscanf(args, "%255s", command) != 1) return KEEP_GOING;
+    if (!first_word(args, command)) return KEEP_GOING;
     move_word();
     return KEEP_GOING;
 }
@@ -779,7 +778,7 @@ int run_line() {
         return KEEP_GOING;
     }
     // A blank line (spaces, tabs, NULs) does nothing.
-    if (std::sscanf(line, "%255s", command) != 1) return KEEP_GOING;
+    if (!first_word(line, command)) return KEEP_GOING;
     const Command* found = nullptr;
     for (const Command& c : commands) {
         if (std::strcmp(command, c.word) == 0) {
@@ -819,7 +818,7 @@ int next_line() {
     }
     if (read == LINE_TOO_LONG) {
         char word[LINE_SIZE] = "";
-        std::sscanf(line, "%255s", word);
+        first_word(line, word);
         std::printf("Error (line too long): %s\n", word);
         line[0] = '\0';
     }
