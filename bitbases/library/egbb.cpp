@@ -53,3 +53,17 @@ EGBB_EXPORT int probe_egbb_fifty(int player, int white_king, int black_king, int
         return bitbases::NOT_FOUND;
     return bitbases::fifty_score_of(tables().probe_fifty(men));
 }
+
+// The same arguments, answered with only win, draw or loss for the side to move with no capture or
+// pawn move for 0 plies: 2 a win, 1 a win the fifty-move rule draws, 0 a draw, -1 a loss the rule
+// saves, -2 a loss; 99999 when unknown. From the endgame's win/draw/loss file, small and kept in
+// memory, where there is one, else from the distance files.
+EGBB_EXPORT int probe_egbb_wdl(int player, int white_king, int black_king, int piece1, int square1, int piece2,
+                               int square2, int piece3, int square3) {
+    bitbases::ProbeMen men;
+    if (!bitbases::men_of_probe(player, white_king, black_king, piece1, square1, piece2, square2, piece3, square3,
+                                men))
+        return bitbases::NOT_FOUND;
+    const int value = tables().probe_wdl(men);
+    return value < 0 ? bitbases::NOT_FOUND : value - bitbases::WDL_DRAW;
+}

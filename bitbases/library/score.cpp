@@ -5,48 +5,6 @@
 #include "bitbases/table.h"
 
 namespace bitbases {
-namespace {
-
-// Whether a man of the side to move attacks the other king: such a position cannot arise (the
-// side not to move would have left its king in check) and gets no answer. At most three men
-// besides the kings, so a walk along one line beats any table.
-bool king_en_prise(const ProbeMen& men, std::uint64_t occupied) {
-    const int target = men.king[men.side ^ 1];
-    const int tf = file_of(target), tr = rank_of(target);
-    for (int i = 0; i < men.count; ++i) {
-        if (men.colour[i] != men.side) continue;
-        const int sq = men.square[i];
-        const int df = tf - file_of(sq), dr = tr - rank_of(sq);
-        const int af = std::abs(df), ar = std::abs(dr);
-        switch (men.type[i]) {
-        case PAWN:
-            if (af == 1 && dr == (men.side == WHITE ? 1 : -1)) return true;
-            continue;
-        case KNIGHT:
-            if (af * ar == 2) return true;
-            continue;
-        case BISHOP:
-            if (af != ar) continue;
-            break;
-        case ROOK:
-            if (df != 0 && dr != 0) continue;
-            break;
-        default:  // queen
-            if (af != ar && df != 0 && dr != 0) continue;
-            break;
-        }
-        // A line piece on a line through the king: attacks unless a man stands between.
-        const int step = (dr > 0) - (dr < 0);
-        const int step_file = (df > 0) - (df < 0);
-        bool blocked = false;
-        for (int at = sq + 8 * step + step_file; at != target; at += 8 * step + step_file)
-            if (occupied >> at & 1) blocked = true;
-        if (!blocked) return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 bool men_of_probe(int player, int white_king, int black_king, int piece1, int square1, int piece2, int square2,
                   int piece3, int square3, ProbeMen& men) {

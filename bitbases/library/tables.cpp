@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -112,7 +113,9 @@ void Tables::load(const std::string& folder, std::size_t cache_bytes, int load_t
         auto slot = std::make_unique<Slot>();
         slot->endgame = &eg;
         slot->encoding = encoding;
-        slot->path = folder + (encoding == ENCODING_DTM ? file_name(eg) : fifty_file_name(eg));
+        slot->path = folder + (encoding == ENCODING_DTM     ? file_name(eg)
+                               : encoding == ENCODING_FIFTY ? fifty_file_name(eg)
+                                                            : wdl_file_name(eg));
         const OpenedFile opened = open_regular_file(slot->path);
         Header header{};
         if (opened.missing) {
@@ -127,6 +130,7 @@ void Tables::load(const std::string& folder, std::size_t cache_bytes, int load_t
             } else {
                 slot->data_bytes = 2 * header.positions;
                 slot->packed = header.version == PACKED_VERSION;
+                slot->longest_mate = header.longest_mate;
             }
         }
         // The longest mate of a file taken; -1 for none, -2 for one refused.
@@ -151,6 +155,8 @@ void Tables::load(const std::string& folder, std::size_t cache_bytes, int load_t
         const Endgame& eg = all_endgames()[k];
         if (add(eg, ENCODING_FIFTY) == -1 && long_mates[k]) without_fifty += (without_fifty.empty() ? "" : " ") + eg.name;
     }
+    // Win/draw/loss files where they are; the distance files answer for the others.
+    for (const Endgame& eg : all_endgames()) add(eg, ENCODING_WDL);
     if (missing_total > 0) {
         std::string line = "bitbases: no file for " + std::to_string(missing_total) + " of " +
                            std::to_string(all_endgames().size()) + " endgames in " + folder + " (";
@@ -193,6 +199,10 @@ void Tables::open(Slot& slot) {
     std::FILE* file = opened.file;
     if (file == nullptr) {
         refuse(slot, opened.why);
+        return;
+    }
+    if (slot.encoding == ENCODING_WDL) {
+        open_wdl(slot, file);
         return;
     }
     Header header;
@@ -253,6 +263,27 @@ void Tables::open(Slot& slot) {
         slot.block_sums = std::move(block_sums);
         slot.file = file;
     }
+    slot.state.store(READY, std::memory_order_release);
+}
+
+void Tables::open_wdl(Slot& slot, std::FILE* file) {
+    const long long size = size_of(file);
+    Header header;
+    std::string why = size < 0 ? "cannot be read" : read_header(file, *slot.endgame, slot.encoding, header);
+    auto table = std::make_unique<WdlTable>();
+    if (why.empty()) why = table->load(file, header, static_cast<std::uint64_t>(size));
+    std::fclose(file);
+    if (!why.empty()) {
+        refuse(slot, why);
+        return;
+    }
+    if (table->bad_pages() > 0)
+        say_("bitbases: " + slot.path + ": " + std::to_string(table->bad_pages()) + " page" +
+             (table->bad_pages() == 1 ? "" : "s") + " from page " + std::to_string(table->first_bad_page()) +
+             " do not match their checksum (damaged); endgame " + slot.endgame->name +
+             " is not probed in their positions");
+    slot.positions = header.positions;
+    slot.wdl = std::move(table);
     slot.state.store(READY, std::memory_order_release);
 }
 
@@ -340,23 +371,62 @@ Answer Tables::probe(const ProbeMen& men) { return probe_slot(0, men); }
 
 Answer Tables::probe_fifty(const ProbeMen& men) { return probe_slot(all_endgames().size(), men); }
 
+bool Tables::ready(Slot& slot) {
+    if (slot.state.load(std::memory_order_acquire) == UNTRIED) {
+        std::lock_guard<std::mutex> hold(slot.opening);
+        if (slot.state.load(std::memory_order_acquire) == UNTRIED) {
+            // A packed file read through the cache is opened at once: only its index is read; a
+            // win/draw/loss file is small and read at once.
+            if (slot.encoding != ENCODING_WDL && slot.data_bytes > background_bytes_ &&
+                !(slot.packed && !keeps_whole(*slot.endgame)))
+                check_in_background(slot);
+            else open(slot);
+        }
+    }
+    return slot.state.load(std::memory_order_acquire) == READY;
+}
+
+int Tables::probe_wdl(const ProbeMen& men) {
+    if (men.count == 0) {
+        const int files = std::abs(file_of(men.king[WHITE]) - file_of(men.king[BLACK]));
+        const int ranks = std::abs(rank_of(men.king[WHITE]) - rank_of(men.king[BLACK]));
+        return files > 1 || ranks > 1 ? WDL_DRAW : -1;
+    }
+    Location at;
+    if (!locate(men, at)) return -1;
+    const auto k = static_cast<std::size_t>(at.endgame - all_endgames().data());
+    const std::size_t n = all_endgames().size();
+    if (2 * n + k >= slots_.size()) return -1;
+    Slot& slot = *slots_[2 * n + k];
+    if (ready(slot)) {
+        std::uint8_t stored;
+        if (!slot.wdl->value(static_cast<std::uint64_t>(at.side) * slot.positions + at.index, stored)) return -1;
+        if (stored == WDL_WIN) return stored;
+        // The file may hold less than the value where a capture reaches it.
+        const int capture = best_capture(
+            men, [](const ProbeMen& after, void* tables) { return static_cast<Tables*>(tables)->probe_wdl(after); },
+            this);
+        if (capture == -2) return -1;
+        return std::max<int>(capture, stored);
+    }
+    // No win/draw/loss file: the distance files tell.
+    const Answer dtm = probe_slot(0, men);
+    if (!dtm.found) return -1;
+    if (!is_win(dtm.value) && !is_loss(dtm.value)) return WDL_DRAW;
+    const Answer fifty = probe_slot(n, men);
+    if (fifty.found) return wdl_of_fifty(fifty.value);
+    // Without a fifty-move file only mates within the rule are sure.
+    if (slots_[k]->longest_mate > static_cast<std::uint32_t>(FIFTY_NEEDED_MOVES)) return -1;
+    return wdl_of_dtm(dtm.value);
+}
+
 Answer Tables::probe_slot(std::size_t first, const ProbeMen& men) {
     Location at;
     if (!locate(men, at)) return {};
     const auto number = first + static_cast<std::size_t>(at.endgame - all_endgames().data());
     if (number >= slots_.size()) return {};
     Slot& slot = *slots_[number];
-
-    if (slot.state.load(std::memory_order_acquire) == UNTRIED) {
-        std::lock_guard<std::mutex> hold(slot.opening);
-        if (slot.state.load(std::memory_order_acquire) == UNTRIED) {
-            // A packed file read through the cache is opened at once: only its index is read.
-            if (slot.data_bytes > background_bytes_ && !(slot.packed && !keeps_whole(*slot.endgame)))
-                check_in_background(slot);
-            else open(slot);
-        }
-    }
-    if (slot.state.load(std::memory_order_acquire) != READY) return {};
+    if (!ready(slot)) return {};
 
     const std::uint64_t offset = static_cast<std::uint64_t>(at.side) * slot.positions + at.index;
     const auto block = static_cast<std::uint32_t>(offset / slot.block_bytes);

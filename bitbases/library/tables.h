@@ -19,6 +19,7 @@
 #include "bitbases/endgame.h"
 #include "bitbases/library/cache.h"
 #include "bitbases/packed.h"
+#include "bitbases/wdl.h"
 
 namespace bitbases {
 
@@ -76,6 +77,12 @@ public:
     // whose mates can take longer than fifty moves; not found for the others.
     Answer probe_fifty(const ProbeMen& men);
 
+    // The win, draw or loss (wdl.h's WdlValue) of a position for the side to move with no plies
+    // since the last capture or pawn move: from its endgame's win/draw/loss file, read whole at its
+    // first probe, and the captures that file leaves to the prober; without that file from the
+    // distance files. -1 when unknown.
+    int probe_wdl(const ProbeMen& men);
+
     // Checks and opens now every file of up to `men` men not opened yet, as a first probe would.
     void open_all(int men);
     // The same for the files (distance to mate and fifty-move) of the endgames given.
@@ -91,7 +98,8 @@ private:
 
     struct Slot {
         const Endgame* endgame = nullptr;
-        std::uint32_t encoding = 0;    // ENCODING_DTM or ENCODING_FIFTY
+        std::uint32_t encoding = 0;    // ENCODING_DTM, ENCODING_FIFTY or ENCODING_WDL
+        std::uint32_t longest_mate = 0;  // from the header
         std::string path;
         std::atomic<int> state{UNTRIED};
         std::mutex opening;            // held while the file is checked and opened
@@ -110,11 +118,17 @@ private:
         // The blocks that failed their check (never answered again), and whether it was said.
         std::unique_ptr<std::atomic<bool>[]> bad_blocks;
         std::atomic<bool> said_bad{false};
+        // A win/draw/loss file, read whole.
+        std::unique_ptr<WdlTable> wdl;
     };
 
     bool keeps_whole(const Endgame& eg) const;
-    // A slot of each endgame: its distance-to-mate file, then the fifty-move files.
+    // A slot of each endgame: its distance-to-mate file, then the fifty-move files, then the
+    // win/draw/loss files.
     Answer probe_slot(std::size_t first, const ProbeMen& men);
+    // Opens the slot's file at its first probe; whether it answers now.
+    bool ready(Slot& slot);
+    void open_wdl(Slot& slot, std::FILE* file);
     // Checks the file of a slot (header, size, data checksum) and makes it READY or REFUSED.
     void open(Slot& slot);
     // Reads a block of a cached file; false when it cannot be read or no longer matches its

@@ -362,4 +362,75 @@ bool locate(const ProbeMen& men, Location& out) {
     return true;
 }
 
+bool attacks(int type, int colour, int from, int to, std::uint64_t occupied) {
+    const int df = file_of(to) - file_of(from), dr = rank_of(to) - rank_of(from);
+    const int af = std::abs(df), ar = std::abs(dr);
+    switch (type) {
+    case PAWN:
+        return af == 1 && dr == (colour == WHITE ? 1 : -1);
+    case KNIGHT:
+        return af * ar == 2;
+    case KING:
+        return af <= 1 && ar <= 1 && (af | ar) != 0;
+    case BISHOP:
+        if (af != ar || af == 0) return false;
+        break;
+    case ROOK:
+        if ((df != 0 && dr != 0) || (af | ar) == 0) return false;
+        break;
+    default:  // queen
+        if ((af != ar && df != 0 && dr != 0) || (af | ar) == 0) return false;
+        break;
+    }
+    // A line piece on a line through the square: attacks unless a man stands between.
+    const int step = 8 * ((dr > 0) - (dr < 0)) + ((df > 0) - (df < 0));
+    for (int at = from + step; at != to; at += step)
+        if (occupied >> at & 1) return false;
+    return true;
+}
+
+bool king_en_prise(const ProbeMen& men, std::uint64_t occupied) {
+    const int target = men.king[men.side ^ 1];
+    for (int i = 0; i < men.count; ++i)
+        if (men.colour[i] == men.side && attacks(men.type[i], men.side, men.square[i], target, occupied)) return true;
+    return false;
+}
+
+int captures(const ProbeMen& men, ProbeMen out[]) {
+    std::uint64_t occupied = (1ull << men.king[WHITE]) | (1ull << men.king[BLACK]);
+    for (int i = 0; i < men.count; ++i) occupied |= 1ull << men.square[i];
+    int n = 0;
+    for (int v = 0; v < men.count; ++v) {
+        if (men.colour[v] == men.side) continue;
+        const int to = men.square[v];
+        // Each man of the side to move (-1: its king) that takes the man on `to`.
+        for (int a = -1; a < men.count; ++a) {
+            const int type = a < 0 ? KING : men.type[a];
+            const int from = a < 0 ? men.king[men.side] : men.square[a];
+            if (a >= 0 && men.colour[a] != men.side) continue;
+            if (type == PAWN && (rank_of(to) == 0 || rank_of(to) == 7)) continue;  // a promotion: not followed
+            if (!attacks(type, men.side, from, to, occupied)) continue;
+            // A king may not take a man next to the other king.
+            if (a < 0 && attacks(KING, men.side ^ 1, men.king[men.side ^ 1], to, 0)) continue;
+            ProbeMen& child = out[n];
+            child = ProbeMen{};
+            child.side = men.side ^ 1;
+            child.king[WHITE] = men.king[WHITE];
+            child.king[BLACK] = men.king[BLACK];
+            if (a < 0) child.king[men.side] = to;
+            for (int i = 0; i < men.count; ++i) {
+                if (i == v) continue;
+                child.colour[child.count] = men.colour[i];
+                child.type[child.count] = men.type[i];
+                child.square[child.count] = i == a ? to : men.square[i];
+                ++child.count;
+            }
+            // A capture that leaves its own king attacked is no move.
+            const std::uint64_t after = (occupied & ~(1ull << from)) | (1ull << to);
+            if (!king_en_prise(child, after)) ++n;
+        }
+    }
+    return n;
+}
+
 }  // namespace bitbases

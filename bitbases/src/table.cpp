@@ -9,6 +9,7 @@
 
 #include "bitbases/files.h"
 #include "bitbases/packed.h"
+#include "bitbases/wdl.h"
 
 namespace bitbases {
 namespace {
@@ -91,9 +92,12 @@ std::string check_header(const Header& h, const Endgame& eg, std::uint64_t file_
     if (h.header_checksum !=
         checksum(reinterpret_cast<const std::uint8_t*>(&h), offsetof(Header, header_checksum)))
         return "header checksum mismatch";
-    if (h.version != FORMAT_VERSION && h.version != PACKED_VERSION)
-        return "format version " + std::to_string(h.version) + ", expected " + std::to_string(FORMAT_VERSION) +
-               " or " + std::to_string(PACKED_VERSION);
+    // A win/draw/loss file has a version of its own; the distance files either of the others.
+    if (encoding == ENCODING_WDL ? h.version != WDL_VERSION
+                                 : h.version != FORMAT_VERSION && h.version != PACKED_VERSION)
+        return "format version " + std::to_string(h.version) + ", expected " +
+               (encoding == ENCODING_WDL ? std::to_string(WDL_VERSION)
+                                         : std::to_string(FORMAT_VERSION) + " or " + std::to_string(PACKED_VERSION));
     if (h.header_bytes != sizeof(Header)) return "header size mismatch";
     char name[sizeof h.endgame + 1] = {};
     std::memcpy(name, h.endgame, sizeof h.endgame);
@@ -102,6 +106,7 @@ std::string check_header(const Header& h, const Endgame& eg, std::uint64_t file_
         const auto kind = [](std::uint32_t e) -> std::string {
             return e == ENCODING_DTM     ? "a distance-to-mate file"
                    : e == ENCODING_FIFTY ? "a fifty-move file"
+                   : e == ENCODING_WDL   ? "a win/draw/loss file"
                                          : "value encoding " + std::to_string(e);
         };
         return "holds " + kind(h.encoding) + ", expected " + kind(encoding);
@@ -156,7 +161,12 @@ std::string read_checked(const std::string& path, const Endgame& eg, std::uint32
     if (size < sizeof(Header) || std::fread(&header, sizeof(Header), 1, in.file) != 1)
         why = "shorter than its header (" + std::to_string(size) + " bytes)";
     if (why.empty()) why = check_header(header, eg, size, encoding);
-    if (why.empty() && header.version == PACKED_VERSION) {
+    if (why.empty() && header.version == WDL_VERSION) {
+        WdlTable wdl;
+        why = wdl.load(in.file, header, size);
+        if (why.empty() && wdl.bad_pages() > 0) why = "page " + std::to_string(wdl.first_bad_page()) + " does not match its checksum";
+        if (why.empty() && (keep != nullptr || sink != nullptr)) why = "a win/draw/loss file, read by WdlTable";
+    } else if (why.empty() && header.version == PACKED_VERSION) {
         why = read_packed(in.file, header, size, keep, sink);
     } else if (why.empty()) {
         const std::uint64_t bytes = 2 * header.positions;

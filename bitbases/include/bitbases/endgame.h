@@ -86,6 +86,16 @@ bool resolve_men(int count, const int colour[], const int type[], const Endgame*
 // pawn on the first or last rank, shared square, only the two kings).
 bool locate(const ProbeMen& men, Location& out);
 
+// Whether a man of the side to move attacks the other king (`occupied`: every man's square): such
+// a position cannot arise (the side not to move would have left its king in check).
+bool king_en_prise(const ProbeMen& men, std::uint64_t occupied);
+// Whether a man of `type` (KING included) and `colour` on `from` attacks `to`.
+bool attacks(int type, int colour, int from, int to, std::uint64_t occupied);
+// The positions after each capture the side to move can make (not a pawn's capture onto the last
+// rank, which promotes), the other side to move; their count (at most 12).
+constexpr int MAX_CAPTURES = 12;
+int captures(const ProbeMen& men, ProbeMen out[]);
+
 // Reads the probe call's piece code (White 2..6 queen, rook, bishop, knight, pawn; Black 8..12)
 // into colour and type; false for any other code.
 bool piece_of_code(int code, int& colour, int& type);
