@@ -283,6 +283,7 @@ void Tables::open_wdl(Slot& slot, std::FILE* file) {
              " do not match their checksum (damaged); endgame " + slot.endgame->name +
              " is not probed in their positions");
     slot.positions = header.positions;
+    slot.like_pieces = has_like_pieces(*slot.endgame);
     slot.wdl = std::move(table);
     slot.state.store(READY, std::memory_order_release);
 }
@@ -399,8 +400,9 @@ int Tables::probe_wdl(const ProbeMen& men) {
     if (2 * n + k >= slots_.size()) return -1;
     Slot& slot = *slots_[2 * n + k];
     if (ready(slot)) {
+        const std::uint64_t index = slot.like_pieces ? like_pieces_index(*at.endgame, at.index) : at.index;
         std::uint8_t stored;
-        if (!slot.wdl->value(static_cast<std::uint64_t>(at.side) * slot.positions + at.index, stored)) return -1;
+        if (!slot.wdl->value(static_cast<std::uint64_t>(at.side) * slot.positions + index, stored)) return -1;
         if (stored == WDL_WIN) return stored;
         // The file may hold less than the value where a capture reaches it.
         const int capture = best_capture(

@@ -120,6 +120,7 @@ private:
         std::atomic<bool> said_bad{false};
         // A win/draw/loss file, read whole.
         std::unique_ptr<WdlTable> wdl;
+        bool like_pieces = false;  // its positions read at the least index of their like pieces' orders
     };
 
     bool keeps_whole(const Endgame& eg) const;

@@ -95,6 +95,30 @@ bool men_at(const Endgame& eg, int side, std::uint64_t index, ProbeMen& men) {
 
 }  // namespace
 
+bool has_like_pieces(const Endgame& eg) {
+    for (int i = 0; i + 1 < eg.pieces; ++i)
+        if (eg.colour[i] == eg.colour[i + 1] && eg.type[i] == eg.type[i + 1]) return true;
+    return false;
+}
+
+std::uint64_t like_pieces_index(const Endgame& eg, std::uint64_t index) {
+    Placement p;
+    placement_at(eg, index, p);
+    // Every order of the squares within each run of like pieces: at most three of one kind.
+    int order[MAX_PIECES] = {0, 1, 2};
+    std::uint64_t least = index;
+    while (std::next_permutation(order, order + eg.pieces)) {
+        bool kinds_kept = true;
+        for (int i = 0; i < eg.pieces; ++i)
+            kinds_kept = kinds_kept && eg.colour[order[i]] == eg.colour[i] && eg.type[order[i]] == eg.type[i];
+        if (!kinds_kept) continue;
+        Placement q = p;
+        for (int i = 0; i < eg.pieces; ++i) q.square[i] = p.square[order[i]];
+        least = std::min(least, index_of(eg, q));
+    }
+    return least;
+}
+
 bool wdl_men(const Endgame& eg, int side, std::uint64_t index, ProbeMen& men) { return men_at(eg, side, index, men); }
 
 int best_capture(const ProbeMen& men, int (*value)(const ProbeMen& after, void* context), void* context) {
@@ -111,10 +135,16 @@ int best_capture(const ProbeMen& men, int (*value)(const ProbeMen& after, void* 
 
 std::string wdl_values(const Endgame& eg, const std::uint8_t* dtm, const std::uint8_t* fifty, std::uint8_t* out,
                        std::uint64_t from, std::uint64_t to, CaptureValue value, void* context) {
+    const bool like = has_like_pieces(eg);
     for (std::uint64_t i = from; i < to; ++i) {
         const int side = i < eg.positions ? WHITE : BLACK;
         ProbeMen men;
         if (!men_at(eg, side, i % eg.positions, men)) {
+            out[i] = WDL_ANY;
+            continue;
+        }
+        // The same position with like pieces in another order: read at the least of its indices.
+        if (like && like_pieces_index(eg, i % eg.positions) != i % eg.positions) {
             out[i] = WDL_ANY;
             continue;
         }
@@ -437,24 +467,33 @@ bool WdlTable::value(std::uint64_t index_offset, std::uint8_t& out) const {
     if (rank >= np) return false;
     std::uint32_t at = value_bits_;
     std::uint32_t left = target - start_[b];
+    const std::uint32_t order = order_, change_bits = change_bits_;
     for (;;) {
-        const int zeros = std::countl_zero(peek(at));
-        if (zeros > MAX_ZEROS || at > limit) return false;
-        at += static_cast<std::uint32_t>(zeros);
-        const std::uint32_t width = static_cast<std::uint32_t>(zeros) + order_ + 1;
-        const std::uint64_t length = (peek(at) >> (64 - width)) - (1ull << order_) + 1;
-        at += width;
+        if (at > limit) return false;
+        // One look at 57 bits or more serves a run whose code and change of value fit in them.
+        const std::uint64_t w = peek(at);
+        const auto zeros = static_cast<std::uint32_t>(std::countl_zero(w));
+        const std::uint32_t width = zeros + order + 1;
+        std::uint64_t length;
+        std::uint32_t step;
+        if (zeros + width + change_bits <= 57) {
+            length = ((w << zeros) >> (64 - width)) - (1ull << order) + 1;
+            step = change_bits ? static_cast<std::uint32_t>((w << (zeros + width)) >> (64 - change_bits)) : 0;
+            at += zeros + width + change_bits;
+        } else {
+            if (zeros > MAX_ZEROS) return false;
+            at += zeros;
+            length = (peek(at) >> (64 - width)) - (1ull << order) + 1;
+            at += width;
+            step = change_bits ? static_cast<std::uint32_t>(peek(at) >> (64 - change_bits)) : 0;
+            at += change_bits;
+        }
         if (left < length) {
             out = value_of_rank_[rank];
             return true;
         }
         left -= static_cast<std::uint32_t>(length);
-        if (change_bits_) {
-            rank += 1 + static_cast<std::uint32_t>(peek(at) >> (64 - change_bits_));
-            at += change_bits_;
-        } else {
-            rank += 1;
-        }
+        rank += 1 + step;
         if (rank >= np) rank -= np;
         if (rank >= np) return false;
     }

@@ -11,6 +11,7 @@
 
 #include "bitbases/endgame.h"
 #include "bitbases/table.h"
+#include "bitbases/wdl.h"
 
 using namespace bitbases;
 
@@ -220,4 +221,86 @@ TEST(Values, CodesReadAsMovesAndPlies) {
     EXPECT_EQ(moves_to_mate(win_in(MAX_WIN_MOVES)), 127);
     EXPECT_TRUE(is_loss(loss_in(127)));
     EXPECT_FALSE(is_win(DRAW) || is_loss(DRAW));
+}
+
+// Win/draw/loss files: every value read back, positions left to the coder taking what they allow,
+// for endgames with and without pawns and several block sizes; a damaged page loses only its own
+// positions, a damaged index the file.
+TEST(WdlFiles, ReadBackEveryValueAndLoseOnlyADamagedPage) {
+    struct Case {
+        const char* endgame;
+        std::uint32_t block;
+    };
+    for (const Case c : {Case{"kqkr", WDL_BLOCK_BYTES}, Case{"krpk", 16}, Case{"kpk", 256}, Case{"kqk", 4096}}) {
+        SCOPED_TRACE(std::string(c.endgame) + " block " + std::to_string(c.block));
+        const Endgame& eg = *find_endgame(c.endgame);
+        // Runs of random length and value, long and short, with positions left free or bounded.
+        std::mt19937_64 rng(7);
+        std::vector<std::uint8_t> values(2 * eg.positions);
+        for (std::size_t i = 0; i < values.size();) {
+            const std::uint8_t v = static_cast<std::uint8_t>(rng() % WDL_VALUES);
+            const std::size_t run = 1 + rng() % (rng() % 4 == 0 ? 5000 : 40);
+            for (std::size_t k = 0; k < run && i < values.size(); ++k, ++i) {
+                const unsigned kind = static_cast<unsigned>(rng() % 10);
+                values[i] = kind == 0 ? WDL_ANY : kind == 1 ? static_cast<std::uint8_t>(v | WDL_AT_MOST) : v;
+            }
+        }
+        const std::uint64_t counts[2][3] = {};
+        const std::string path = ::testing::TempDir() + c.endgame + ".bvw";
+        ASSERT_EQ(write_wdl(path, eg, make_header(eg, values.data(), 10, counts), values.data(), c.block), "");
+        const auto load = [&](WdlTable& table) {
+            std::FILE* file = std::fopen(path.c_str(), "rb");
+            Header h;
+            std::string why = std::fread(&h, sizeof h, 1, file) == 1 ? "" : "short";
+            std::fseek(file, 0, SEEK_END);
+            const auto size = static_cast<std::uint64_t>(std::ftell(file));
+            if (why.empty()) why = check_header(h, eg, size, ENCODING_WDL);
+            if (why.empty()) why = table.load(file, h, size);
+            std::fclose(file);
+            return why;
+        };
+        // Every position read back, or with a bad page, every one outside it.
+        const auto read_back = [&](const WdlTable& table, std::size_t& unanswered) {
+            unanswered = 0;
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                std::uint8_t got;
+                if (!table.value(i, got)) {
+                    ++unanswered;
+                    continue;
+                }
+                const std::uint8_t want = values[i];
+                if (want == WDL_ANY) continue;
+                if (want & WDL_AT_MOST) ASSERT_LE(got, want & 7) << "offset " << i;
+                else ASSERT_EQ(got, want) << "offset " << i;
+            }
+        };
+        WdlTable table;
+        ASSERT_EQ(load(table), "");
+        EXPECT_EQ(table.bad_pages(), 0u);
+        std::size_t unanswered;
+        read_back(table, unanswered);
+        EXPECT_EQ(unanswered, 0u);
+
+        const auto damage = [&](long at) {
+            std::FILE* file = std::fopen(path.c_str(), "r+b");
+            std::fseek(file, at, at < 0 ? SEEK_END : SEEK_SET);
+            const int byte = std::fgetc(file);
+            std::fseek(file, at, at < 0 ? SEEK_END : SEEK_SET);
+            std::fputc(byte ^ 0x10, file);
+            std::fclose(file);
+        };
+        damage(-1);  // in the last page
+        WdlTable damaged;
+        ASSERT_EQ(load(damaged), "");
+        EXPECT_EQ(damaged.bad_pages(), 1u);
+        read_back(damaged, unanswered);
+        EXPECT_GT(unanswered, 0u);
+        if (damaged.bytes() > 2 * WDL_PAGE_BYTES) {
+            EXPECT_LT(unanswered, values.size() / 2);
+        }
+        damage(sizeof(Header) + 30);  // in the index
+        WdlTable refused;
+        EXPECT_EQ(load(refused), "index checksum mismatch");
+        std::remove(path.c_str());
+    }
 }

@@ -3,7 +3,7 @@
 // second: a benchmark of one library against another (an older build, another file format).
 //
 //   bbspeed [--endgames a,b,...] [--positions N] [--rounds R] [--cache MB] [--load-type T]
-//           [--threads T] [--fens FILE] LIBRARY:FOLDER [LIBRARY:FOLDER ...]
+//           [--threads T] [--fens FILE] [--wdl] [--check] LIBRARY:FOLDER [LIBRARY:FOLDER ...]
 //
 // The positions are legal (the side not to move not in check) and drawn evenly from the
 // endgames named (default: every 4-men endgame), each colour orientation and side to move
@@ -12,7 +12,11 @@
 // position each; the best and median round are printed, with how many positions were answered
 // and a sum of the answers, which must agree. With --threads T, T threads probe at once, each
 // its own share of the positions, and the rate is of them all. --fens writes the positions as FEN lines, for
-// probing them with another prober.
+// probing them with another prober. --wdl times probe_egbb_wdl instead (win, draw or loss only).
+// --check compares, position by position, every library's probe_egbb_5men and probe_egbb_fifty
+// answers with the first one's, and each probe_egbb_wdl answer with what the first library's two
+// answers say (a fifty-move answer where there is one, else the sign of the distance to mate);
+// it prints the positions that differ and exits 1 when any does.
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -47,6 +51,7 @@ struct Library {
     std::string path, folder;
     Load load = nullptr;
     Probe probe = nullptr;
+    Probe dtm = nullptr, fifty = nullptr, wdl = nullptr;
     std::vector<double> rates;
     long long found = 0, sum = 0;
 };
@@ -135,8 +140,8 @@ std::string fen_of(const Position& p) {
     return fen + (p.side == 0 ? " w" : " b") + " - - 0 1";
 }
 
-int probe(const Library& lib, const Position& p) {
-    return lib.probe(p.side, p.king[0], p.king[1], p.count > 0 ? p.code[0] : 0, p.count > 0 ? p.square[0] : 0,
+int probe(Probe f, const Position& p) {
+    return f(p.side, p.king[0], p.king[1], p.count > 0 ? p.code[0] : 0, p.count > 0 ? p.square[0] : 0,
                      p.count > 1 ? p.code[1] : 0, p.count > 1 ? p.square[1] : 0, p.count > 2 ? p.code[2] : 0,
                      p.count > 2 ? p.square[2] : 0);
 }
@@ -145,7 +150,7 @@ void pass(Library& lib, const std::vector<Position>& positions, long long& found
     std::vector<long long> founds(static_cast<std::size_t>(threads)), sums(static_cast<std::size_t>(threads));
     const auto share = [&](int t) {
         for (std::size_t k = static_cast<std::size_t>(t); k < positions.size(); k += static_cast<std::size_t>(threads)) {
-            const int score = probe(lib, positions[k]);
+            const int score = probe(lib.probe, positions[k]);
             if (score != NOT_FOUND) {
                 ++founds[static_cast<std::size_t>(t)];
                 sums[static_cast<std::size_t>(t)] += score;
@@ -163,10 +168,46 @@ void pass(Library& lib, const std::vector<Position>& positions, long long& found
     }
 }
 
+// The win/draw/loss answer the distance answers give: 2 win, 1 win the rule draws, 0 draw, -1
+// loss the rule saves, -2 loss; NOT_FOUND when they do not tell.
+int wdl_of(int dtm, int fifty) {
+    if (dtm == NOT_FOUND) return NOT_FOUND;
+    if (dtm == 0) return 0;
+    if (fifty == NOT_FOUND) return dtm > 0 ? 2 : -2;
+    if (fifty == 0) return dtm > 0 ? 1 : -1;
+    return fifty > 0 ? 2 : -2;
+}
+
+int compare(std::vector<Library>& libraries, const std::vector<Position>& positions) {
+    long long differ = 0, wdl_checked = 0;
+    const Library& first = libraries[0];
+    for (const Position& p : positions) {
+        const int dtm = probe(first.dtm, p), fifty = first.fifty ? probe(first.fifty, p) : NOT_FOUND;
+        for (const Library& lib : libraries) {
+            const int d = probe(lib.dtm, p), f = lib.fifty ? probe(lib.fifty, p) : NOT_FOUND;
+            int w = NOT_FOUND, want = NOT_FOUND;
+            if (lib.wdl) {
+                w = probe(lib.wdl, p);
+                want = wdl_of(dtm, fifty);
+                // A long mate without a fifty-move file says nothing of the rule.
+                if (want != NOT_FOUND) ++wdl_checked;
+            }
+            if (d != dtm || f != fifty || w != want) {
+                if (++differ <= 20)
+                    std::printf("%s: %s: probe_egbb_5men %d (first %d), probe_egbb_fifty %d (first %d), probe_egbb_wdl %d (expected %d)\n",
+                                lib.path.c_str(), fen_of(p).c_str(), d, dtm, f, fifty, w, want);
+            }
+        }
+    }
+    std::printf("%zu positions, %zu libraries: %lld answers differ; %lld win/draw/loss answers checked\n",
+                positions.size(), libraries.size(), differ, wdl_checked);
+    return differ ? 1 : 0;
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: bbspeed [--endgames a,b,...] [--positions N] [--rounds R] [--cache MB] [--load-type T]\n"
-                 "               [--threads T] [--fens FILE] LIBRARY:FOLDER [LIBRARY:FOLDER ...]\n");
+                 "               [--threads T] [--fens FILE] [--wdl] [--check] LIBRARY:FOLDER [LIBRARY:FOLDER ...]\n");
     return 2;
 }
 
@@ -177,6 +218,7 @@ int main(int argc, char** argv) {
     long long count = 200000;
     int rounds = 5, cache_mb = 32, load_type = 0, threads = 1;
     std::string fens;
+    bool wdl = false, check = false;
     std::vector<Library> libraries;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -201,6 +243,10 @@ int main(int argc, char** argv) {
             load_type = std::atoi(argv[++i]);
         } else if (arg == "--threads" && more) {
             threads = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--wdl") {
+            wdl = true;
+        } else if (arg == "--check") {
+            check = true;
         } else if (arg == "--fens" && more) {
             fens = argv[++i];
         } else if (arg.find(':') != std::string::npos && arg[0] != '-') {
@@ -236,7 +282,10 @@ int main(int argc, char** argv) {
         void* handle = dlopen(lib.path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle != nullptr) {
             lib.load = reinterpret_cast<Load>(dlsym(handle, "load_egbb_5men"));
-            lib.probe = reinterpret_cast<Probe>(dlsym(handle, "probe_egbb_5men"));
+            lib.dtm = reinterpret_cast<Probe>(dlsym(handle, "probe_egbb_5men"));
+            lib.fifty = reinterpret_cast<Probe>(dlsym(handle, "probe_egbb_fifty"));
+            lib.wdl = reinterpret_cast<Probe>(dlsym(handle, "probe_egbb_wdl"));
+            lib.probe = wdl ? lib.wdl : lib.dtm;
         }
         if (lib.load == nullptr || lib.probe == nullptr) {
             std::fprintf(stderr, "bbspeed: %s: %s\n", lib.path.c_str(), handle ? "no probe entry points" : dlerror());
@@ -254,6 +303,7 @@ int main(int argc, char** argv) {
         }
         lib.sum = sum;
     }
+    if (check) return compare(libraries, positions);
     for (int round = 0; round < rounds; ++round)
         for (Library& lib : libraries) {
             long long found, sum;

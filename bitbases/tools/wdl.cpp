@@ -82,7 +82,7 @@ std::string make(const bb::Endgame& eg, const std::string& from, const std::stri
             bb::ProbeMen men;
             const int side = i < eg.positions ? bb::WHITE : bb::BLACK;
             if (!bb::wdl_men(eg, side, i % eg.positions, men)) continue;
-            const int want = values[i] & 7;
+            const int want = fifty_values != nullptr ? bb::wdl_of_fifty(fifty_values[i]) : bb::wdl_of_dtm(dtm.values()[i]);
             const int got = library.probe_wdl(men);
             if (got != want)
                 return path + ": index " + std::to_string(i % eg.positions) + (side == bb::WHITE ? " (White" : " (Black") +

@@ -78,6 +78,11 @@ int best_capture(const ProbeMen& men, CaptureValue value, void* context);
 std::string wdl_values(const Endgame& eg, const std::uint8_t* dtm, const std::uint8_t* fifty, std::uint8_t* out,
                        std::uint64_t from, std::uint64_t to, CaptureValue value = nullptr, void* context = nullptr);
 
+// Two or three pieces of one kind and colour: a position is held at several indices, one for each
+// order of their squares. The file holds it at the least of them, which a probe reads.
+bool has_like_pieces(const Endgame& eg);
+std::uint64_t like_pieces_index(const Endgame& eg, std::uint64_t index);
+
 // The men of an index of the endgame with this side to move; false when a probe never reads it
 // (the index holds no position, or the side not to move is in check).
 bool wdl_men(const Endgame& eg, int side, std::uint64_t index, ProbeMen& men);
