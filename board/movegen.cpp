@@ -11,12 +11,16 @@ constexpr int EVEN_TRADE_MARGIN = 49;
 const Move no_killers[MAX_PLY] = {};
 const int no_history[64][64] = {};
 
-// The search thread's own tables.
+}  // namespace
+
+// The search thread's own tables (board/thread_state.h).
 PER_THREAD const Move* mate_killer_table = no_killers;
 PER_THREAD const Move* killer1_table = no_killers;
 PER_THREAD const Move* killer2_table = no_killers;
 PER_THREAD const int (*history_table)[64] = no_history;
 PER_THREAD int ordering_plies = MAX_PLY;
+
+namespace {
 
 // The small helpers below are forced inline so that the list and its count stay in registers
 // of the one generation loop.

@@ -1,9 +1,11 @@
 #include "board/pages.h"
 
-#include "board/per_thread.h"
+#include "board/thread_state.h"
 
 #include <cstdint>
 #include <cstring>
+
+PER_THREAD PageScratch page_scratch;
 
 #ifdef _WIN32
 #include <windows.h>
@@ -23,8 +25,8 @@ void release_pages(void* block, std::size_t) {
 
 void zero_pages(void* block, std::size_t bytes) {
     if (block == nullptr) return;
-    constexpr ULONG_PTR LIST_SIZE = 4096;
-    static PER_THREAD PVOID written[LIST_SIZE];  // each search thread clears its own tables
+    constexpr ULONG_PTR LIST_SIZE = PAGE_PIECE_PAGES;
+    PVOID* written = page_scratch.written;
     SYSTEM_INFO info;
     GetSystemInfo(&info);
     const std::size_t page = info.dwPageSize;
@@ -94,7 +96,7 @@ void release_pages(void* block, std::size_t bytes) {
 
 namespace {
 
-constexpr std::size_t PIECE_PAGES = 4096;
+constexpr std::size_t PIECE_PAGES = PAGE_PIECE_PAGES;
 constexpr std::uint64_t PAGE_PRESENT = 1ull << 63;
 constexpr std::uint64_t PAGE_SWAPPED = 1ull << 62;
 
@@ -102,7 +104,7 @@ constexpr std::uint64_t PAGE_SWAPPED = 1ull << 62;
 // memory or swapped out. A page that is neither was never written (or was handed back) and
 // reads zero already. Answers 0 when the map cannot be read.
 int zero_mapped_pages(int map, char* piece, std::size_t length, std::size_t page) {
-    static PER_THREAD std::uint64_t entry[PIECE_PAGES];  // each search thread clears its own tables
+    std::uint64_t* const entry = page_scratch.map_entry;
     const std::size_t pages = (length + page - 1) / page;
     const off_t offset = static_cast<off_t>(reinterpret_cast<std::uintptr_t>(piece) / page * sizeof entry[0]);
     const ssize_t want = static_cast<ssize_t>(pages * sizeof entry[0]);
@@ -129,7 +131,7 @@ int zero_mapped_pages(int map, char* piece, std::size_t length, std::size_t page
 // handed back otherwise (the system gives zero pages when it is next touched).
 void zero_pages(void* block, std::size_t bytes) {
     if (block == nullptr) return;
-    static PER_THREAD unsigned char resident[PIECE_PAGES];
+    unsigned char* const resident = page_scratch.resident;
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const int map = open("/proc/self/pagemap", O_RDONLY);
     char* base = static_cast<char*>(block);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "board/geometry.h"
-#include "board/per_thread.h"
+#include "board/thread_state.h"
 
 // Squares: 0 = a8 ... 7 = h8, 56 = a1 ... 63 = h1. file = sq & 7, row = sq >> 3 (row 0 is rank 8).
 constexpr int NO_SQUARE = -1;
@@ -113,10 +113,6 @@ struct Position {
     HistoryRecord history[MAX_HISTORY];
     char variant[VARIANT_SIZE];
 };
-
-// The game state; replaced by setup_position, changed by make_move/take_back and the null move.
-// Each search thread has its own.
-extern PER_THREAD Position pos;
 
 // The variant being played, by its xboard name: "normal", "fischerandom" or another.
 inline bool variant_is(const char* name) { return std::strcmp(pos.variant, name) == 0; }

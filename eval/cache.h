@@ -5,6 +5,7 @@
 
 #include "board/pages.h"
 #include "board/position.h"
+#include "eval/thread_state.h"
 
 // One slot. Layout: 8-byte key of the evaluated position, 4-byte score as evaluate returned
 // it (side to move's view, tempo included), 4 bytes unused.
@@ -15,9 +16,8 @@ struct EvalCacheEntry {
 };
 static_assert(sizeof(EvalCacheEntry) == 16, "an evaluation-cache slot is 16 bytes");
 
-// The slots and their count ({nullptr, 0} while nothing is allocated); owned by this module.
-// eval_cache.release() gives them back. Each search thread has a cache of its own.
-extern PER_THREAD PageTable<EvalCacheEntry> eval_cache;
+// The slots and their count ({nullptr, 0} while nothing is allocated) are eval_cache
+// (eval/thread_state.h), owned by this module; eval_cache.release() gives them back.
 
 // Obtains ecache entries of 16 bytes, all zero, in place of the old ones; 0 when the memory
 // cannot be had (nothing is allocated then). A request for 0 entries gets one slot, so that the

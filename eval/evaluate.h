@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/position.h"
+#include "eval/thread_state.h"
 
 // One side's material at the start: two knights, bishops and rooks and a queen, eight pawns.
 constexpr int START_PIECE_MATERIAL =
@@ -17,12 +18,3 @@ static_assert(MG_LIMIT == 4020);
 
 // alpha and beta only steer lazy evaluation.
 int evaluate(int alpha, int beta);
-
-// 1 lets evaluate answer alpha or beta from material alone; set by think (1 at its start,
-// recomputed after each iteration). 0 until the first search.
-extern PER_THREAD int lazy_eval_allowed;
-
-// Material of each colour when the search began, copied by think; the trade-down bonus compares
-// against them. 0 until the first search, so that no trade-down bonus occurs.
-extern PER_THREAD int root_pawn_material[2];
-extern PER_THREAD int root_piece_material[2];

@@ -8,6 +8,9 @@
 #include "eval/tables.h"
 
 PER_THREAD PawnRanks pawn_rank;
+// Pawn structures recur all over a search tree: what the pawns alone decide is kept by pawn key,
+// by each search thread for itself.
+PER_THREAD PawnEntry pawn_table_entries[PAWN_TABLE_SIZE]{};
 
 namespace {
 
@@ -246,11 +249,6 @@ void fill_pawn_ranks() {
         pawn_rank[BLACK][i] = NO_BLACK_PAWN_ROW;
     }
 }
-
-// Pawn structures recur all over a search tree: what the pawns alone decide is kept by pawn key,
-// by each search thread for itself.
-constexpr int PAWN_TABLE_SIZE = 16384;  // a power of two
-PER_THREAD PawnEntry pawn_table_entries[PAWN_TABLE_SIZE]{};
 
 void fill_pawn_entry(PawnEntry& e) {
     fill_pawn_ranks();

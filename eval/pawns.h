@@ -5,15 +5,9 @@
 #include <cstdint>
 
 #include "board/position.h"
+#include "eval/thread_state.h"
 
-// Row of each colour's rearmost pawn per file, at index file + 1 (0 and 9 are the missing
-// neighbours of the a- and h-file). White: largest row, 0 when none. Black: smallest row, 7
-// when none.
-using PawnRanks = signed char[2][10];
-
-// The ranks of the position as last set up by build_pawn_ranks or filled into a pawn entry; the
-// evaluation reads those of its entry in place.
-extern PER_THREAD PawnRanks pawn_rank;
+// The rank scan's pawn_rank, PawnRanks and the pawn table: eval/thread_state.h.
 
 constexpr int NO_WHITE_PAWN_ROW = 0;
 constexpr int NO_BLACK_PAWN_ROW = 7;

@@ -12,6 +12,7 @@
 
 #include "board/movegen.h"
 #include "board/position.h"
+#include "search/thread_state.h"
 
 // The search's bonuses over the generator's bands (board/ordering_bands.h): bonused moves come
 // first, the hash move, then the previous line's move, whatever their band.
@@ -30,17 +31,8 @@ static_assert(SCORE_PROMO_B > FUTILITY_SAFE_SCORE && FUTILITY_SAFE_SCORE < SCORE
 // Past this maximum the whole history table is halved.
 constexpr int HISTORY_LIMIT = SCORE_HISTORY_MAX;
 
-extern PER_THREAD Move killer1[MAX_PLY];      // newest quiet move that cut off at this ply
-extern PER_THREAD Move killer2[MAX_PLY];      // the previous killer1 of this ply
-extern PER_THREAD Move mate_killer[MAX_PLY];  // last move of any kind that cut off with a mate score
-extern PER_THREAD int history_score[64][64];  // [from][to]: sum of whole-ply depths at which it raised alpha
-extern PER_THREAD int history_max;            // largest history entry since the last clear or halving
-extern PER_THREAD int follow_pv;              // 1 while the node lies on the previous iteration's main line
-
-// Row ply: best line from the node at that ply, from column ply. Row 0 is the main line;
-// the hint command reads pv[0][0]. Zeroed by think; pv_length is never cleared.
-extern PER_THREAD Move pv[MAX_PLY][MAX_PLY];
-extern PER_THREAD int pv_length[MAX_PLY];  // one past the last valid column of each row
+// The tables (killer1, killer2, mate_killer, history_score, history_max, follow_pv, pv,
+// pv_length) are the search thread's: search/thread_state.h.
 
 // Zeroes history, history_max, the three killer tables and pv (not pv_length), and hands the
 // tables to the move generator.

@@ -5,6 +5,7 @@
 
 #include "board/position.h"
 #include "search/engine.h"
+#include "search/thread_state.h"
 
 // Depth is counted in quarter plies.
 constexpr int ONE_PLY = 4;
@@ -12,14 +13,7 @@ constexpr int ONE_PLY = 4;
 // Deepest ply at which a node still looks at moves; deeper nodes evaluate. think lowers it
 // when the game history would otherwise run out of records.
 constexpr int DEEPEST_PLY = 98;
-extern PER_THREAD int search_ply_limit;
-
-// Depth handed to the most recent null-move search anywhere in the tree; the table's probes
-// get it (probe_hash's null_draft).
-extern PER_THREAD int null_depth;
-
-// Deepest ply a node of the current think has reached, quiescence included; reset by think.
-extern PER_THREAD int sel_depth;
+// search_ply_limit, null_depth, sel_depth: search/thread_state.h.
 
 // When set, the root searches only the moves it accepts (a GUI's "searchmoves"); every other
 // node is untouched. Each search thread has its own: helpers start with the main thread's.

@@ -4,12 +4,10 @@
 
 #include "board/position.h"
 #include "search/engine.h"
+#include "search/thread_state.h"
 #include "search/timecontrol.h"
 
-constexpr int MAX_ITERATIONS = MAX_SEARCH_DEPTH + 1;
-
-extern PER_THREAD int iteration_depth;                      // plies of the iteration in progress
-extern PER_THREAD int iteration_score[MAX_ITERATIONS + 1];  // [d + 1]: result of the last search at depth d
+// MAX_ITERATIONS, iteration_depth, iteration_score: search/thread_state.h.
 
 // A search of the current position with search_limits as set: the move to play, or the empty
 // move when the root has no legal move. Asks the book first when the book may be used. The

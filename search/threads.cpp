@@ -18,10 +18,8 @@
 
 PER_THREAD int helper_index;
 
-namespace {
-
 // A cache line of its own: each helper writes its count at every poll.
-struct alignas(64) Helper {
+struct alignas(64) SearchHelper {
     std::thread thread;
     std::atomic<long long> nodes{0};  // of the current think, as of the helper's last poll
     // Its deepest finished iteration of the current think (depth 0: none yet).
@@ -32,13 +30,18 @@ struct alignas(64) Helper {
     Move result_line[MAX_PLY];
 };
 
+PER_THREAD std::atomic<long long>* node_count_slot;
+PER_THREAD SearchHelper* own_helper;
+
+namespace {
+
 // The main thread's, read by the helpers under `lock` or between a wake and their return to the
 // park. Never destroyed: a program that exits while helpers wait leaves them waiting.
 struct Pool {
     std::mutex lock;
     std::condition_variable wake;    // a search to start, or the end
     std::condition_variable parked;  // the last busy helper is done
-    std::vector<std::unique_ptr<Helper>> helpers;
+    std::vector<std::unique_ptr<SearchHelper>> helpers;
     int generation = 0;  // searches started
     int busy = 0;        // helpers still searching the current one
     bool ending = false;
@@ -50,9 +53,6 @@ struct Pool {
     std::atomic<bool> limit_reached{false};  // a helper finished the iteration limit
 };
 Pool& pool = *new Pool;
-
-PER_THREAD std::atomic<long long>* node_count_slot;
-PER_THREAD Helper* own_helper;
 
 // The main thread's: helpers told to stop and not yet waited for, and the stop flag that the
 // main search left.
@@ -67,7 +67,7 @@ void copy_position(Position& to, const Position& from) {
 }
 
 // seen, cache_clears: the search count and the cache clears as the helper is started.
-void helper_main(Helper* self, int index, std::uint32_t cache_entries, int seen, int cache_clears) {
+void helper_main(SearchHelper* self, int index, std::uint32_t cache_entries, int seen, int cache_clears) {
     helper_index = index;
     node_count_slot = &self->nodes;
     own_helper = self;
@@ -116,7 +116,7 @@ int set_search_threads(int count) {
     if (static_cast<std::size_t>(count) == pool.helpers.size() + 1) return count;
     end_helpers();
     for (int i = 1; i < count; i++) {
-        auto h = std::make_unique<Helper>();
+        auto h = std::make_unique<SearchHelper>();
         try {
             h->thread = std::thread(helper_main, h.get(), i, eval_cache.count, pool.generation, eval_cache_clears);
         } catch (const std::system_error&) {
@@ -183,7 +183,7 @@ void clear_helper_nodes() {
 }
 
 void record_helper_iteration(int depth, int score, int deepest) {
-    Helper& self = *own_helper;
+    SearchHelper& self = *own_helper;
     {
         std::lock_guard<std::mutex> guard(self.result_lock);
         if (depth <= self.result_depth) return;
@@ -201,7 +201,7 @@ void record_helper_iteration(int depth, int score, int deepest) {
 }
 
 int take_deeper_helper_result(int depth, int* score) {
-    Helper* deepest = nullptr;
+    SearchHelper* deepest = nullptr;
     for (auto& h : pool.helpers) {
         std::lock_guard<std::mutex> guard(h->result_lock);
         if (h->result_depth > depth) {
@@ -222,7 +222,7 @@ int take_deeper_helper_result(int depth, int* score) {
 void publish_helper_nodes() {
     node_count_slot->store(nodes, std::memory_order_relaxed);
 #ifdef BRENVIK_SEARCH_STATS
-    static PER_THREAD long long counted;
+    long long& counted = search_stats.sorted_nodes;
     if (nodes < counted) counted = 0;
     int ahead = iteration_depth - main_iteration.load(std::memory_order_relaxed);
     ahead = ahead < -3 ? -3 : ahead > 3 ? 3 : ahead;

@@ -8,12 +8,13 @@
 
 #include "board/position.h"
 #include "search/engine.h"
+#include "search/thread_state.h"
 
 // The thread count and park_helpers, which the front ends use too, are declared in
 // search/engine.h.
 
-// 0 on the main (protocol) thread, 1.. on the helpers.
-extern PER_THREAD int helper_index;
+// helper_index (0 on the main thread, 1.. on the helpers) and the helper's own records:
+// search/thread_state.h.
 
 // think on the main thread: the helpers start on the current position (deepest: the iteration
 // limit; engine_side: the limits' side the engine plays) ...
@@ -53,8 +54,8 @@ struct SearchStats {
     long long stores = 0, refused = 0;  // refused: the slot held a greater draft
     long long over_other_thread = 0, over_other_position = 0;  // stores over a used slot
     long long by_depth[7] = {};  // a helper's nodes by its iteration minus the main thread's, -3..+3
+    long long sorted_nodes = 0;  // of the current think, already in by_depth
 };
-extern PER_THREAD SearchStats search_stats;
 // The main thread's iteration in progress, for the helpers' by_depth.
 extern std::atomic<int> main_iteration;
 // A thread's counts of a finished search into the program's sums.

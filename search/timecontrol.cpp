@@ -20,10 +20,10 @@ int stopped_by_input;
 
 int (*poll_input_waiting)() = input_available;
 
-namespace {
-
 PER_THREAD int last_poll_time;      // clock reading at the last poll
 PER_THREAD int last_clock_reading;  // and at the last step
+
+namespace {
 
 // A new step: the node count takes its next multiple from it at the next node.
 void set_poll_step(int step) {

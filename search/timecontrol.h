@@ -9,6 +9,7 @@
 #include "search/engine.h"
 #include "search/input.h"
 #include "search/limits.h"
+#include "search/thread_state.h"
 
 // Polls come every POLL_NODES nodes, or POLL_NODES_ENDGAME when the think starts with
 // less material than POLL_ENDGAME_MATERIAL.
@@ -36,7 +37,6 @@ extern int stopped_by_input;
 extern int (*poll_input_waiting)();
 
 extern int start_time;   // clock reading when think prepared the search
-extern PER_THREAD long long nodes;  // this thread's nodes of the current think; reset by think
 extern int poll_interval;
 
 // Nodes may run slowly, most of all the first ones (a fresh table's pages come in as they are
@@ -49,13 +49,11 @@ extern int poll_interval;
 // no time limit or input stops searches the same nodes.
 constexpr int CLOCK_POLL_MS = 100;
 constexpr int CLOCK_READ_MS = 1;
-extern PER_THREAD int poll_step;
-// The count before the next multiple of the step the node count last took it from, and that
-// step less one: a count in (poll_before - poll_span, poll_before] is no poll. Any other count,
-// such as a reset one, takes the division once, and every change of poll_step sets poll_before
-// to 0 so that the next node does.
-extern PER_THREAD long long poll_before;
-extern PER_THREAD long long poll_span;
+// The count before the next multiple of the step the node count last took it from
+// (poll_before), and that step less one (poll_span): a count in (poll_before - poll_span,
+// poll_before] is no poll. Any other count, such as a reset one, takes the division once, and
+// every change of poll_step sets poll_before to 0 so that the next node does. nodes, poll_step,
+// poll_before and poll_span are the search thread's: search/thread_state.h.
 // The period of the clock polls: CLOCK_POLL_MS; a test that counts the nodes up to a poll sets
 // it out of reach, since a slow build (the sanitizers) may need more than that for a poll
 // interval.
