@@ -14,11 +14,7 @@ const int no_history[64][64] = {};
 }  // namespace
 
 // The search thread's own tables (board/thread_state.h).
-PER_THREAD const Move* mate_killer_table = no_killers;
-PER_THREAD const Move* killer1_table = no_killers;
-PER_THREAD const Move* killer2_table = no_killers;
-PER_THREAD const int (*history_table)[64] = no_history;
-PER_THREAD int ordering_plies = MAX_PLY;
+PER_THREAD GeneratorTables generator_tables{no_killers, no_killers, no_killers, no_history, MAX_PLY};
 
 namespace {
 
@@ -44,13 +40,13 @@ inline int pack(const Move& m) { return (m.from | m.to) ? m.from * 64 + m.to : -
 inline Killers current_killers() {
     Killers k;
     const int ply = pos.ply;
-    if (ply < 0 || ply >= ordering_plies) return k;
-    k.mate = pack(mate_killer_table[ply]);
-    k.k1 = pack(killer1_table[ply]);
-    k.k2 = pack(killer2_table[ply]);
+    if (ply < 0 || ply >= generator_tables.plies) return k;
+    k.mate = pack(generator_tables.mate_killer[ply]);
+    k.k1 = pack(generator_tables.killer1[ply]);
+    k.k2 = pack(generator_tables.killer2[ply]);
     if (ply > 1) {
-        k.k1_old = pack(killer1_table[ply - 2]);
-        k.k2_old = pack(killer2_table[ply - 2]);
+        k.k1_old = pack(generator_tables.killer1[ply - 2]);
+        k.k2_old = pack(generator_tables.killer2[ply - 2]);
     }
     for (int key : {k.mate, k.k1, k.k2, k.k1_old, k.k2_old})
         if (key >= 0) k.targets |= square_bit(key & 63);
@@ -66,14 +62,14 @@ struct Gen {
 };
 
 GEN_INLINE int quiet_score(const Killers& k, int from, int to) {
-    if (!((k.targets >> to) & 1)) return history_table[from][to];
+    if (!((k.targets >> to) & 1)) return generator_tables.history[from][to];
     const int key = from * 64 + to;
     if (key == k.mate) return SCORE_MATE_KILLER;
     if (key == k.k1) return SCORE_KILLER1;
     if (key == k.k1_old) return SCORE_KILLER1_OLD;
     if (key == k.k2) return SCORE_KILLER2;
     if (key == k.k2_old) return SCORE_KILLER2_OLD;
-    return history_table[from][to];
+    return generator_tables.history[from][to];
 }
 
 // A capture looks bad when the victim is clearly worth less than the attacker and an enemy pawn
@@ -429,11 +425,11 @@ int variant_has_castling() {
 void use_ordering_tables(const Move* mate_killer, const Move* killer1, const Move* killer2,
                          const int (*history_score)[64], int plies) {
     if (!mate_killer || !killer1 || !killer2 || !history_score || plies <= 0) return;
-    mate_killer_table = mate_killer;
-    killer1_table = killer1;
-    killer2_table = killer2;
-    history_table = history_score;
-    ordering_plies = plies;
+    generator_tables.mate_killer = mate_killer;
+    generator_tables.killer1 = killer1;
+    generator_tables.killer2 = killer2;
+    generator_tables.history = history_score;
+    generator_tables.plies = plies;
 }
 
 int generate_moves(Move* list) { return generate<false>(list); }

@@ -19,12 +19,16 @@ extern PER_THREAD Position pos;
 
 // The search's ordering tables as the generator sees them (board/movegen.cpp; the search owns
 // the tables: search/thread_state.h). Handed over by use_ordering_tables as think clears the
-// tables; until then, and for a ply at or past ordering_plies, every entry reads zero.
-extern PER_THREAD const Move* mate_killer_table;
-extern PER_THREAD const Move* killer1_table;
-extern PER_THREAD const Move* killer2_table;
-extern PER_THREAD const int (*history_table)[64];
-extern PER_THREAD int ordering_plies;
+// tables; until then, and for a ply at or past `plies`, every entry reads zero. One object: the
+// generator reads its fields together, which takes fewer instructions than separate variables.
+struct GeneratorTables {
+    const Move* mate_killer;  // [ply]
+    const Move* killer1;      // [ply]
+    const Move* killer2;      // [ply]
+    const int (*history)[64];  // [from][to]
+    int plies;
+};
+extern PER_THREAD GeneratorTables generator_tables;
 
 // Scratch of zero_pages (board/pages.cpp), which clears a table a piece at a time: the system's
 // answer for one piece. Nothing is kept between calls; each thread clears its own tables.
