@@ -13,12 +13,7 @@ constexpr int ONE_PLY = 4;
 // Deepest ply at which a node still looks at moves; deeper nodes evaluate. think lowers it
 // when the game history would otherwise run out of records.
 constexpr int DEEPEST_PLY = 98;
-// search_ply_limit, null_depth, sel_depth: search/thread_state.h.
-
-// When set, the root searches only the moves it accepts (a GUI's "searchmoves"); every other
-// node is untouched. Each search thread has its own: helpers start with the main thread's.
-extern PER_THREAD RootMoveFilter root_move_allowed;
-
+// search_ply_limit, null_depth, sel_depth and root_move_allowed: search/thread_state.h.
 
 // Counts a node: ++nodes, and whether it is time to poll: the count is a multiple of
 // poll_interval, or the clock says so. No division and no clock reading per node: one unsigned

@@ -60,8 +60,9 @@ extern PER_THREAD int last_clock_reading;
 // Depth handed to the most recent null-move search anywhere in the tree; the table's probes get
 // it (probe_hash's null_draft). Never reset: each null move sets it. (search/search.cpp)
 extern PER_THREAD int null_depth;
-// The root's move filter (searchmoves): the front end sets the main thread's; a helper takes
-// the main thread's at each search. (search/search.cpp; declared for the front ends in engine.h)
+// When set, the root searches only the moves it accepts (a GUI's "searchmoves"); every other
+// node is untouched. engine_search sets the main thread's from its hooks for that search (MultiPV
+// narrows it line by line); a helper takes the main thread's at each search. (search/search.cpp)
 extern PER_THREAD RootMoveFilter root_move_allowed;
 // 0 on the main thread, 1.. on the helpers: set as a helper starts, for its life.
 // (search/threads.cpp)
@@ -79,22 +80,26 @@ extern PER_THREAD SearchStats search_stats;
 #endif
 
 // ---- Shared by all threads (one copy), with who writes it ----
-// search_limits (search/limits.h): the front end, before think; helpers read it during a search.
-// start_time, poll_interval (search/timecontrol.h): think, before the helpers start.
+// search_limits (search/timecontrol.h): engine_search, from the front end's limits, before
+//   think; the helpers read it during a search.
+// start_time, poll_interval, clock_poll_ms (search/timecontrol.h): think, before the helpers
+//   start (clock_poll_ms: the tests).
 // stop_flag (atomic): cleared by think; set by the main thread's poll (limits, input), by
-//   stop_helper_searches, and by a helper that finishes the iteration limit; park_helpers
-//   restores what the main search left.
+//   engine_stop, by stop_helper_searches, and by a helper that finishes the iteration limit;
+//   park_helpers restores what the main search left.
 // time_checks_enabled: the main thread, once a finished iteration allows the extend rule.
-// stopped_by_input, poll_input_waiting, the hooks (thinking_line_writer, root observers):
-//   the front end and the main thread's poll (search/engine.h).
-// multipv_lines (the option), multipv_line, multipv_output_held: the front end and the main
-//   thread (search/multipv.h); helpers never take part in MultiPV.
-// think_answered_from_book: think on the main thread.
+// stopped_by_input: the main thread's poll. poll_input_waiting and the hooks
+//   (thinking_line_writer, root_search_observer, root_move_observer): engine_search, from the
+//   front end's hooks, for one search; the main thread alone calls them.
+// engine_search's running hooks and reported score and depth (search/engine.cpp): the main
+//   thread.
+// multipv_lines (the option, search/engine.h): the front end between searches; multipv_line,
+//   multipv_output_held (search/multipv.h): the main thread; helpers never take part in MultiPV.
+// think_answered_from_book, bitbases_withheld (levels): think on the main thread.
 // main_iteration (measurement build): the main thread's iteration, read by the helpers.
 // The transposition table (search/hash.h): every thread probes and stores at once, without a
 //   lock; a slot's words are XOR-ed into its key word, so a slot torn by two writers reads as
-//   another position's. Sized and
-//   cleared by the front end while no search runs.
+//   another position's. Sized and cleared through the engine calls while no search runs.
 // The helper pool (search/threads.cpp): its mutex guards the root position, the generation and
 //   the busy count; each helper's finished iteration has a mutex of its own.
 // settings (board/config.h), the books, the bitbase library (book/): the front end and the
