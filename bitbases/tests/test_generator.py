@@ -1,4 +1,4 @@
-"""bbgen end to end: the 3-men files from nothing, quiet output, the counts, a restart after an
+"""bbgen end to end: the 3-men files from nothing, quiet output, the counts (of 3 and 4 men), a restart after an
 interruption, refused runs, the fifty-move files, packed files, the 5-men estimate, and the Gaviota comparison
 where it is built."""
 import os
@@ -39,6 +39,15 @@ class Generator(unittest.TestCase):
             same = subprocess.run([BBGAVIOTA, self.dir], capture_output=True, text=True, timeout=300)
             self.assertEqual(same.returncode, 0, same.stdout + same.stderr)
             self.assertIn("0 differ from Gaviota", same.stdout)
+
+    def test_four_men_counts_are_the_committed_ones(self):
+        # The pawn files read their promotions from files with pawns held in part (kpkp also
+        # colour-flipped) and are solved slice by slice: a fault there moves their counts.
+        done = run("-j", "4", "-o", self.dir, "--men", "4", timeout=600)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(COUNTS) as f:
+            committed = [line.rstrip("\n") for line in f]
+        self.assertEqual(run("--counts", "-o", self.dir, "--men", "4").stdout.splitlines(), committed)
 
     def test_restart_keeps_finished_files_and_redoes_the_interrupted_one(self):
         self.assertEqual(run("-o", self.dir, "--men", "3").returncode, 0)
