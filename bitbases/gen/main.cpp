@@ -9,8 +9,9 @@
 //   bbgen --estimate [...]        the time and disk space it would take, nothing made
 //   bbgen --packed [...]          writes the files it makes packed (FORMAT.md), readable as the plain
 //                                 ones by the library and by bbgen itself
-//   bbgen --log [...]             a line for each file made (time, size, peak memory) also when the
+//   bbgen --log [...]             a line for each file made (time, processor time, size, peak memory) also when the
 //                                 output is no terminal
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -167,6 +168,14 @@ double peak_mb_since_last() {
     return mb;
 }
 
+// Seconds of processor time (user and system, all threads) the process has used.
+double cpu_seconds() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+           static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
 double disk_mb(const std::string& path) {
     std::error_code failed;
     const auto bytes = std::filesystem::file_size(path, failed);
@@ -254,6 +263,7 @@ int main(int argc, char** argv) {
         std::atomic<bool> running{true};
         const std::uint64_t work = fifty ? fifty_work(eg) : 2 * eg.positions;
         peak_mb_since_last();  // the peak of this file only
+        const double cpu_before = cpu_seconds();
         std::thread worker([&] {
             ok = fifty ? generate_fifty(eg, o.dir, o.threads, progress, out, error, o.packed)
                        : generate(eg, o.dir, o.threads, progress, out, error, o.packed);
@@ -294,8 +304,9 @@ int main(int argc, char** argv) {
         // One line a file made: its time, its values' size and the peak memory.
         const double peak = peak_mb_since_last();
         if (terminal || o.log)
-            std::printf("%s%-8s %s %7.1f s %9.1f MB (%.1f MB on disk)  peak %6.0f MB  white %llu/%llu/%llu  black %llu/%llu/%llu  longest %d %s\n",
+            std::printf("%s%-8s %s %7.1f s (cpu %.1f s) %9.1f MB (%.1f MB on disk)  peak %6.0f MB  white %llu/%llu/%llu  black %llu/%llu/%llu  longest %d %s\n",
                         terminal ? "\r" : "", eg.name.c_str(), fifty ? "fifty" : "mate ", out.seconds,
+                        cpu_seconds() - cpu_before,
                         static_cast<double>(2 * eg.positions + 128) / 1e6, disk_mb(o.dir + "/" + (fifty ? fifty_file_name(eg) : file_name(eg))), peak,
                         static_cast<unsigned long long>(out.counts[0][0]), static_cast<unsigned long long>(out.counts[0][1]),
                         static_cast<unsigned long long>(out.counts[0][2]), static_cast<unsigned long long>(out.counts[1][0]),
