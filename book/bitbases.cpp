@@ -16,6 +16,7 @@ int bitbases_loaded;
 void* egbb_library;
 EgbbProbeFunction egbb_probe;
 EgbbProbeFunction egbb_probe_fifty;
+EgbbProbeFunction egbb_probe_wdl;
 
 namespace {
 
@@ -86,6 +87,7 @@ void load_bitbases() {
     egbb_library = library;
     egbb_probe = probe;
     egbb_probe_fifty = reinterpret_cast<EgbbProbeFunction>(library_function(library, "probe_egbb_fifty"));
+    egbb_probe_wdl = reinterpret_cast<EgbbProbeFunction>(library_function(library, "probe_egbb_wdl"));
     load(settings.egbb_path, cache_bytes, settings.egbb_load_type);
     bitbases_loaded = 1;
 }
@@ -159,6 +161,19 @@ int probe_bitbases(int* score) {
     return 1;
 }
 
+int probe_bitbases_in_search(int* score, int pv_node) {
+    ProbeArguments a;
+    if (!pv_node && egbb_probe_wdl != nullptr && probe_arguments(a)) {
+        const int wdl = ask(egbb_probe_wdl, a);
+        // A win or loss with plies already played may yet be drawn by the rule: the distance tells.
+        if (wdl != EGBB_NOT_FOUND && ((wdl > -2 && wdl < 2) || pos.fifty == 0)) {
+            *score = wdl == 2 ? EGBB_WDL_WIN : wdl == -2 ? -EGBB_WDL_WIN : wdl * EGBB_RULE_DRAWN;
+            return 1;
+        }
+    }
+    return probe_bitbases(score);
+}
+
 int bitbase_fifty_known() {
     ProbeArguments a;
     return egbb_probe_fifty != nullptr && probe_arguments(a) && ask(egbb_probe_fifty, a) != EGBB_NOT_FOUND;
@@ -169,6 +184,7 @@ int unload_bitbases() {
     egbb_library = nullptr;
     egbb_probe = nullptr;
     egbb_probe_fifty = nullptr;
+    egbb_probe_wdl = nullptr;
     bitbases_loaded = 0;
     return ok;
 }

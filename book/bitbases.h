@@ -23,6 +23,11 @@ extern EgbbProbeFunction egbb_probe;
 // when the fifty-move rule draws it, EGBB_NOT_FOUND otherwise.
 extern EgbbProbeFunction egbb_probe_fifty;
 constexpr int EGBB_FIFTY = 1000;
+// Address of "probe_egbb_wdl" when the library has it (the same arguments), or nullptr: 2 when the
+// side to move wins with no plies since the last capture or pawn move, 1 when it wins but the
+// fifty-move rule draws, 0 a draw, -1 and -2 the losses, EGBB_NOT_FOUND otherwise. Answered
+// from small files kept in memory, so much faster than a distance.
+extern EgbbProbeFunction egbb_probe_wdl;
 // Plies without a capture or pawn move after which the fifty-move rule draws.
 constexpr int EGBB_FIFTY_PLIES = 100;
 
@@ -43,6 +48,14 @@ constexpr int EGBB_RULE_DRAWN_TOP = 64;
 // The library's score of being mated now; a mate N plies away scores EGBB_MATE - N.
 constexpr int EGBB_MATE = 32767;
 int probe_bitbases(int* score);
+// The same for a node of the search: off the main line (`pv_node` 0) the win/draw/loss answer
+// where it settles the node (a draw, a result the rule draws, a win or loss right after a capture
+// or pawn move), a win scoring EGBB_WDL_WIN (a loss its negation) and a rule-drawn result
+// +-EGBB_RULE_DRAWN; otherwise, and on the main line, which shows the distance, probe_bitbases.
+// EGBB_WDL_WIN lies below every mate the library scores (at least EGBB_MATE - 255 plies) and
+// above every evaluation.
+constexpr int EGBB_WDL_WIN = 30000;
+int probe_bitbases_in_search(int* score, int pv_node);
 // 1 when the library has a fifty-move file for the position.
 int bitbase_fifty_known();
 // Releases the library and forgets it; 1 when the platform reports success. Prints nothing:

@@ -45,7 +45,7 @@ int quiesce_knowing_check(int alpha, int beta, int check) {
     // Bitbases: the library's win, draw or loss ends the search of this ending.
     if (bitbases_loaded && !bitbases_withheld && men_on_board() <= settings.egbb_men) {
         int score;
-        if (probe_bitbases(&score)) return bitbase_score_from_root(score);
+        if (probe_bitbases_in_search(&score, beta - alpha > 1)) return bitbase_score_from_root(score);
     }
     // Ply limit: too deep to look at moves, the evaluation answers.
     if (pos.ply > search_ply_limit) return evaluate(alpha, beta);

@@ -235,7 +235,7 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
     // Bitbases: the library's win, draw or loss ends the search of this ending.
     if (ply > 0 && bitbases_loaded && !bitbases_withheld && bitbase_probe_due(depth)) {
         int score;
-        if (probe_bitbases(&score)) return bitbase_score_from_root(score);
+        if (probe_bitbases_in_search(&score, pv_node)) return bitbase_score_from_root(score);
     }
     // Check needs no look here: the parent worked it out for its extension.
 
