@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-PER_THREAD PageScratch page_scratch;
+PER_THREAD PageScratch page_scratch{};
 
 #ifdef _WIN32
 #include <windows.h>
