@@ -23,15 +23,17 @@ def read_signature():
 SIGNATURE = read_signature()
 
 # With BRENVIK_TRANSCRIPTS naming a folder, every engine a test starts writes its output there, one
-# file per engine named by the test (and subtest) and a count, for tools/transcripts to compare.
+# file per engine named by the test (and subtest) and a count, and the lines sent to it beside it
+# (NAME.in), for tools/transcripts to compare.
 TRANSCRIPTS = os.environ.get("BRENVIK_TRANSCRIPTS")
 _recorded = {}
 
 
 def transcript_file():
-    """A new file for the output of an engine the running test starts; None when not recording."""
+    """New files for the output of an engine the running test starts and for its input, or
+    (None, None) when not recording."""
     if not TRANSCRIPTS:
-        return None
+        return None, None
     name = "outside-a-test"
     for frame in inspect.stack():
         case = frame.frame.f_locals.get("self")
@@ -41,7 +43,8 @@ def transcript_file():
     name = re.sub(r"[^\w.,=()-]+", "_", name)[:180]
     _recorded[name] = _recorded.get(name, 0) + 1
     os.makedirs(TRANSCRIPTS, exist_ok=True)
-    return open(os.path.join(TRANSCRIPTS, "%s.%d" % (name, _recorded[name])), "w", encoding="latin-1", buffering=1)
+    path = os.path.join(TRANSCRIPTS, "%s.%d" % (name, _recorded[name]))
+    return open(path, "w", encoding="latin-1", buffering=1), open(path + ".in", "w", encoding="latin-1", buffering=1)
 
 
 def run_session(lines, args=(), cwd=None, timeout=60, ini=None):
@@ -55,10 +58,11 @@ def run_session(lines, args=(), cwd=None, timeout=60, ini=None):
                 f.write(ini)
         data = "".join(line + "\n" for line in lines).encode("latin-1")
         proc = subprocess.run([BIN, *args], input=data, cwd=where, capture_output=True, timeout=timeout)
-        record = transcript_file()
+        record, record_in = transcript_file()
         if record:
-            with record:
+            with record, record_in:
                 record.write(proc.stdout.decode("latin-1"))
+                record_in.write(data.decode("latin-1"))
         return proc.returncode, proc.stdout
 
 
@@ -126,7 +130,7 @@ class Engine(Program):
             cwd = self._tmp.name
         self.cwd = cwd
         self.proc = subprocess.Popen([BIN, *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE, cwd=cwd)
-        self._record = transcript_file()
+        self._record, self._record_in = transcript_file()
         threading.Thread(target=self._reader, daemon=True).start()
 
     def _reader(self):
@@ -140,6 +144,8 @@ class Engine(Program):
         self.lines.put((time.monotonic(), None))
 
     def send(self, line):
+        if self._record_in:
+            self._record_in.write(line + "\n")
         self.proc.stdin.write((line + "\n").encode("latin-1"))
         self.proc.stdin.flush()
 
@@ -149,6 +155,8 @@ class Engine(Program):
             self.proc.stdin.close()
         except BrokenPipeError:
             pass
+        if self._record_in:
+            self._record_in.close()
         try:
             return self.proc.wait(timeout=timeout)
         finally:

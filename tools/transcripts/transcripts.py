@@ -21,8 +21,9 @@ sends quit and reads to the end of the output. A console session sends all its l
 
 --e2e compares two folders of transcripts that the e2e suite recorded (tests/e2e/harness.py
 writes one file for each engine it starts when BRENVIK_TRANSCRIPTS names a folder): run the suite
-twice with the old binary and once with the new, and give --same a second old folder; a file
-that differs between the two old runs is clock-decided and compared in the masked form only.
+with each binary (and once more with either: --same names a second recording of the old binary,
+--same-new of the new); a file that differs between two runs of one binary is clock-decided and
+compared in the masked form only.
 """
 import argparse
 import difflib
@@ -111,9 +112,12 @@ UCI = {
         "position startpos moves e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 e1e2 e8e7 e2e1 e7e8", "go depth 5",
         ("wait", BESTMOVE), "position startpos", "go depth 5 searchmoves a2a3 h2h4", ("wait", BESTMOVE),
         "isready", ("wait", r"^readyok$")],
-    "uci.nodes_and_multipv": UCI_START + [
+    # A node limit is checked at the polls, whose spacing follows the clock: where such a search
+    # stops (20000 asked, 32768 searched) may move on a slower or loaded machine.
+    "uci.nodes": UCI_START + [
         "position startpos moves d2d4", "go nodes 20000", ("wait", BESTMOVE),
-        "position fen " + MIDDLE, "go nodes 5000", ("wait", BESTMOVE),
+        "position fen " + MIDDLE, "go nodes 5000", ("wait", BESTMOVE), "isready", ("wait", r"^readyok$")],
+    "uci.multipv": UCI_START + [
         "setoption name MultiPV value 3", "isready", ("wait", r"^readyok$"),
         "position startpos", "go depth 6", ("wait", BESTMOVE),
         "position fen " + MIDDLE, "go depth 6", ("wait", BESTMOVE),
@@ -149,6 +153,8 @@ SESSIONS = {**XBOARD, **UCI, **CONSOLE, **SHELL}
 def mask_fixed(line):
     """What the clock sets in a line of a fixed-depth session."""
     line = re.sub(r"built \w+ +\d+ \d{4}", "built _", line)
+    line = re.sub(r"/tmp/tmp[\w-]+", "/tmp/_", line)  # the e2e tests' temporary folders
+    line = re.sub(r"/[\w./-]*/build\b", "<build>", line)  # and the build folder
     if line.startswith("info "):
         if " currmove " in line:
             return None
@@ -311,39 +317,98 @@ def compare_binaries(args):
     return differing
 
 
-def read_folder(folder):
+def read_folder(folder, inputs=False):
+    """The transcripts of a recording by file name (with inputs: the lines sent, NAME.in)."""
     out = {}
     for entry in sorted(os.listdir(folder)):
-        with open(os.path.join(folder, entry), encoding="latin-1") as f:
-            out[entry] = f.read().splitlines()
+        if entry.endswith(".in") == inputs:
+            with open(os.path.join(folder, entry), encoding="latin-1") as f:
+                out[entry[:-3] if inputs else entry] = f.read().splitlines()
     return out
+
+
+def failed_tests(folder):
+    """The files of the tests (and subtests) that failed in a recording, by its log."""
+    try:
+        with open(folder.rstrip("/") + ".log") as f:
+            return set(re.sub(r"[^\w.,=()-]+", "_", l[len("failed "):].rstrip("\n"))[:180]
+                       for l in f if l.startswith("failed "))
+    except OSError:
+        return set()
+
+
+# Lines sent that leave a session's output to the clock: a UCI search with a clock, an end of an
+# analysis or ponder by a line, more than one thread, the timed console searches.
+CLOCK_INPUT = re.compile(r"^(go .*\b(wtime|btime|movetime|infinite|ponder)\b|stop$|ponderhit$|analyze$|hard$|\?$|"
+                         r"setoption name Threads value ([2-9]|\d\d)|cores ([2-9]|\d\d)|bench|test$)")
+# An xboard search with a clock says so: its limits line holds a soft limit.
+CLOCK_LIMITS = re.compile(r"^# limits .* soft (?!33554432 )\d+")
+
+# Differences made on purpose since ec93f2f: (why, a regex every changed line of the kind matches).
+EXPECTED = [
+    ("console help says what bench and test do (4801b6f)", r"^(bench|test) - "),
+    ("refused boards named as a FEN (99eec39)", r"^tellusererror Illegal position"),
+    ("MultiPV lines written best first at the iteration's end (61efe31)", r"^info depth \d+ seldepth \d+ multipv [2-9]"),
+    ("options in both protocols and the levels' options", r"^(feature option=|option name )"),
+]
 
 
 def compare_recorded(args):
     old, new = read_folder(args.old), read_folder(args.new)
-    same = read_folder(args.same) if args.same else {}
-    differing = 0
+    # Second recordings: of the old binary (--same) and of the new (--same-new).
+    repeats = [(read_folder(folder), first) for folder, first in ((args.same, old), (args.same_new, new)) if folder]
+
+    def fixed(lines):
+        return masked([("fixed", l) for l in lines])
+
+    def clock_decided(name):
+        return any(name in again and name in first and fixed(again[name]) != fixed(first[name])
+                   for again, first in repeats)
+
+    sent = read_folder(args.old, inputs=True)
+    old_failed = failed_tests(args.old)
+    differing = clocked_count = 0
+    kinds = {}
     for name in sorted(set(old) | set(new)):
         if name not in old or name not in new:
             print("%-60s only in %s" % (name, "old" if name in old else "new"))
             differing += 1
             continue
-        clocked = name in same and masked([("fixed", l) for l in same[name]]) != masked([("fixed", l) for l in old[name]])
+        clocked = (clock_decided(name) or any(CLOCK_INPUT.match(l) for l in sent.get(name, [])) or
+                   any(CLOCK_LIMITS.match(l) for l in old[name] + new[name]))
+        clocked_count += clocked
         mode = "clock" if clocked else "fixed"
         a, b = masked([(mode, l) for l in old[name]]), masked([(mode, l) for l in new[name]])
-        changed = show_diff(name, a, b, sys.stdout)
-        differing += changed > 0
-        if changed or args.verbose:
-            print("%-60s %s%s" % (name, "DIFFERS, %d lines" % changed if changed else "same",
-                                  " (clock-decided: masked)" if clocked else ""))
-    print("%d of %d recorded sessions differ (%d clock-decided)" % (
-        differing, len(set(old) | set(new)),
-        sum(1 for n in old if n in same and masked([("fixed", l) for l in same[n]]) != masked([("fixed", l) for l in old[n]]))))
-    return differing
+        diff = [l[1:] for l in difflib.unified_diff(a, b, lineterm="", n=0) if l[:1] in "+-" and l[:3] not in ("+++", "---")]
+        if not diff:
+            if args.verbose:
+                print("%-60s same%s" % (name, " (clock-decided: masked)" if clocked else ""))
+            continue
+        differing += 1
+        why = set()
+        for line in diff:
+            for reason, regex in EXPECTED:
+                if re.search(regex, line):
+                    why.add(reason)
+                    break
+            else:
+                why.add(None)
+        if None in why and name.rsplit(".", 1)[0] in old_failed:
+            why = {"a test of a fault fixed since (it fails on the old binary)"}
+        kind = "unexplained" if None in why else "; ".join(sorted(why))
+        kinds[kind] = kinds.get(kind, 0) + 1
+        if None in why or args.verbose:
+            show_diff(name, a, b, sys.stdout)
+        print("%-60s DIFFERS, %d lines%s: %s" % (name, len(diff), " (clock-decided: masked)" if clocked else "", kind))
+    print("%d of %d recorded sessions differ (%d clock-decided, compared masked)" % (
+        differing, len(set(old) | set(new)), clocked_count))
+    for kind, n in sorted(kinds.items()):
+        print("%4d %s" % (n, kind))
+    return kinds.get("unexplained", 0)
 
 
 # The e2e files --record runs by default: not those that drive GUIs, wine or whole games.
-E2E_LEFT_OUT = ("test_gui", "test_windows", "test_cutechess", "test_uci_games", "test_levels")
+E2E_LEFT_OUT = ("test_gui", "test_windows", "test_cutechess", "test_uci_games", "test_levels", "test_transcripts")
 E2E = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e")
 
 
@@ -358,14 +423,48 @@ def record_e2e(args):
 
     def one(name):
         p = subprocess.run([sys.executable, "-m", "unittest", name], cwd=E2E, env=env, capture_output=True, text=True)
-        return name, p.returncode, p.stderr.strip().splitlines()[-1:] if p.stderr.strip() else []
+        # "FAIL: test_x (module.Class.test_x) [subtest]": the test's id, as the files are named.
+        failed = sorted(set(m.group(1) + (" " + m.group(2) if m.group(2) else "") for m in
+                            re.finditer(r"^(?:FAIL|ERROR): \S+ \((\S+)\)(?: (.*))?$", p.stderr, re.M)))
+        return name, p.returncode, p.stderr.strip().splitlines()[-1:] if p.stderr.strip() else [], failed
 
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool, open(args.record + ".log", "w") as log:
-        for name, code, last in pool.map(one, files):
+        for name, code, last, failed in pool.map(one, files):
             line = "%-28s %s %s" % (name, "passed" if code == 0 else "FAILED", " ".join(last))
             print(line)
             log.write(line + "\n")
+            for test in failed:
+                log.write("failed %s\n" % test)
     return 0
+
+
+# The sessions whose transcripts tests/e2e/transcripts holds and test_transcripts checks: no clock
+# span, no node limit, one thread.
+EXPECTED_SESSIONS = ("xboard.usermove_force_undo_remove", "xboard.setboard_and_results", "xboard.edit_mode",
+                     "uci.positions", "uci.multipv", "console.commands")
+
+
+def expected_path(folder, name):
+    return os.path.join(folder, name + ".txt")
+
+
+def check_expected(binary, folder, out=sys.stdout):
+    """Runs the expected sessions against binary; returns the number of lines that differ from
+    the transcripts in folder."""
+    changed = 0
+    for name in EXPECTED_SESSIONS:
+        with open(expected_path(folder, name), encoding="latin-1") as f:
+            want = f.read().splitlines()
+        changed += show_diff(name, want, masked(run(binary, name), name in OPTION_SESSIONS), out)
+    return changed
+
+
+def write_expected(binary, folder):
+    os.makedirs(folder, exist_ok=True)
+    for name in EXPECTED_SESSIONS:
+        with open(expected_path(folder, name), "w", encoding="latin-1") as f:
+            f.write("".join(l + "\n" for l in masked(run(binary, name), name in OPTION_SESSIONS)))
+        print("wrote", expected_path(folder, name))
 
 
 def main():
@@ -376,14 +475,20 @@ def main():
     p.add_argument("--save", metavar="DIR", help="write each transcript, raw and masked, to DIR/old and DIR/new")
     p.add_argument("--e2e", action="store_true", help="compare folders the e2e suite recorded")
     p.add_argument("--same", metavar="DIR", help="with --e2e: a second recording of the old binary")
+    p.add_argument("--same-new", metavar="DIR", help="with --e2e: a second recording of the new binary")
     p.add_argument("--verbose", action="store_true", help="with --e2e: name the files that are the same too")
     p.add_argument("--list", action="store_true", help="name the sessions and stop")
     p.add_argument("--record", metavar="DIR", help="run the e2e files (--only: these) with OLD as the binary and "
                    "NEW as its build folder (for the tools), recording every engine's output into DIR")
     p.add_argument("--jobs", type=int, default=4, help="with --record: e2e files at once (default 4)")
+    p.add_argument("--write-expected", metavar="DIR", help="write the transcripts of OLD (the one binary named) "
+                   "that tests/e2e/test_transcripts.py checks into DIR (tests/e2e/transcripts), after a change on purpose")
     args = p.parse_args()
     if args.list:
         print("\n".join(SESSIONS))
+        return 0
+    if args.write_expected:
+        write_expected(os.path.abspath(args.old), args.write_expected)
         return 0
     if not args.e2e and not args.list:
         if not (args.old and args.new):
