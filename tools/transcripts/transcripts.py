@@ -11,8 +11,7 @@ the seconds of the console's perft and bench, and UCI's currmove lines (written 
 second by the engine's clock). Node counts, scores and lines stay: every search outside a
 clock span is fixed-depth (or fixed-node) on one thread. A clock span of a script (from
 ("clock",) to ("fixed",)) holds what the clock ends (infinite analysis stopped by a line,
-movetime, ponder stopped): there a search's lines are shown only as one "<search lines>" line
-and its move as "_". Run it with the same binary twice first: no line may differ.
+movetime, ponder stopped): there a search's lines are left out and its move is "_". Run it with the same binary twice first: no line may differ.
 
 Each session runs in a fresh temporary folder (no ini, books or bitbases) and reads the output
 step by step: "line" sends the line; ("wait", regex) reads until a line matches; ("sync",) sends
@@ -174,8 +173,9 @@ def mask_clock(line):
     """What the clock decides in a clock span: the search's lines and its move."""
     line = mask_fixed(line)
     if line is None or SEARCH_LINE.match(line):
-        return "<search lines>"
+        return None  # whether a search wrote a line before it was stopped is the clock's too
     line = re.sub(r"^(bestmove|move|Hint:) .*", r"\1 _", line)
+    line = re.sub(r"^(Time|Nodes|Nodes per second): .*", r"\1: _", line)  # the console's timed bench
     line = re.sub(r"^# limits .*", "# limits _", line)
     return line
 
@@ -187,15 +187,14 @@ OPTION_LINE = re.compile(r'^(feature option=|option name )')
 
 
 def masked(lines, options=True):
-    """(mode, line) pairs masked; runs of "<search lines>" are one. options: keep option lists."""
+    """(mode, line) pairs masked. options: keep option lists."""
     out = []
     for mode, line in lines:
         if not options and OPTION_LINE.match(line):
             continue
         line = (mask_clock if mode == "clock" else mask_fixed)(line)
-        if line is None or (line == "<search lines>" and out and out[-1] == line):
-            continue
-        out.append(line)
+        if line is not None:
+            out.append(line)
     return out
 
 
