@@ -336,7 +336,9 @@ int search_knowing_check(int alpha, int beta, int depth, int null_ok, int check)
         if (child_searches) prefetch_hash_slot(pos.hash);
         prefetch_eval_cache_slot(pos.hash);
         legal++;
-        if (ply == 0 && root_move_observer && !helper_index) root_move_observer(move, legal);
+        // The hook is the main thread's: a helper still unwinding never reads it while the next
+        // search sets it.
+        if (ply == 0 && !helper_index && root_move_observer) root_move_observer(move, legal);
         // Check given: worked out once, for the extension and for the child.
         const int gives_check = in_check(pos.side);
         const int material = material_sum();
