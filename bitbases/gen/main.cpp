@@ -9,6 +9,9 @@
 //   bbgen --estimate [...]        the time and disk space it would take, nothing made
 //   bbgen --packed [...]          writes the files it makes packed (FORMAT.md), readable as the plain
 //                                 ones by the library and by bbgen itself
+//   bbgen --wdl [...]             also the win/draw/loss file (<name>.bvw) of each endgame wanted,
+//                                 made from its distance files once they are there, each read back
+//                                 whole through the library (a sound one is kept)
 //   bbgen --log [...]             a line for each file made (time, processor time, size, peak memory) also when the
 //                                 output is no terminal
 #include <sys/resource.h>
@@ -29,7 +32,11 @@
 #include <thread>
 #include <vector>
 
+#include "bitbases/library/tables.h"
+#include "bitbases/library/wdl_make.h"
 #include "bitbases/table.h"
+#include "bitbases/files.h"
+#include "bitbases/wdl.h"
 #include "fifty.h"
 #include "generate.h"
 
@@ -53,6 +60,7 @@ struct Options {
     bool fifty_all = false;  // a fifty-move file for every endgame made (a check of the files)
     bool packed = false;     // files written packed
     bool log = false;        // a line a file made, on a terminal or not
+    bool wdl = false;        // the win/draw/loss files too
     std::vector<std::string> names;
 };
 
@@ -103,6 +111,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.fifty_all = true;
         } else if (a == "--packed") {
             o.packed = true;
+        } else if (a == "--wdl") {
+            o.wdl = true;
         } else if (a == "--log") {
             o.log = true;
         } else if (a == "--estimate") {
@@ -115,6 +125,20 @@ bool parse(int argc, char** argv, Options& o) {
         }
     }
     return true;
+}
+
+// Whether the endgame's win/draw/loss file is there and sound (header, index, every page).
+bool wdl_made(const Endgame& eg, const std::string& dir) {
+    const OpenedFile in = open_regular_file(dir + "/" + wdl_file_name(eg));
+    if (in.file == nullptr) return false;
+    Header h;
+    std::string why = std::fread(&h, sizeof h, 1, in.file) == 1
+                          ? check_header(h, eg, static_cast<std::uint64_t>(in.size), ENCODING_WDL)
+                          : "short";
+    WdlTable table;
+    if (why.empty()) why = table.load(in.file, h, static_cast<std::uint64_t>(in.size));
+    std::fclose(in.file);
+    return why.empty() && table.bad_pages() == 0;
 }
 
 // Whether a finished file of the endgame is there: a file under its final name is complete, and
@@ -218,7 +242,7 @@ int print_counts(const Options& o) {
 int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) {
-        std::fprintf(stderr, "usage: bbgen [-j THREADS] [-o DIR] [--men 3|4|5] [--fifty] [--packed] [--log] [--counts] [--estimate] [ENDGAME ...]\n");
+        std::fprintf(stderr, "usage: bbgen [-j THREADS] [-o DIR] [--men 3|4|5] [--fifty] [--packed] [--wdl] [--log] [--counts] [--estimate] [ENDGAME ...]\n");
         return 2;
     }
     if (o.counts) return print_counts(o);
@@ -325,6 +349,31 @@ int main(int argc, char** argv) {
         if (!fifty_missing(eg, o.dir, o.fifty_all)) continue;
         if (!job.fifty) total += fifty_work(eg);  // found needed once its distance to mate was made
         make(eg, true, out);
+    }
+    // The win/draw/loss files, fewer men first: the captures they leave out lead into those made before.
+    for (int men = 3; o.wdl && men <= 5; ++men) {
+        Tables smaller;
+        smaller.set_say([](const std::string&) {});
+        smaller.load(o.dir + "/", 0, 0);
+        for (const Endgame& eg : all_endgames()) {
+            const bool wanted = o.names.empty() ? eg.men() <= o.men
+                                                : std::find(o.names.begin(), o.names.end(), eg.name) != o.names.end();
+            if (!wanted || eg.men() != men || !made(eg, o.dir) || wdl_made(eg, o.dir)) continue;
+            const auto began = std::chrono::steady_clock::now();
+            peak_mb_since_last();
+            const std::string error = make_wdl_file(eg, o.dir + "/", o.dir + "/", smaller, o.threads);
+            if (!error.empty()) {
+                std::fprintf(stderr, "bbgen: %s\n", error.c_str());
+                ++failed;
+                continue;
+            }
+            ++files;
+            if (terminal || o.log)
+                std::printf("%-8s wdl   %7.1f s %9.1f MB on disk  peak %6.0f MB\n", eg.name.c_str(),
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(),
+                            disk_mb(o.dir + "/" + wdl_file_name(eg)), peak_mb_since_last());
+            std::fflush(stdout);
+        }
     }
     if (terminal || o.log) std::printf("%d files made in %s\n", files, clock_text(elapsed()).c_str());
     return failed == 0 ? 0 : 1;

@@ -1,5 +1,5 @@
 """bbgen end to end: the 3-men files from nothing, quiet output, the counts (of 3 and 4 men), a restart after an
-interruption, refused runs, the fifty-move files, packed files, the 5-men estimate, and the Gaviota comparison
+interruption, refused runs, the fifty-move files, packed files, win/draw/loss files, the 5-men estimate, and the Gaviota comparison
 where it is built."""
 import os
 import shutil
@@ -140,6 +140,27 @@ class Generator(unittest.TestCase):
         self.assertEqual(os.stat(self.path("kqk.bvz")).st_mtime_ns, kept)
         with open(self.path("kpk.bvz"), "rb") as f:
             self.assertEqual(f.read(), kpk)
+
+    def test_win_draw_loss_files_are_made_beside_and_a_damaged_one_is_remade(self):
+        # bbgen reads every position of each back through the library against the distance files.
+        done = run("-j", "2", "-o", self.dir, "--men", "3", "--wdl")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(sorted(os.listdir(self.dir)), sorted(n + e for n in THREE for e in (".bvk", ".bvw")))
+        made = {}
+        for name in THREE:
+            with open(self.path(name + ".bvw"), "rb") as f:
+                made[name] = f.read()
+            self.assertEqual(made[name][8:12], b"\x03\0\0\0", name + ": format version")
+            self.assertLess(len(made[name]), os.path.getsize(self.path(name + ".bvk")) // 10, name)
+        kept = os.stat(self.path("kqk.bvw")).st_mtime_ns
+        with open(self.path("kpk.bvw"), "r+b") as f:
+            f.seek(len(made["kpk"]) - 1)
+            f.write(bytes([made["kpk"][-1] ^ 1]))
+        done = run("-j", "2", "-o", self.dir, "--men", "3", "--wdl")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(os.stat(self.path("kqk.bvw")).st_mtime_ns, kept)
+        with open(self.path("kpk.bvw"), "rb") as f:
+            self.assertEqual(f.read(), made["kpk"])
 
     def test_packed_files_are_the_plain_ones_packed_and_a_damaged_one_is_remade(self):
         if not BBPACK:

@@ -23,6 +23,7 @@
 #include "bitbases/table.h"
 #include "bitbases/wdl.h"
 #include "bitbases/library/tables.h"
+#include "bitbases/library/wdl_make.h"
 
 namespace bb = bitbases;
 
@@ -31,65 +32,6 @@ namespace {
 long long file_size(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
-}
-
-int value_after(const bb::ProbeMen& after, void* tables) { return static_cast<bb::Tables*>(tables)->probe_wdl(after); }
-
-// Runs f(from, to) on `threads` pieces of [0, total) at once; the first error, or empty.
-template <class F>
-std::string in_pieces(std::uint64_t total, int threads, F f) {
-    std::vector<std::string> why(static_cast<std::size_t>(threads));
-    std::vector<std::thread> pieces;
-    const std::uint64_t step = (total + static_cast<std::uint64_t>(threads) - 1) / static_cast<std::uint64_t>(threads);
-    for (int t = 0; t < threads; ++t)
-        pieces.emplace_back([&, t] {
-            const std::uint64_t from = std::min(total, step * static_cast<std::uint64_t>(t));
-            why[static_cast<std::size_t>(t)] = f(from, std::min(total, from + step));
-        });
-    for (auto& p : pieces) p.join();
-    for (const std::string& w : why)
-        if (!w.empty()) return w;
-    return "";
-}
-
-// Empty when the file is made and the library reads every position back the same. `smaller`
-// answers for the endings the captures lead to.
-std::string make(const bb::Endgame& eg, const std::string& from, const std::string& to, std::uint32_t block,
-                 bb::Tables& smaller, int threads) {
-    bb::Table dtm, fifty;
-    if (!dtm.load(from + bb::file_name(eg), eg)) return dtm.error();
-    const bool has_fifty = file_size(from + bb::fifty_file_name(eg)) >= 0;
-    if (has_fifty && !fifty.load(from + bb::fifty_file_name(eg), eg, bb::ENCODING_FIFTY)) return fifty.error();
-    if (!has_fifty && dtm.header().longest_mate > static_cast<std::uint32_t>(bb::FIFTY_NEEDED_MOVES))
-        return eg.name + ": mates longer than fifty moves and no fifty-move file";
-    const std::uint64_t total = 2 * eg.positions;
-    std::vector<std::uint8_t> values(total);
-    const std::uint8_t* fifty_values = has_fifty ? fifty.values().data() : nullptr;
-    std::string why = in_pieces(total, threads, [&](std::uint64_t a, std::uint64_t b) {
-        return bb::wdl_values(eg, dtm.values().data(), fifty_values, values.data(), a, b, value_after, &smaller);
-    });
-    if (!why.empty()) return eg.name + ": " + why;
-    const std::string path = to + bb::wdl_file_name(eg);
-    why = bb::write_wdl(path, eg, dtm.header(), values.data(), block);
-    if (!why.empty()) return path + ": " + why;
-
-    // Read back as the engine's library reads it: the file, then the captures it leaves out.
-    bb::Tables library;
-    library.set_say([](const std::string&) {});
-    library.load(to, 0, 0);
-    return in_pieces(total, threads, [&](std::uint64_t a, std::uint64_t b) -> std::string {
-        for (std::uint64_t i = a; i < b; ++i) {
-            bb::ProbeMen men;
-            const int side = i < eg.positions ? bb::WHITE : bb::BLACK;
-            if (!bb::wdl_men(eg, side, i % eg.positions, men)) continue;
-            const int want = fifty_values != nullptr ? bb::wdl_of_fifty(fifty_values[i]) : bb::wdl_of_dtm(dtm.values()[i]);
-            const int got = library.probe_wdl(men);
-            if (got != want)
-                return path + ": index " + std::to_string(i % eg.positions) + (side == bb::WHITE ? " (White" : " (Black") +
-                       " to move) reads back as " + std::to_string(got) + ", not " + std::to_string(want);
-        }
-        return "";
-    });
 }
 
 int usage() {
@@ -136,7 +78,7 @@ int main(int argc, char** argv) {
         smaller.load(to, 0, 0);
         for (const bb::Endgame* eg : jobs) {
             if (eg->men() != men) continue;
-            const std::string why = make(*eg, from, to, static_cast<std::uint32_t>(block), smaller, threads);
+            const std::string why = bb::make_wdl_file(*eg, from, to, smaller, threads, static_cast<std::uint32_t>(block));
             if (!why.empty()) {
                 ++failed;
                 std::fprintf(stderr, "bbwdl: %s\n", why.c_str());
