@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -246,7 +247,8 @@ TEST(WdlFiles, ReadBackEveryValueAndLoseOnlyADamagedPage) {
             }
         }
         const std::uint64_t counts[2][3] = {};
-        const std::string path = ::testing::TempDir() + c.endgame + ".bvw";
+        // Of this process alone: other runs of the tests may write theirs meanwhile.
+        const std::string path = ::testing::TempDir() + "wdl_" + std::to_string(getpid()) + "_" + c.endgame + ".bvw";
         ASSERT_EQ(write_wdl(path, eg, make_header(eg, values.data(), 10, counts), values.data(), c.block), "");
         const auto load = [&](WdlTable& table) {
             std::FILE* file = std::fopen(path.c_str(), "rb");
