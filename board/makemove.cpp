@@ -296,14 +296,16 @@ int make_move(int from, int to, int type, int score) { return make_ordinary(from
 
 namespace {
 
+// LISTED as for refused.
+template <bool LISTED = false>
 inline int legal_answer(int from, int to, int type, int mover_in_check) {
     if (mover_in_check || type == MOVE_CASTLE || type == MOVE_EP) {
-        if (!make_ordinary(from, to, type, 0, mover_in_check)) return 0;
+        if (!make_ordinary<LISTED>(from, to, type, 0, mover_in_check)) return 0;
         take_back();
         return 1;
     }
     // The refusals of make_ordinary, then the one attack the move could open.
-    if (refused(from, to, type)) return 0;
+    if (refused<LISTED>(from, to, type)) return 0;
     const int side = pos.side;
     if (pos.piece[from] == KING) {
         // The king's target with the king lifted off its square (it may stand on a ray through
@@ -316,7 +318,7 @@ inline int legal_answer(int from, int to, int type, int mover_in_check) {
 }  // namespace
 
 int legal_knowing_check(int from, int to, int type, int mover_in_check) {
-    return legal_answer(from, to, type, mover_in_check);
+    return legal_answer<true>(from, to, type, mover_in_check);
 }
 
 int count_legal(const Move* list, int count, int mover_in_check) {

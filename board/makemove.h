@@ -11,11 +11,11 @@ int make_move(int from, int to, int type, int score);
 // work: it does not test again what the generator guarantees.
 int make_move_knowing_check(int from, int to, int type, int score, int mover_in_check);
 
-// 1 exactly when make_move_knowing_check would answer 1, without making the move (counting
-// leaves).
+// 1 exactly when make_move_knowing_check would answer 1 (so also for listed moves only), without
+// making the move (counting leaves, futility before making).
 int legal_knowing_check(int from, int to, int type, int mover_in_check);
 
-// How many of the count moves of list make_move_knowing_check would accept.
+// How many of the count moves of list make_move would accept.
 int count_legal(const Move* list, int count, int mover_in_check);
 
 // The number of legal moves of the side to move: count_legal of its whole generate_moves list,

@@ -162,7 +162,8 @@ TEST(BoardMakeMove, MovesLeavingTheKingAttackedAreRefused) {
     }
 }
 
-// make_move and the legality counters refuse the same moves by one rule.
+// make_move and count_legal refuse the same moves by one rule (make_move_knowing_check and
+// legal_knowing_check take only generated moves: KnowingCheckAnswersAsMakeMove).
 TEST(BoardMakeMove, MovesNoGeneratorMakesAreRefused) {
     setup_fen("4k3/8/8/8/8/8/4N3/4K2r w - - 0 1");
     const auto before = board_test::snapshot();
@@ -183,7 +184,6 @@ TEST(BoardMakeMove, MovesNoGeneratorMakesAreRefused) {
         EXPECT_EQ(make_move(c.from, c.to, c.type, 0), 0) << c.what;
         EXPECT_TRUE(board_test::same_position(before)) << c.what;
         for (int checked = 0; checked < 2; ++checked) {
-            EXPECT_EQ(legal_knowing_check(c.from, c.to, c.type, checked), 0) << c.what;
             const Move m{c.from, c.to, c.type, 0};
             EXPECT_EQ(count_legal(&m, 1, checked), 0) << c.what;
         }
