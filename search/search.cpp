@@ -99,9 +99,12 @@ namespace {
 
 // The extension rule on the facts of a move: its record (`now`), the record before it (nullptr
 // when none), the piece that stands on its target afterwards, the side to move then, and the
-// material afterwards (total and each colour's pieces).
-int extension_of(const HistoryRecord& now, const HistoryRecord* before, int piece_on_target, int side_to_move,
-                 int material, const int piece_material[2], int gives_check, int mate_threat, int pv_node) {
+// material afterwards (total and each colour's pieces). Inlined: the callers' constants settle
+// much of it.
+[[gnu::always_inline]] inline int extension_of(const HistoryRecord& now, const HistoryRecord* before,
+                                               int piece_on_target, int side_to_move, int material,
+                                               const int piece_material[2], int gives_check, int mate_threat,
+                                               int pv_node) {
     bool recapture = false;
     if (now.captured != EMPTY && before) {
         recapture = before->captured != EMPTY && before->move.to == now.move.to &&
