@@ -338,18 +338,22 @@ def failed_tests(folder):
 
 # Lines sent that leave a session's output to the clock: a UCI search with a clock, an end of an
 # analysis or ponder by a line, more than one thread, the timed console searches.
-CLOCK_INPUT = re.compile(r"^(go .*\b(wtime|btime|movetime|infinite|ponder)\b|stop$|ponderhit$|analyze$|hard$|\?$|"
+CLOCK_INPUT = re.compile(r"^(go .*\b(wtime|btime|movetime|infinite|ponder)\b|stop$|ponderhit$|analyze$|hard$|\?$|hint$|"
                          r"setoption name Threads value ([2-9]|\d\d)|cores ([2-9]|\d\d)|bench|test$)")
 # An xboard search with a clock says so: its limits line holds a soft limit.
 CLOCK_LIMITS = re.compile(r"^# limits .* soft (?!33554432 )\d+")
 
-# Differences made on purpose since ec93f2f: (why, a regex every changed line of the kind matches).
+# Differences made on purpose since ec93f2f: (why, the changed lines of the kind: "-" removed, "+"
+# added, "" either; a regex they match). In a clock-decided file a game's moves are the clock's.
 EXPECTED = [
-    ("console help says what bench and test do (4801b6f)", r"^(bench|test) - "),
-    ("refused boards named as a FEN (99eec39)", r"^tellusererror Illegal position"),
-    ("MultiPV lines written best first at the iteration's end (61efe31)", r"^info depth \d+ seldepth \d+ multipv [2-9]"),
-    ("options in both protocols and the levels' options", r"^(feature option=|option name )"),
+    ("console help says what bench and test do (4801b6f)", "", r"^(bench|test) - "),
+    ("refused boards named as a FEN (99eec39)", "", r"^tellusererror Illegal position"),
+    ("MultiPV lines written best first at the iteration's end (61efe31)", "", r"^info depth \d+ seldepth \d+ multipv \d+ "),
+    ("options in both protocols and the levels' options", "", r"^(feature option=|option name )"),
+    ("a mate's line written once, not at every depth (f85aad1)", "-", r"^ *\d+ -?1000\d\d _ \d+ "),
+    ("the fifty-move count read from the FEN (0e6b019, 2a4dff0)", "+", r"^1/2-1/2 \{Draw by 50 move rule\}$"),
 ]
+CLOCK_GAME = r"^(move _|bestmove _|Hint: _|# limits _)$"
 
 
 def compare_recorded(args):
@@ -364,8 +368,13 @@ def compare_recorded(args):
         return any(name in again and name in first and fixed(again[name]) != fixed(first[name])
                    for again, first in repeats)
 
-    sent = read_folder(args.old, inputs=True)
+    sent, new_sent = read_folder(args.old, inputs=True), read_folder(args.new, inputs=True)
     old_failed = failed_tests(args.old)
+
+    def failed_on_old(name):
+        test = name.rsplit(".", 1)[0]
+        return any(f == test or f.startswith(test + "_(") for f in old_failed)
+
     differing = clocked_count = 0
     kinds = {}
     for name in sorted(set(old) | set(new)):
@@ -378,22 +387,30 @@ def compare_recorded(args):
         clocked_count += clocked
         mode = "clock" if clocked else "fixed"
         a, b = masked([(mode, l) for l in old[name]]), masked([(mode, l) for l in new[name]])
-        diff = [l[1:] for l in difflib.unified_diff(a, b, lineterm="", n=0) if l[:1] in "+-" and l[:3] not in ("+++", "---")]
+        diff = [l for l in difflib.unified_diff(a, b, lineterm="", n=0) if l[:1] in "+-" and l[:3] not in ("+++", "---")]
         if not diff:
             if args.verbose:
                 print("%-60s same%s" % (name, " (clock-decided: masked)" if clocked else ""))
             continue
         differing += 1
         why = set()
+        multipv = any(re.match(r"^(option MultiPV=|setoption name MultiPV value )([2-9]|\d\d)", l) for l in sent.get(name, []))
         for line in diff:
-            for reason, regex in EXPECTED:
-                if re.search(regex, line):
+            for reason, sign, regex in EXPECTED:
+                if sign in ("", line[0]) and re.search(regex, line[1:]):
                     why.add(reason)
                     break
             else:
-                why.add(None)
-        if None in why and name.rsplit(".", 1)[0] in old_failed:
+                if clocked and re.match(CLOCK_GAME, line[1:]):
+                    why.add("a game by the clock took other moves")
+                elif multipv and re.match(r"^ *\d+ -?\d+ _ \d+ ", line[1:]):
+                    why.add("MultiPV lines written best first at the iteration's end (61efe31)")
+                else:
+                    why.add(None)
+        if None in why and failed_on_old(name):
             why = {"a test of a fault fixed since (it fails on the old binary)"}
+        elif None in why and name in sent and sent.get(name) != new_sent.get(name):
+            why = {"the test sent other lines (it answers what an engine printed)"}
         kind = "unexplained" if None in why else "; ".join(sorted(why))
         kinds[kind] = kinds.get(kind, 0) + 1
         if None in why or args.verbose:
