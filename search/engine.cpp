@@ -70,13 +70,12 @@ void report_line(const SearchReport& report, int score) {
     if (running.report) running.report(report, score);
 }
 
-// Whether the search took the move for the library's answer after it, as the root does when
-// the library knows the ending under the fifty-move rule (search/search.cpp).
+// Whether the move goes into an ending the library knows, while the search may ask it.
 bool scored_by_bitbases(const Move& move, bool withheld) {
     if (!bitbases_loaded || withheld || is_empty_move(move)) return false;
     if (!make_move(move.from, move.to, move.type, move.score)) return false;
     int score;
-    const bool known = men_on_board() <= settings.egbb_men && bitbase_fifty_known() && probe_bitbases(&score);
+    const bool known = men_on_board() <= settings.egbb_men && probe_bitbases(&score);
     take_back();
     return known;
 }

@@ -31,8 +31,8 @@ SearchReport search_report();
 // The table's slots in use, per mille (a sample of them: not for every root move).
 int table_permille();
 
-// Where the move of a think came from: the book, the bitbases (the search took the root move
-// the library scored), or the search.
+// Where the move of a think came from: the book, the bitbases (the searched move goes into an
+// ending the loaded library knows, and the search read its values), or the search alone.
 enum MoveSource { MOVE_FROM_SEARCH, MOVE_FROM_BOOK, MOVE_FROM_BITBASES };
 
 struct ThinkResult {

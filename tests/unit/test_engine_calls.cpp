@@ -2,9 +2,15 @@
 // poll, the table cleared between searches.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "board/config.h"
 #include "board/fen.h"
 #include "board/moveline.h"
 #include "search/engine.h"
+#include "book/bitbases.h"
 #include "search/hash.h"
 #include "test_search_support.h"
 
@@ -90,6 +96,44 @@ TEST_F(EngineCalls, NewGameAndClearSearchLikeAFreshStart) {
     nodes_of_search();
     engine_clear();
     EXPECT_EQ(nodes_of_search(), fresh);
+}
+
+// The library of the build tree (build/egbb, beside tests/), when it is there.
+std::string built_bitbases() {
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return "";
+    std::string path(exe, static_cast<std::size_t>(n));
+    path = path.substr(0, path.rfind('/'));
+    path = path.substr(0, path.rfind('/')) + "/egbb/";
+    return access((path + "egbbso.so").c_str(), R_OK) == 0 && access((path + "kqk.bvk").c_str(), R_OK) == 0 ? path
+                                                                                                              : "";
+}
+
+// A move the root took for the library's answer says so; without the library the same move is
+// the search's.
+TEST_F(EngineCalls, ResultSaysWhenTheBitbasesGaveTheMove) {
+    const std::string folder = built_bitbases();
+    if (folder.empty()) GTEST_SKIP() << "no bitbase library and files in the build tree";
+    const EngineSettings saved = settings;
+    std::snprintf(settings.egbb_path, sizeof settings.egbb_path, "%s", folder.c_str());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    load_bitbases();
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(bitbases_loaded, 1);
+    SearchLimits limits;
+    limits.depth = 4;
+    setup_position("8/8/3k4/8/8/8/8/KQ6w--");
+    const ThinkResult known = engine_search(limits, SearchHooks{});
+    unload_bitbases();
+    settings = saved;
+    setup_position("8/8/3k4/8/8/8/8/KQ6w--");
+    const ThinkResult searched = engine_search(limits, SearchHooks{});
+    EXPECT_EQ(known.source, MOVE_FROM_BITBASES);
+    EXPECT_TRUE(shown_as_mate(known.score));
+    EXPECT_EQ(searched.source, MOVE_FROM_SEARCH);
 }
 
 }  // namespace
