@@ -32,9 +32,12 @@ inline bool castle_squares(int to, CastleSquares& cs) {
 
 // Board primitives: piece and colour arrays, bitboards, piece counts (kings are not counted), the
 // pawn key and, when KEY is set, the key. make_move keeps the key with them; take_back copies the
-// saved key.
+// saved key. Always inline: a call from a rare path (castling, promotion) would make the whole
+// of make_move and take_back keep their values in saved registers.
+#define BOARD_INLINE [[gnu::always_inline]] inline
+
 template <bool KEY>
-inline void put_piece(int sq, int c, int p) {
+BOARD_INLINE void put_piece(int sq, int c, int p) {
     const Bitboard bit = square_bit(sq);
     pos.piece[sq] = p;
     pos.color[sq] = c;
@@ -47,7 +50,7 @@ inline void put_piece(int sq, int c, int p) {
 }
 
 template <bool KEY>
-inline void remove_piece(int sq) {
+BOARD_INLINE void remove_piece(int sq) {
     const int p = pos.piece[sq];
     const int c = pos.color[sq];
     const Bitboard bit = square_bit(sq);
@@ -62,7 +65,7 @@ inline void remove_piece(int sq) {
 }
 
 template <bool KEY>
-inline void move_piece(int from, int to) {
+BOARD_INLINE void move_piece(int from, int to) {
     const int p = pos.piece[from];
     const int c = pos.color[from];
     const Bitboard bits = square_bit(from) | square_bit(to);
@@ -206,6 +209,13 @@ int make_castle(int from, int to, int score) {
     return 1;
 }
 
+// Takes back a move that left its own king attacked: 0. Out of line, so that make_ordinary
+// ends in a jump to it and calls nothing itself.
+[[gnu::noinline]] int take_back_refused() {
+    take_back();
+    return 0;
+}
+
 // The one rule of refused moves, for make_move and the legality counters alike: squares off the
 // board, no piece of the side to move on `from`, an own piece or a king on `to` (only a hand-made
 // position lets a king be taken), a promotion of anything but a pawn, an en-passant capture
@@ -281,10 +291,7 @@ inline int make_ordinary(int from, int to, int type, int score, int mover_in_che
     const bool exposed = (mover_in_check || moved == KING || type == MOVE_EP)
                              ? in_check(side)
                              : discovered_attack(pos.king_square[side], from, to, side);
-    if (exposed) {
-        take_back();
-        return 0;
-    }
+    if (exposed) return take_back_refused();
     finish_key(pos.history[pos.hply - 1]);
     assert(position_ok());
     return 1;
@@ -481,6 +488,25 @@ void undo_null_move() {
     assert(position_ok());
 }
 
+namespace {
+
+// The pieces of a castling of `side` back; out of line, since take_back calls nothing otherwise.
+[[gnu::noinline]] void take_back_castle(int from, int to, int side) {
+    CastleSquares cs = {ROOK_WK, F1, H1};
+    castle_squares(to, cs);
+    const int R = pos.castle_rook[cs.rook_index];
+    // Both landing squares empty first, then king and rook back on their start squares:
+    // right in every overlap of the four squares.
+    remove_piece<false>(to);
+    remove_piece<false>(cs.rook_target);
+    put_piece<false>(from, side, KING);
+    put_piece<false>(R, side, ROOK);
+    pos.king_square[side] = from;
+    assert(position_ok());
+}
+
+}  // namespace
+
 void take_back() {
     if (pos.hply <= 0) return;
     const HistoryRecord& r = pop_record();
@@ -492,20 +518,7 @@ void take_back() {
     const int side = pos.color[to];
     pos.side = side;
 
-    if (r.move.type == MOVE_CASTLE) {
-        CastleSquares cs = {ROOK_WK, F1, H1};
-        castle_squares(to, cs);
-        const int R = pos.castle_rook[cs.rook_index];
-        // Both landing squares empty first, then king and rook back on their start squares:
-        // right in every overlap of the four squares.
-        remove_piece<false>(to);
-        remove_piece<false>(cs.rook_target);
-        put_piece<false>(from, side, KING);
-        put_piece<false>(R, side, ROOK);
-        pos.king_square[side] = from;
-        assert(position_ok());
-        return;
-    }
+    if (r.move.type == MOVE_CASTLE) return take_back_castle(from, to, side);
 
     const int opp = 1 - side;
     move_piece<false>(to, from);
