@@ -14,7 +14,6 @@
 #include "board/position.h"
 #include "book/bitbases.h"
 #include "book/book.h"
-#include "eval/cache.h"
 #include "frontend/movetext.h"
 #include "frontend/settings.h"
 #include "search/engine.h"

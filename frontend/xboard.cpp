@@ -18,7 +18,6 @@
 #include "book/book.h"
 #include "book/message.h"
 #include "book/rebel.h"
-#include "eval/cache.h"
 #include "frontend/lines.h"
 #include "frontend/movetext.h"
 #include "frontend/numbers.h"
