@@ -250,6 +250,7 @@ bool FiftyGeneration::run(const std::string& dir, std::string& error) {
     }
     own = Table();
     out_ = in_file_order(slices_, value_, n_, threads_, NO_VALUE);
+    value_.release();  // a packed write copies the values once more
     return true;
 }
 
