@@ -354,6 +354,11 @@ EXPECTED = [
     ("the fifty-move count read from the FEN (0e6b019, 2a4dff0)", "+", r"^1/2-1/2 \{Draw by 50 move rule\}$"),
 ]
 CLOCK_GAME = r"^(move _|bestmove _|Hint: _|# limits _)$"
+# A session with a bitbase library named: its searches are outside the fixed tree (the library's
+# answers may change them), so their lines are told apart, and shown.
+LIBRARY_INPUT = re.compile(r"^(setoption name Bitbase Path value |option Bitbase Path=)\S")
+LIBRARY_OUTPUT = re.compile(r"^Bitbases path: (?!\./egbb/$)")
+SEARCH_OR_MOVE = re.compile(r"^(info |bestmove |move |\s*-?\d+\s+-?\d+\s+_\s+\d+ |[01/2-]+ \{)")
 
 
 def compare_recorded(args):
@@ -407,9 +412,15 @@ def compare_recorded(args):
                     why.add("MultiPV lines written best first at the iteration's end (61efe31)")
                 else:
                     why.add(None)
+        library = (any(LIBRARY_INPUT.match(l) for l in sent.get(name, [])) or
+                   any(LIBRARY_OUTPUT.match(l) for l in old[name] + new[name]))
         if None in why and failed_on_old(name):
             why = {"a test of a fault fixed since (it fails on the old binary)"}
-        elif None in why and name in sent and sent.get(name) != new_sent.get(name):
+        elif None in why and library and all(SEARCH_OR_MOVE.match(l[1:]) or any(
+                re.search(regex, l[1:]) for _, _, regex in EXPECTED) for l in diff):
+            why = (why - {None}) | {"searches with a bitbase library (no fixed tree: look at them)"}
+            show_diff(name, a, b, sys.stdout)
+        if None in why and name in sent and sent.get(name) != new_sent.get(name):
             why = {"the test sent other lines (it answers what an engine printed)"}
         kind = "unexplained" if None in why else "; ".join(sorted(why))
         kinds[kind] = kinds.get(kind, 0) + 1
