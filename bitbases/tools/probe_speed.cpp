@@ -292,16 +292,29 @@ int main(int argc, char** argv) {
             return 1;
         }
         lib.load(lib.folder.data(), cache_mb << 20, load_type);
-        // Warm: until every file that will answer has been checked (a minute at most; ten
-        // seconds when nothing answers at all).
-        long long before = -1, sum = 0;
-        for (int tries = 0; tries < 600 && (lib.found != before || lib.found == 0); ++tries) {
-            if (lib.found == 0 && tries >= 100) break;
-            before = lib.found;
-            pass(lib, positions, lib.found, sum);
-            if (lib.found != before || lib.found == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Warm: until every file that will answer has been checked, that is no more answers for
+        // two seconds (a minute at most; ten seconds when nothing answers at all). Each entry
+        // compared is warmed so: each kind of file is checked at its own first probe.
+        const Probe timed = lib.probe;
+        for (Probe entry : check ? std::vector<Probe>{lib.dtm, lib.fifty, lib.wdl} : std::vector<Probe>{timed}) {
+            if (entry == nullptr) continue;
+            lib.probe = entry;
+            long long sum = 0;
+            const auto began = std::chrono::steady_clock::now();
+            auto changed = began;
+            const auto since = [](std::chrono::steady_clock::time_point t) {
+                return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+            };
+            for (long long before = -1; since(began) < 60 && !(lib.found == 0 && since(began) > 10);) {
+                pass(lib, positions, lib.found, sum);
+                if (lib.found != before) changed = std::chrono::steady_clock::now();
+                else if (lib.found > 0 && since(changed) >= 2) break;
+                before = lib.found;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            lib.sum = sum;
         }
-        lib.sum = sum;
+        lib.probe = timed;
     }
     if (check) return compare(libraries, positions);
     for (int round = 0; round < rounds; ++round)
