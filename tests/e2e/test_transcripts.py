@@ -1,5 +1,6 @@
-"""Every line the engine prints in six fixed-depth sessions (xboard games with undo, set-up
-boards and result lines, edit mode; UCI positions and MultiPV; the console), against the
+"""Every line the engine prints in seven fixed-depth sessions (xboard games with undo, set-up
+boards and result lines, edit mode; UCI positions, MultiPV, en passant, promotions and Chess960
+castling; the console), against the
 transcripts in transcripts/, times masked. A difference is a change in what the engine prints:
 if it is meant, write them again with
     tools/transcripts/transcripts.py build/brenvik --write-expected tests/e2e/transcripts

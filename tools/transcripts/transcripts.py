@@ -123,6 +123,14 @@ UCI = {
         "position fen " + MATE_IN_1, "go depth 4", ("wait", BESTMOVE),
         "setoption name MultiPV value 1", "isready", ("wait", r"^readyok$"),
         "position fen " + MIDDLE, "go depth 6", ("wait", BESTMOVE), "isready", ("wait", r"^readyok$")],
+    "uci.special_moves": UCI_START + [
+        "position startpos moves e2e4 a7a6 e4e5 d7d5 e5d6", "go depth 6", ("wait", BESTMOVE),
+        "position fen r3k2r/pPpp1ppp/8/8/8/8/PPPP1PPP/R3K2R w KQkq - 0 1 moves b7a8n e8g8 e1c1", "go depth 5",
+        ("wait", BESTMOVE), "position fen 8/P7/8/8/8/8/6k1/4K3 w - - 0 1", "go depth 7", ("wait", BESTMOVE),
+        "setoption name UCI_Chess960 value true", "isready", ("wait", r"^readyok$"),
+        "position fen bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", "go depth 6",
+        ("wait", BESTMOVE), "position fen 1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w GBgb - 0 1 moves e1g1 e8b8",
+        "go depth 5", ("wait", BESTMOVE), "isready", ("wait", r"^readyok$")],
     "uci.ponder_and_stop": UCI_START + [
         "setoption name Ponder value true", "isready", ("wait", r"^readyok$"),
         "position startpos moves e2e4 e7e5", "go ponder depth 7", ("wait", r"^info depth 7 "), "ponderhit",
@@ -468,7 +476,7 @@ def record_e2e(args):
 # The sessions whose transcripts tests/e2e/transcripts holds and test_transcripts checks: no clock
 # span, no node limit, one thread.
 EXPECTED_SESSIONS = ("xboard.usermove_force_undo_remove", "xboard.setboard_and_results", "xboard.edit_mode",
-                     "uci.positions", "uci.multipv", "console.commands")
+                     "uci.positions", "uci.multipv", "uci.special_moves", "console.commands")
 
 
 def expected_path(folder, name):
