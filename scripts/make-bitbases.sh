@@ -3,7 +3,8 @@
 # bitbase files of every endgame up to MEN men (default 4) in DIR (default build/egbb, beside the
 # bitbase library). Files already made are kept; an interrupted run restarts the file it was on.
 # With --men 5 it prints the estimated time and disk space first, then a line for each file made;
-# with --packed the files are written packed (compressed in blocks, bitbases/FORMAT.md).
+# with --packed the files are written packed (compressed in blocks, bitbases/FORMAT.md). The
+# win/draw/loss files (.bvw) are made from them at the end.
 # With --verify it then checks every position of every file made (distance to mate and
 # fifty-move) with bbverify (the engine's tools build, in build/), endgame by endgame on THREADS
 # workers; an endgame found sound is noted in DIR/verified.txt with its files' times and not
@@ -42,7 +43,8 @@ if [[ "$make" == 1 ]]; then
     "$build/gen/bbgen" --estimate -j "$threads" -o "$dir" --men 5
     log=(--log)  # a line a file (time, size, peak memory), also into a log
   fi
-  "$build/gen/bbgen" -j "$threads" -o "$dir" --men "$men" ${packed[@]+"${packed[@]}"} ${log[@]+"${log[@]}"}
+  # --wdl: the win/draw/loss files the search probes, after the distance files.
+  "$build/gen/bbgen" -j "$threads" -o "$dir" --men "$men" --wdl ${packed[@]+"${packed[@]}"} ${log[@]+"${log[@]}"}
 fi
 [[ "$verify" == 1 ]] || exit 0
 
