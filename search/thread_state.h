@@ -3,8 +3,8 @@
 // of every PER_THREAD variable (the board's: board/thread_state.h; the evaluation's:
 // eval/thread_state.h); a helper starts with zeroed ones and the initial values given here.
 // One thread's state is thus spread over three headers, one per floor, since no floor may
-// include upward; each variable is reached at a fixed offset from the thread pointer, as cheaply
-// as a global, with no object handed down the hot functions.
+// include upward; on Linux each variable is reached at a fixed offset from the thread pointer
+// (board/per_thread.h), as cheaply as a global, with no object handed down the hot functions.
 #pragma once
 
 #include <atomic>
