@@ -82,19 +82,25 @@ struct MovePicker {
     int key[MAX_MOVES + 3];
     bool copied = false;
 
-    static int key_of(int score, int place) { return (score - KEY_BIAS) * PLACES + (PLACES - 1 - place); }
-    static int place_of(int k) { return PLACES - 1 - (k & (PLACES - 1)); }
+    static constexpr int key_of(int score, int place) {
+        return (score - KEY_BIAS) * PLACES + (PLACES - 1 - place);
+    }
+    static constexpr unsigned KEY_BASE = PLACES - 1 - static_cast<unsigned>(KEY_BIAS) * PLACES;
+    static constexpr int place_of(int k) { return PLACES - 1 - (k & (PLACES - 1)); }
 
     // top: the index of a move that scores above every other one, or -1 when none is known.
     void select_first(Move* list, int count, int top) {
         if (top < 0) {
-            top = 0;
-            int best = list[0].score;
-            for (int j = 1; j < count; j++) {
-                const int s = list[j].score;
-                top = s > best ? j : top;
-                best = s > best ? s : best;
+            // One compare a move, the first highest move and its score following it.
+            const Move* best = list;
+            int high = list[0].score;
+            for (const Move* m = list + 1; m < list + count; m++) {
+                const int s = m->score;
+                const bool higher = s > high;
+                best = higher ? m : best;
+                high = higher ? s : high;
             }
+            top = static_cast<int>(best - list);
         }
         if (top != 0) {
             const Move kept = list[0];
@@ -107,9 +113,11 @@ struct MovePicker {
         // The keys of i..count-1 are those of the list's records there; behind them the
         // padding, lower than any key, so that a four-wide scan may read past the end.
         if (!copied) {
+            // key_of in unsigned arithmetic (the same bits): a shift and an add a move.
             for (int j = i; j < count; j++) {
                 assert(list[j].score >= LOWEST_SCORE && list[j].score <= HIGHEST_SCORE);
-                key[j] = key_of(list[j].score, j);
+                key[j] = static_cast<int>(static_cast<unsigned>(list[j].score) * PLACES +
+                                          (KEY_BASE - static_cast<unsigned>(j)));
             }
             key[count] = key[count + 1] = key[count + 2] = INT_MIN;
             copied = true;
@@ -167,6 +175,11 @@ struct MovePicker {
         else select(list, i, count);
     }
 };
+// The copy's unsigned sums are key_of's keys.
+static_assert(static_cast<int>(static_cast<unsigned>(MovePicker::HIGHEST_SCORE) * MovePicker::PLACES +
+                               MovePicker::KEY_BASE - 7u) == MovePicker::key_of(MovePicker::HIGHEST_SCORE, 7));
+static_assert(static_cast<int>(static_cast<unsigned>(MovePicker::LOWEST_SCORE) * MovePicker::PLACES +
+                               MovePicker::KEY_BASE - 200u) == MovePicker::key_of(MovePicker::LOWEST_SCORE, 200));
 
 // pv[ply] = move followed by the child's line.
 void update_pv(const Move& move);
