@@ -29,6 +29,10 @@ inline int material_of(int c) { return stored(pos.piece_material[c]) + stored(po
 // One evaluation. The search's (TRACED false) keeps its sums in locals; the report's also takes
 // them apart into the trace, and reads and writes no cache. HW: the piece terms and king safety
 // of the copies for the population-count instruction.
+// The terms of a phase out of line: most evaluations end at the lazy or cached answer, which
+// then save no registers for the terms.
+#define TERMS_NOINLINE [[gnu::noinline]]
+
 template <bool TRACED, bool HW>
 class Evaluation {
 public:
@@ -45,7 +49,9 @@ public:
 private:
     // Running scores per colour: [ACC_FULL] is the score of a middlegame or endgame evaluation
     // and the blend result; [ACC_MG] and [ACC_EG] are the two halves of a blended evaluation.
-    int score_[3][2] = {};
+    // Not cleared here: each phase's terms start the sums they use (start_scores), and a lazy or
+    // cached answer needs none.
+    int score_[3][2];
     EvalTrace* trace_;
     int material_ = 0;  // both colours' pawns and pieces: the phase
 
@@ -146,7 +152,10 @@ private:
         int result;
         if (lazy_result(alpha, beta, LAZY_MARGIN_MG, result)) return result;
         if (cached_result(result)) return result;
+        return middlegame_terms();
+    }
 
+    TERMS_NOINLINE int middlegame_terms() {
         start_scores(ACC_FULL);
         const PawnEntry& pawns = probe_pawns();
         PieceSums mg;
@@ -165,7 +174,10 @@ private:
         int result;
         if (lazy_result(alpha, beta, LAZY_MARGIN_BLEND, result)) return result;
         if (cached_result(result)) return result;
+        return blend_terms();
+    }
 
+    TERMS_NOINLINE int blend_terms() {
         start_scores(ACC_MG);
         start_scores(ACC_EG);
         const PawnEntry& pawns = probe_pawns();
@@ -201,7 +213,10 @@ private:
         }
         int result;
         if (cached_result(result)) return result;
+        return endgame_terms();
+    }
 
+    TERMS_NOINLINE int endgame_terms() {
         start_scores(ACC_FULL);
         const PawnEntry& pawns = probe_pawns();
         PieceSums eg;
