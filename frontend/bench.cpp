@@ -29,7 +29,7 @@ SearchLimits fixed_time_limits(int ms) {
 // The console's searches: its thinking lines, a typed line stops them.
 SearchHooks console_hooks() {
     SearchHooks h;
-    h.report = write_console_thinking_line;
+    h.report = write_console_report;
     return h;
 }
 

@@ -36,6 +36,10 @@ void write_console_thinking_line(const SearchReport& report, int score) {
     write_thinking_fields(report, engine_limits().mode == MODE_PONDER ? -score : score, true);
 }
 
+void write_console_report(const SearchReport& report) {
+    if (report.kind == REPORT_LINE) write_console_thinking_line(report, report.score);
+}
+
 void MateRepeats::start() {
     last_mate_said_.clear();
     held_ = nullptr;

@@ -17,9 +17,10 @@ std::string thinking_fields_text(const SearchReport& report, int shown_score, bo
 std::string thinking_moves_text(const SearchReport& report);
 
 // The console's thinking line (the root score as the engine's side sees it while pondering;
-// nothing without a main line): the thinking line writer from start-up on, and again once a
-// protocol loop has ended.
+// nothing without a main line); write_console_report, the console's sink, writes it for each
+// new main line.
 void write_console_thinking_line(const SearchReport& report, int score);
+void write_console_report(const SearchReport& report);
 
 // Once a mate is proved each deeper iteration finds it again. With one line (MultiPV 1), a line
 // that only repeats the last mate said, the same score and moves at a new depth, is held back;

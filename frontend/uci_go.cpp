@@ -89,9 +89,6 @@ void write_info(int depth, int score, const char* bound, const std::string& line
     print_info(depth, score, bound, line);
 }
 
-void write_thinking_line(const SearchReport& report, int score) {
-    write_info(report.depth, score, "", main_line_text(report));
-}
 
 // The move the table holds for the root (search/engine.h).
 std::string root_entry_text() {
@@ -101,24 +98,32 @@ std::string root_entry_text() {
 
 // A finished root search: a result inside the window is the iteration's line; a failed window
 // gives a bound.
-void observe_root_search(int depth, int alpha, int beta, int score) {
+void write_root_search(const SearchReport& r) {
     // Lines below the first are written when their iteration ends.
-    const SearchReport r = search_report();
     if (r.stopping || r.line_held) return;
-    if (score > alpha && score < beta) {
-        if (!is_empty_move(r.line[0])) write_info(depth, score, "", main_line_text(r));
+    if (r.bound == REPORT_EXACT) {
+        if (!is_empty_move(r.line[0])) write_info(r.depth, r.score, "", main_line_text(r));
         return;
     }
     const std::string line = root_entry_text();
-    if (!line.empty()) write_info(depth, score, score <= alpha ? " upperbound" : " lowerbound", line);
+    if (!line.empty()) write_info(r.depth, r.score, r.bound == REPORT_UPPER ? " upperbound" : " lowerbound", line);
 }
 
-void report_root_move(const Move& move, int number) {
-    const SearchReport r = search_report();
+void write_root_move(const SearchReport& r) {
     if (r.time_ms < CURRMOVE_AFTER_MS) return;
     char text[8];
-    uci_move_text(move, chess960_now(), text);
-    std::printf("info depth %d currmove %s currmovenumber %d\n", r.depth, text, number);
+    uci_move_text(r.move, chess960_now(), text);
+    std::printf("info depth %d currmove %s currmovenumber %d\n", r.depth, text, r.move_number);
+}
+
+// The search's sink: each report as its info line.
+void write_report(const SearchReport& r) {
+    switch (r.kind) {
+    case REPORT_LINE: write_info(r.depth, r.score, "", main_line_text(r)); return;
+    case REPORT_ROOT_SEARCH: write_root_search(r); return;
+    case REPORT_ROOT_MOVE: write_root_move(r); return;
+    default: return;
+    }
 }
 
 // The counts of a search that has ended, after its last line.
@@ -314,9 +319,7 @@ void cmd_go(const Words& w) {
         last_line_said.clear();
         mate_repeats.start();
         SearchHooks hooks;
-        hooks.report = write_thinking_line;
-        hooks.root_searched = observe_root_search;
-        hooks.root_move = report_root_move;
+        hooks.report = write_report;
         hooks.input_waiting = poll_during_search;
         hooks.allowed = allowed_root_moves.empty() ? nullptr : root_move_in_list;
         // The answer is a legal move of this position, and the ponder move a legal reply to it.

@@ -168,8 +168,9 @@ bool thinking_shown() { return posting || engine_limits().mode == MODE_ANALYZE; 
 MateRepeats mate_repeats;
 
 // "depth score centiseconds nodes pv", the moves one blank apart and nothing after the last.
-void write_thinking(const SearchReport& report, int score) {
-    if (!thinking_shown() || report.line_length <= 0) return;
+void write_thinking(const SearchReport& report) {
+    if (report.kind != REPORT_LINE || !thinking_shown() || report.line_length <= 0) return;
+    const int score = report.score;
     const int shown = xboard_score(engine_limits().mode == MODE_PONDER ? -score : score);
     const std::string text = thinking_fields_text(report, shown, false);
     const auto write = [text] {

@@ -61,13 +61,35 @@ SearchHooks running;
 int reported_score;
 int reported_depth;
 
-// The sink's sink: the last line of the best line kept for the result.
+// The search's hooks, handing the front end's sink one report value; the last line of the best
+// line is kept for the result.
 void report_line(const SearchReport& report, int score) {
     if (report.line_number <= 1) {
         reported_score = score;
         reported_depth = report.depth;
     }
-    if (running.report) running.report(report, score);
+    if (!running.report) return;
+    SearchReport r = report;
+    r.kind = REPORT_LINE;
+    r.score = score;
+    running.report(r);
+}
+
+void report_root_search(int depth, int alpha, int beta, int score) {
+    SearchReport r = search_report();
+    r.kind = REPORT_ROOT_SEARCH;
+    r.depth = depth;
+    r.score = score;
+    r.bound = score <= alpha ? REPORT_UPPER : score >= beta ? REPORT_LOWER : REPORT_EXACT;
+    running.report(r);
+}
+
+void report_root_move(const Move& move, int number) {
+    SearchReport r = search_report();
+    r.kind = REPORT_ROOT_MOVE;
+    r.move = move;
+    r.move_number = number;
+    running.report(r);
 }
 
 // Whether the move goes into an ending the library knows, while the search may ask it.
@@ -94,8 +116,8 @@ ThinkResult engine_search(const SearchLimits& limits, const SearchHooks& hooks) 
     running = hooks;
     search_limits = limits;
     thinking_line_writer = report_line;
-    root_search_observer = hooks.root_searched;
-    root_move_observer = hooks.root_move;
+    root_search_observer = hooks.report ? report_root_search : nullptr;
+    root_move_observer = hooks.report ? report_root_move : nullptr;
     poll_input_waiting = hooks.input_waiting ? hooks.input_waiting : input_available;
     root_move_allowed = hooks.allowed;
     reported_score = 0;

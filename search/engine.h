@@ -15,6 +15,16 @@
 #include "search/limits.h"
 #include "search/mate.h"
 
+// What a report handed to a search's sink is of.
+enum ReportKind {
+    REPORT_STATE,        // the search as it stands (search_report)
+    REPORT_LINE,         // a new main line with its root score: the thinking line, UCI's info line
+    REPORT_ROOT_SEARCH,  // a root search ended at depth with score, inside its window or a bound
+    REPORT_ROOT_MOVE,    // the root starts on a move (UCI's currmove)
+};
+// A root search's score against its window.
+enum ReportBound { REPORT_EXACT, REPORT_LOWER, REPORT_UPPER };
+
 // A search as it stands, read on the main thread (in a hook, or after the think).
 struct SearchReport {
     int depth;          // the iteration in progress
@@ -26,6 +36,11 @@ struct SearchReport {
     int line_number;    // with several lines (MultiPV) the one being searched, 1 for the best; else 0
     bool line_held;     // a line below the first: its report waits for the end of the iteration
     bool stopping;      // the search is unwinding: what it finds now is cut short
+    ReportKind kind = REPORT_STATE;
+    int score = 0;                      // REPORT_LINE, REPORT_ROOT_SEARCH: the root score
+    ReportBound bound = REPORT_EXACT;   // REPORT_ROOT_SEARCH: a fail high is a lower bound
+    Move move = NO_MOVE;                // REPORT_ROOT_MOVE: the move, and its number (1 for the
+    int move_number = 0;                // first)
 };
 SearchReport search_report();
 // The table's slots in use, per mille (a sample of them: not for every root move).
@@ -68,12 +83,9 @@ Move root_table_move();
 
 // What one search hands its front end and asks of it; every member may be left empty.
 struct SearchHooks {
-    // The sink: the report of a new main line with its root score.
-    void (*report)(const SearchReport& report, int score) = nullptr;
-    // After every root search: its depth in plies, window and result (UCI's bound lines).
-    void (*root_searched)(int depth, int alpha, int beta, int score) = nullptr;
-    // As the root starts on each legal move, with its number (1 for the first).
-    void (*root_move)(const Move& move, int number) = nullptr;
+    // The sink: every report of the search (a new main line, a root search ended, a root move
+    // begun), on the main thread; the front end formats the value.
+    void (*report)(const SearchReport& report) = nullptr;
     // The input poll, whatever the protocol: 1 when a waiting line must stop the search (the
     // protocol may read lines here and keep them). Empty: the platform's test, input_available.
     int (*input_waiting)() = nullptr;

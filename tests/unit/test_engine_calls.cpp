@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "board/config.h"
 #include "board/fen.h"
+#include "board/makemove.h"
 #include "board/moveline.h"
 #include "search/engine.h"
 #include "book/bitbases.h"
@@ -76,6 +78,50 @@ TEST_F(EngineCalls, PonderhitGivesThePonderSearchTheClockLimitsFromThen) {
     EXPECT_FALSE(r.stopped_by_input);
     EXPECT_GE(search_report().time_ms, hit_at_ms + 30);
     EXPECT_TRUE(move_is_legal_here(r.move));
+}
+
+// One sink hears the whole search: each root search (its depth, score, bound) and, within it,
+// each root move in turn from 1 to the legal count, and the lines; the last root search is the
+// result's, inside its window.
+std::vector<SearchReport> heard;
+TEST_F(EngineCalls, TheSinkHearsEveryRootSearchAndRootMove) {
+    setup_position(MIDDLE_GAME);
+    const int legal = legal_move_count();
+    SearchLimits limits;
+    limits.depth = 5;
+    SearchHooks hooks;
+    heard.clear();
+    hooks.report = [](const SearchReport& r) { heard.push_back(r); };
+    const ThinkResult result = engine_search(limits, hooks);
+    int next_move = 1;
+    int root_searches = 0;
+    int lines = 0;
+    const SearchReport* last_root_search = nullptr;
+    for (const SearchReport& r : heard) {
+        if (r.kind == REPORT_ROOT_MOVE) {
+            EXPECT_EQ(r.move_number, next_move) << "depth " << r.depth;
+            EXPECT_TRUE(move_is_legal_here(r.move));
+            next_move++;
+        } else if (r.kind == REPORT_ROOT_SEARCH) {
+            EXPECT_EQ(next_move - 1, legal) << "every root move searched at depth " << r.depth;
+            EXPECT_TRUE(r.bound == REPORT_EXACT || r.bound == REPORT_LOWER || r.bound == REPORT_UPPER);
+            if (last_root_search) {
+                EXPECT_GE(r.depth, last_root_search->depth);
+            }
+            last_root_search = &r;
+            root_searches++;
+            next_move = 1;
+        } else {
+            EXPECT_EQ(r.kind, REPORT_LINE);
+            lines++;
+        }
+    }
+    EXPECT_GE(root_searches, 5);
+    EXPECT_GT(lines, 0);
+    ASSERT_NE(last_root_search, nullptr);
+    EXPECT_EQ(last_root_search->bound, REPORT_EXACT);
+    EXPECT_EQ(last_root_search->depth, 5);
+    EXPECT_EQ(last_root_search->score, result.score);
 }
 
 // A new game and a cleared table search as a fresh start does: the same nodes as the first

@@ -75,10 +75,11 @@ TEST_F(SearchThink, DepthCapFiveEndsWithIterationFive) {
 int sunk_lines;
 int sunk_score;
 int sunk_depth;
-void sink(const SearchReport& report, int score) {
+void sink(const SearchReport& report) {
+    if (report.kind != REPORT_LINE) return;
     sunk_lines++;
     if (report.line_number > 1) return;
-    sunk_score = score;
+    sunk_score = report.score;
     sunk_depth = report.depth;
 }
 
