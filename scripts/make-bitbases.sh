@@ -34,10 +34,10 @@ done
 build="$root/build/bitbases"
 generator=(cmake -S "$root/bitbases" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBITBASES_TESTS=OFF)
 if command -v ninja >/dev/null; then generator+=(-G Ninja); fi
-[[ -f "$build/CMakeCache.txt" ]] || "${generator[@]}" >/dev/null
-cmake --build "$build" --target bbgen -j "$threads" >/dev/null
 mkdir -p "$dir"
 if [[ "$make" == 1 ]]; then
+  [[ -f "$build/CMakeCache.txt" ]] || "${generator[@]}" >/dev/null
+  cmake --build "$build" --target bbgen -j "$threads" >/dev/null
   log=()
   if [[ "$men" == 5 ]]; then
     "$build/gen/bbgen" --estimate -j "$threads" -o "$dir" --men 5
@@ -48,11 +48,16 @@ if [[ "$make" == 1 ]]; then
 fi
 [[ "$verify" == 1 ]] || exit 0
 
-engine="$root/build"
-configure=(cmake -S "$root" -B "$engine" -DCMAKE_BUILD_TYPE=Release -DBRENVIK_TOOLS=ON)
-if command -v ninja >/dev/null && [[ ! -f "$engine/CMakeCache.txt" ]]; then configure+=(-G Ninja); fi
-grep -q '^BRENVIK_TOOLS:BOOL=ON' "$engine/CMakeCache.txt" 2>/dev/null || "${configure[@]}" >/dev/null
-cmake --build "$engine" --target bbverify -j "$threads" >/dev/null
+# bbverify of the engine's tools build, or the one BBVERIFY names.
+bbverify="${BBVERIFY:-}"
+if [[ -z "$bbverify" ]]; then
+  engine="$root/build"
+  configure=(cmake -S "$root" -B "$engine" -DCMAKE_BUILD_TYPE=Release -DBRENVIK_TOOLS=ON)
+  if command -v ninja >/dev/null && [[ ! -f "$engine/CMakeCache.txt" ]]; then configure+=(-G Ninja); fi
+  grep -q '^BRENVIK_TOOLS:BOOL=ON' "$engine/CMakeCache.txt" 2>/dev/null || "${configure[@]}" >/dev/null
+  cmake --build "$engine" --target bbverify -j "$threads" >/dev/null
+  bbverify="$engine/tools/bbverify/bbverify"
+fi
 record="$dir/verified.txt"
 touch "$record"
 checked=0 sound=0 failed=()
@@ -69,7 +74,7 @@ for file in "$dir"/*.bvk; do
   if grep -qxF "$stamp" "$record"; then ((sound += 1)); continue; fi
   ((checked += 1))
   rc=0
-  "$engine/tools/bbverify/bbverify" --workers "$threads" "$dir" "$name" | grep -v '^all positions agree$' || rc=$?
+  "$bbverify" --workers "$threads" "$dir" "$name" | grep -v '^all positions agree$' || rc=$?
   if [[ "$rc" == 0 ]]; then
     echo "$stamp" >> "$record"
     ((sound += 1))
