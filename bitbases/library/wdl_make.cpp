@@ -39,23 +39,32 @@ std::string in_pieces(std::uint64_t total, int threads, F f) {
 
 std::string make_wdl_file(const Endgame& eg, const std::string& from, const std::string& to, Tables& smaller,
                           int threads, std::uint32_t block) {
-    Table dtm, fifty;
+    // One file in memory at a time beside the values (a one-pawn 5-men file: 0.8 GB each).
+    Table dtm;
     if (!dtm.load(from + file_name(eg), eg)) return dtm.error();
     const bool has_fifty = file_size(from + fifty_file_name(eg)) >= 0;
-    if (has_fifty && !fifty.load(from + fifty_file_name(eg), eg, ENCODING_FIFTY)) return fifty.error();
     if (!has_fifty && dtm.header().longest_mate > static_cast<std::uint32_t>(FIFTY_NEEDED_MOVES))
         return eg.name + ": mates longer than fifty moves and no fifty-move file";
     const std::uint64_t total = 2 * eg.positions;
     std::vector<std::uint8_t> values(total);
-    const std::uint8_t* fifty_values = has_fifty ? fifty.values().data() : nullptr;
+    in_pieces(total, threads, [&](std::uint64_t a, std::uint64_t b) {
+        wdl_values(eg, dtm.values().data(), values.data(), a, b);
+        return std::string();
+    });
+    const Header dtm_header = dtm.header();
+    dtm = Table();
+    if (has_fifty) {
+        Table fifty;
+        if (!fifty.load(from + fifty_file_name(eg), eg, ENCODING_FIFTY)) return fifty.error();
+        in_pieces(total, threads, [&](std::uint64_t a, std::uint64_t b) {
+            wdl_apply_fifty(fifty.values().data(), values.data(), a, b);
+            return std::string();
+        });
+    }
     std::string why = in_pieces(total, threads, [&](std::uint64_t a, std::uint64_t b) {
-        return wdl_values(eg, dtm.values().data(), fifty_values, values.data(), a, b, value_after, &smaller);
+        return wdl_mark_captures(eg, values.data(), a, b, value_after, &smaller);
     });
     if (!why.empty()) return eg.name + ": " + why;
-    const Header dtm_header = dtm.header();
-    // The distance values go before the file is written (memory); `values` keeps each value.
-    dtm = Table();
-    fifty = Table();
     const std::string path = to + wdl_file_name(eg);
     why = write_wdl(path, eg, dtm_header, values.data(), block);
     if (!why.empty()) return path + ": " + why;

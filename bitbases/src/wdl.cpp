@@ -7,14 +7,15 @@
 #include <cstddef>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 #include "bitbases/packed.h"
 
 namespace bitbases {
 namespace {
 
-// The index after the header: six words, then each block's first offset, then each page's sum.
-constexpr std::size_t WDL_INDEX_HEAD = 24;
+// The index after the header: seven words, then each block's first offset, then each page's sum.
+constexpr std::size_t WDL_INDEX_HEAD = 28;
 constexpr std::uint32_t MAX_ORDER = 16;
 // Leading zeros of a run length's code beyond what any length below 2^32 needs: a damaged block.
 constexpr int MAX_ZEROS = 40;
@@ -133,24 +134,31 @@ int best_capture(const ProbeMen& men, int (*value)(const ProbeMen& after, void* 
     return best;
 }
 
-std::string wdl_values(const Endgame& eg, const std::uint8_t* dtm, const std::uint8_t* fifty, std::uint8_t* out,
-                       std::uint64_t from, std::uint64_t to, CaptureValue value, void* context) {
+void wdl_values(const Endgame& eg, const std::uint8_t* dtm, std::uint8_t* out, std::uint64_t from, std::uint64_t to) {
     const bool like = has_like_pieces(eg);
     for (std::uint64_t i = from; i < to; ++i) {
+        ProbeMen men;
+        // Nor a position with like pieces in another order: it is read at the least of its indices.
+        if (!men_at(eg, i < eg.positions ? WHITE : BLACK, i % eg.positions, men) ||
+            (like && like_pieces_index(eg, i % eg.positions) != i % eg.positions))
+            out[i] = WDL_ANY;
+        else out[i] = wdl_of_dtm(dtm[i]);
+    }
+}
+
+void wdl_apply_fifty(const std::uint8_t* fifty, std::uint8_t* out, std::uint64_t from, std::uint64_t to) {
+    for (std::uint64_t i = from; i < to; ++i)
+        if (out[i] != WDL_ANY) out[i] = wdl_of_fifty(fifty[i]);
+}
+
+std::string wdl_mark_captures(const Endgame& eg, std::uint8_t* out, std::uint64_t from, std::uint64_t to,
+                              CaptureValue value, void* context) {
+    for (std::uint64_t i = from; i < to; ++i) {
+        if (out[i] == WDL_ANY) continue;
         const int side = i < eg.positions ? WHITE : BLACK;
         ProbeMen men;
-        if (!men_at(eg, side, i % eg.positions, men)) {
-            out[i] = WDL_ANY;
-            continue;
-        }
-        // The same position with like pieces in another order: read at the least of its indices.
-        if (like && like_pieces_index(eg, i % eg.positions) != i % eg.positions) {
-            out[i] = WDL_ANY;
-            continue;
-        }
-        const std::uint8_t v = fifty != nullptr ? wdl_of_fifty(fifty[i]) : wdl_of_dtm(dtm[i]);
-        out[i] = v;
-        if (value == nullptr) continue;
+        men_at(eg, side, i % eg.positions, men);
+        const int v = out[i];
         const int c = best_capture(men, value, context);
         if (c > v)
             return "index " + std::to_string(i % eg.positions) + (side == WHITE ? " (White" : " (Black") +
@@ -162,11 +170,18 @@ std::string wdl_values(const Endgame& eg, const std::uint8_t* dtm, const std::ui
 
 namespace {
 
-// The digits of an index: the king pair, then one per piece slot, each with its radix.
-int digits_of(const Endgame& eg, std::uint32_t radix[4]) {
-    radix[0] = eg.pawns ? KING_PAIRS_PAWNS : KING_PAIRS_PAWNLESS;
-    for (int i = 0; i < eg.pieces; ++i) radix[i + 1] = eg.type[i] == PAWN ? PAWN_SQUARES : 64;
-    return eg.pieces + 1;
+// The digits of an index, each with its radix: the king pair (with pawns: the White king's
+// square, then the Black king's), then one per piece slot.
+int digits_of(const Endgame& eg, std::uint32_t radix[MAX_DIGITS]) {
+    int n = 0;
+    if (eg.pawns) {
+        radix[n++] = KING_PAIRS_PAWNS / 64;
+        radix[n++] = 64;
+    } else {
+        radix[n++] = KING_PAIRS_PAWNLESS;
+    }
+    for (int i = 0; i < eg.pieces; ++i) radix[n++] = eg.type[i] == PAWN ? PAWN_SQUARES : 64;
+    return n;
 }
 
 // Which values a position allows: one, those up to one, or any.
@@ -178,51 +193,64 @@ std::uint32_t allowed(std::uint8_t v) {
 
 }  // namespace
 
-DigitOrder::DigitOrder(const Endgame& eg, std::uint32_t packed) {
+DigitOrder::DigitOrder(const Endgame& eg, const std::uint32_t packed[2]) {
     count = digits_of(eg, radix);
     positions = eg.positions;
-    for (int j = 0; j < 4; ++j) order[j] = static_cast<std::uint8_t>(packed >> (8 * j));
+    for (int side = 0; side < 2; ++side)
+        for (int j = 0; j < MAX_DIGITS; ++j) order[side][j] = static_cast<std::uint8_t>(packed[side] >> (4 * j) & 15);
+}
+
+DigitOrder::DigitOrder(const Endgame& eg) {
+    count = digits_of(eg, radix);
+    positions = eg.positions;
+    for (int side = 0; side < 2; ++side)
+        for (int j = 0; j < MAX_DIGITS; ++j) order[side][j] = static_cast<std::uint8_t>(j);
 }
 
 bool DigitOrder::valid() const {
-    std::uint32_t seen = 0;
-    for (int j = 0; j < count; ++j) {
-        if (order[j] >= count) return false;
-        seen |= 1u << order[j];
+    for (int side = 0; side < 2; ++side) {
+        std::uint32_t seen = 0;
+        for (int j = 0; j < MAX_DIGITS; ++j) {
+            if (j < count ? order[side][j] >= count : order[side][j] != j) return false;
+            seen |= 1u << order[side][j];
+        }
+        if (seen != (1u << MAX_DIGITS) - 1) return false;
     }
-    return seen == (1u << count) - 1;
+    return true;
 }
 
-std::uint32_t DigitOrder::packed() const {
+std::uint32_t DigitOrder::packed(int side) const {
     std::uint32_t p = 0;
-    for (int j = 0; j < 4; ++j) p |= static_cast<std::uint32_t>(order[j]) << (8 * j);
+    for (int j = 0; j < MAX_DIGITS; ++j) p |= static_cast<std::uint32_t>(order[side][j]) << (4 * j);
     return p;
 }
 
 std::uint64_t DigitOrder::offset_of(std::uint64_t offset) const {
-    const std::uint64_t side = offset >= positions ? 1 : 0;
-    std::uint64_t index = offset - side * positions;
-    std::uint32_t digit[4];
+    const int side = offset >= positions ? 1 : 0;
+    std::uint64_t index = offset - static_cast<std::uint64_t>(side) * positions;
+    std::uint32_t digit[MAX_DIGITS];
     for (int d = count - 1; d >= 0; --d) {
         digit[d] = static_cast<std::uint32_t>(index % radix[d]);
         index /= radix[d];
     }
     std::uint64_t out = 0;
-    for (int j = 0; j < count; ++j) out = out * radix[order[j]] + digit[order[j]];
-    return side * positions + out;
+    const std::uint8_t* o = order[side];
+    for (int j = 0; j < count; ++j) out = out * radix[o[j]] + digit[o[j]];
+    return static_cast<std::uint64_t>(side) * positions + out;
 }
 
 std::uint64_t DigitOrder::index_offset_of(std::uint64_t stored) const {
-    const std::uint64_t side = stored >= positions ? 1 : 0;
-    std::uint64_t rest = stored - side * positions;
-    std::uint32_t digit[4];
+    const int side = stored >= positions ? 1 : 0;
+    std::uint64_t rest = stored - static_cast<std::uint64_t>(side) * positions;
+    std::uint32_t digit[MAX_DIGITS];
+    const std::uint8_t* o = order[side];
     for (int j = count - 1; j >= 0; --j) {
-        digit[order[j]] = static_cast<std::uint32_t>(rest % radix[order[j]]);
-        rest /= radix[order[j]];
+        digit[o[j]] = static_cast<std::uint32_t>(rest % radix[o[j]]);
+        rest /= radix[o[j]];
     }
     std::uint64_t out = 0;
     for (int d = 0; d < count; ++d) out = out * radix[d] + digit[d];
-    return side * positions + out;
+    return static_cast<std::uint64_t>(side) * positions + out;
 }
 
 std::string write_wdl(const std::string& path, const Endgame& eg, const Header& dtm, const std::uint8_t* values,
@@ -245,37 +273,44 @@ std::string write_wdl(const std::string& path, const Endgame& eg, const Header& 
     // Only values that some position needs are written: a position allowing others takes one of them.
     const auto usable = [present](std::uint8_t v) { return allowed(v) & present; };
 
-    // The order of the digits that makes the fewest runs, counted on a sample of its slowest digit.
-    DigitOrder best(eg, 0);
-    {
-        std::uint8_t perm[4] = {0, 1, 2, 3};
+    // For each side to move the order of the digits that makes the fewest runs, counted on
+    // pieces spread evenly over its places (about the same work for any count of digits).
+    DigitOrder best(eg);
+    const auto choose = [&](int side) {
+        std::uint8_t perm[MAX_DIGITS] = {0, 1, 2, 3, 4};
+        std::uint64_t orders = 1;
+        for (int n = 2; n <= best.count; ++n) orders *= static_cast<std::uint64_t>(n);
+        constexpr std::uint64_t PIECES = 256, BUDGET = 1ull << 29;
+        const std::uint64_t spacing = eg.positions / PIECES;
+        const std::uint64_t piece = std::max<std::uint64_t>(1, std::min(spacing, BUDGET / PIECES / orders));
         std::uint64_t fewest = UINT64_MAX;
         do {
-            DigitOrder trial(eg, 0);
-            for (int j = 0; j < 4; ++j) trial.order[j] = perm[j];
-            if (!trial.valid() || (trial.count < 4 && perm[3] != 3)) continue;
-            const std::uint64_t per_top = eg.positions / trial.radix[trial.order[0]];
-            std::uint64_t runs = 0;
-            for (std::uint64_t side = 0; side < 2; ++side)
-                for (std::uint64_t top = 0; top < trial.radix[trial.order[0]]; top += 7) {
-                    std::uint32_t mask = 0;
-                    for (std::uint64_t k = 0; k < per_top; ++k) {
-                        const std::uint64_t stored = side * eg.positions + top * per_top + k;
-                        const std::uint32_t a = usable(values[trial.index_offset_of(stored)]);
-                        if ((mask & a) == 0) {
-                            ++runs;
-                            mask = a;
-                        } else {
-                            mask &= a;
-                        }
+            DigitOrder trial(eg);  // its own: the other side's row is being chosen meanwhile
+            for (int j = 0; j < best.count; ++j) trial.order[side][j] = perm[j];
+            std::uint64_t count = 0;
+            for (std::uint64_t p = 0; p < PIECES; ++p) {
+                std::uint32_t mask = 0;
+                for (std::uint64_t k = 0; k < piece; ++k) {
+                    const std::uint64_t stored = static_cast<std::uint64_t>(side) * eg.positions + p * spacing + k;
+                    const std::uint32_t a = usable(values[trial.index_offset_of(stored)]);
+                    if ((mask & a) == 0) {
+                        ++count;
+                        mask = a;
+                    } else {
+                        mask &= a;
                     }
                 }
-            if (runs < fewest) {
-                fewest = runs;
-                best = trial;
             }
-        } while (std::next_permutation(perm, perm + 4));
-    }
+            if (count < fewest) {
+                fewest = count;
+                std::copy(trial.order[side], trial.order[side] + MAX_DIGITS, best.order[side]);
+            }
+        } while (std::next_permutation(perm, perm + best.count));
+    };
+    // The two sides side by side.
+    std::thread white(choose, 0);
+    choose(1);
+    white.join();
 
     // Runs in that order: each as long as one value is allowed by every position in it.
     std::vector<Run> runs;
@@ -342,7 +377,7 @@ std::string write_wdl(const std::string& path, const Endgame& eg, const Header& 
     const auto blocks = static_cast<std::uint32_t>(starts.size());
     const auto pages = static_cast<std::uint32_t>((data.size() + WDL_PAGE_BYTES - 1) / WDL_PAGE_BYTES);
     std::vector<std::uint8_t> index;
-    for (std::uint32_t v : {block_bytes, blocks, order, present, pages, best.packed()}) put32(index, v);
+    for (std::uint32_t v : {block_bytes, blocks, order, present, pages, best.packed(0), best.packed(1)}) put32(index, v);
     for (std::uint32_t s : starts) put32(index, s);
     for (std::uint32_t p = 0; p < pages; ++p) {
         const std::size_t at = static_cast<std::size_t>(p) * WDL_PAGE_BYTES;
@@ -392,7 +427,8 @@ std::string WdlTable::load(std::FILE* file, const Header& h, std::uint64_t file_
         return "index does not fit the format";
     const Endgame* eg = find_endgame(std::string(h.endgame, strnlen(h.endgame, sizeof h.endgame)));
     if (eg == nullptr) return "index does not fit the format";
-    digits_ = DigitOrder(*eg, get32(head + 20));
+    const std::uint32_t orders[2] = {get32(head + 20), get32(head + 24)};
+    digits_ = DigitOrder(*eg, orders);
     if (!digits_.valid()) return "index does not fit the format";
     const std::uint64_t data_bytes = static_cast<std::uint64_t>(blocks_) * block_bytes_;
     if (pages != (data_bytes + WDL_PAGE_BYTES - 1) / WDL_PAGE_BYTES) return "index does not fit the format";

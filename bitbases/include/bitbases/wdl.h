@@ -37,20 +37,22 @@ constexpr std::uint8_t WDL_ANY = 255;
 // file.
 constexpr std::uint8_t WDL_AT_MOST = 0x80;
 
-// The order in which a file writes the digits of an index (the king pair, then each piece slot),
-// the slowest first, each side to move in turn: the writer takes the order that makes the fewest
-// runs.
+// The order in which a file writes the digits of an index (the king pair, with pawns split into the
+// White king's square and the Black king's, then each piece slot), the slowest first, for each
+// side to move: the writer takes the orders that make the fewest runs.
+constexpr int MAX_DIGITS = 5;
 struct DigitOrder {
-    DigitOrder(const Endgame& eg, std::uint32_t packed);  // byte j: the digit written j-th
+    explicit DigitOrder(const Endgame& eg);                              // the index's own order
+    DigitOrder(const Endgame& eg, const std::uint32_t packed[2]);        // 4 bits a digit, the first lowest
     bool valid() const;
-    std::uint32_t packed() const;
+    std::uint32_t packed(int side) const;
     // The place in the file of an offset of the plain file's order, and back.
     std::uint64_t offset_of(std::uint64_t offset) const;
     std::uint64_t index_offset_of(std::uint64_t stored) const;
 
     int count = 0;
-    std::uint32_t radix[4] = {1, 1, 1, 1};
-    std::uint8_t order[4] = {0, 1, 2, 3};
+    std::uint32_t radix[MAX_DIGITS] = {1, 1, 1, 1, 1};
+    std::uint8_t order[2][MAX_DIGITS] = {{0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}};
     std::uint64_t positions = 0;
 };
 
@@ -71,12 +73,15 @@ using CaptureValue = int (*)(const ProbeMen& after, void* context);
 // side to move; -1 when there is none, -2 when the value after one of them is unknown.
 int best_capture(const ProbeMen& men, CaptureValue value, void* context);
 
-// The values of indices [from, to) of the whole run (White to move, then Black), from the
-// distance-to-mate values and the fifty-move values (nullptr where the endgame has none): a
-// WdlValue, WDL_ANY where no probe reads it, and WDL_AT_MOST added where a capture reaches the
-// value (with `value` given, which answers for the smaller endings). Empty, else what does not fit.
-std::string wdl_values(const Endgame& eg, const std::uint8_t* dtm, const std::uint8_t* fifty, std::uint8_t* out,
-                       std::uint64_t from, std::uint64_t to, CaptureValue value = nullptr, void* context = nullptr);
+// The values of indices [from, to) of the whole run (White to move, then Black) from the
+// distance-to-mate values: a WdlValue, or WDL_ANY where no probe reads it. Then, for an endgame
+// with a fifty-move file, its values put in (WDL_ANY kept); then WDL_AT_MOST added where a
+// capture reaches the value (`value` answers for the smaller endings): empty, else where a
+// capture reaches more (the files do not agree).
+void wdl_values(const Endgame& eg, const std::uint8_t* dtm, std::uint8_t* out, std::uint64_t from, std::uint64_t to);
+void wdl_apply_fifty(const std::uint8_t* fifty, std::uint8_t* out, std::uint64_t from, std::uint64_t to);
+std::string wdl_mark_captures(const Endgame& eg, std::uint8_t* out, std::uint64_t from, std::uint64_t to,
+                              CaptureValue value, void* context);
 
 // Two or three pieces of one kind and colour: a position is held at several indices, one for each
 // order of their squares. The file holds it at the least of them, which a probe reads.
@@ -110,7 +115,7 @@ class WdlTable {
 
   private:
     Header header_{};
-    DigitOrder digits_{Endgame{}, 0};
+    DigitOrder digits_{Endgame{}};
     std::uint32_t block_bytes_ = 0, blocks_ = 0, shift_ = 0, block_shift_ = 0;
     std::uint32_t order_ = 0;        // of the run-length code
     std::uint32_t value_bits_ = 0;   // of a block's first value
