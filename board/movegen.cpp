@@ -54,7 +54,11 @@ inline Killers current_killers() {
 }
 
 // One generation: the list being filled and what scoring needs.
-struct Gen {
+// CHECKED: the list may overflow (a hand-made position), so every move is counted against its
+// room; a generation whose moves cannot exceed it (most_moves) leaves that test out.
+template <bool CHECKED>
+struct GenOf {
+    static constexpr bool checked = CHECKED;
     Move* list;
     int count;
     int side;
@@ -91,8 +95,8 @@ GEN_INLINE int capture_score(int from, int to) {
 
 // A list holds MAX_MOVES moves; a hand-made position with more pseudo-legal moves (dozens of
 // queens) loses the rest rather than writing past the list.
-GEN_INLINE void emit(Gen& g, int from, int to, int type, int score) {
-    if (g.count >= MAX_MOVES) [[unlikely]]
+GEN_INLINE void emit(auto& g, int from, int to, int type, int score) {
+    if (g.checked && g.count >= MAX_MOVES) [[unlikely]]
         return;
     Move& m = g.list[g.count++];
     m.from = from;
@@ -102,9 +106,9 @@ GEN_INLINE void emit(Gen& g, int from, int to, int type, int score) {
 }
 
 // Main-search scoring for a move whose target is empty on the board.
-GEN_INLINE void add_quiet(Gen& g, int from, int to, int type) { emit(g, from, to, type, quiet_score(g.killers, from, to)); }
+GEN_INLINE void add_quiet(auto& g, int from, int to, int type) { emit(g, from, to, type, quiet_score(g.killers, from, to)); }
 
-GEN_INLINE void add_move(Gen& g, int from, int to, int type) {
+GEN_INLINE void add_move(auto& g, int from, int to, int type) {
     int score;
     switch (type) {
         case MOVE_PROMO_Q: score = SCORE_PROMO_Q; break;
@@ -116,14 +120,14 @@ GEN_INLINE void add_move(Gen& g, int from, int to, int type) {
     emit(g, from, to, type, score);
 }
 
-GEN_INLINE void add_promotions(Gen& g, int from, int to) {
+GEN_INLINE void add_promotions(auto& g, int from, int to) {
     emit(g, from, to, MOVE_PROMO_Q, SCORE_PROMO_Q);
     emit(g, from, to, MOVE_PROMO_R, SCORE_PROMO_R);
     emit(g, from, to, MOVE_PROMO_B, SCORE_PROMO_B);
     emit(g, from, to, MOVE_PROMO_N, SCORE_PROMO_N);
 }
 
-GEN_INLINE void add_capture(Gen& g, int from, int to, int type) {
+GEN_INLINE void add_capture(auto& g, int from, int to, int type) {
     int score;
     if (type == MOVE_PROMO_Q)
         score = SCORE_PROMO_Q;
@@ -136,14 +140,14 @@ GEN_INLINE void add_capture(Gen& g, int from, int to, int type) {
     emit(g, from, to, type, score);
 }
 
-GEN_INLINE void add_pawn_capture(Gen& g, int from, int to) {
+GEN_INLINE void add_pawn_capture(auto& g, int from, int to) {
     add_capture(g, from, to, (to < 8 || to > 55) ? MOVE_PROMO_Q : MOVE_NORMAL);
 }
 
 // One ray of a slider: the empty squares up to the first piece, then that piece if it is an
 // enemy's.
 template <int D>
-GEN_INLINE void slide(Gen& g, int s) {
+GEN_INLINE void slide(auto& g, int s) {
     const int blocker = first_blocker(D, s, pos.occupied);
     // The ray from the blocker goes on to the same edge.
     const int empty = geometry.ray_length[D][s] - (blocker < 0 ? 0 : geometry.ray_length[D][blocker] + 1);
@@ -156,7 +160,7 @@ GEN_INLINE void slide(Gen& g, int s) {
 // The four diagonals (FIRST_DIAGONAL) or straight lines (FIRST_STRAIGHT), in the geometry's order.
 // A captures-only list takes each ray's reach on the enemy pieces, at most the one blocker.
 template <int FIRST, bool CAPTURES_ONLY>
-GEN_INLINE void four_rays(Gen& g, int s) {
+GEN_INLINE void four_rays(auto& g, int s) {
     if (CAPTURES_ONLY) {
         const Bitboard hits = (FIRST == FIRST_STRAIGHT ? straight_attacks(s, pos.occupied) : diagonal_attacks(s, pos.occupied)) &
                               pos.color_bb[1 - g.side];
@@ -180,7 +184,7 @@ GEN_INLINE void four_rays(Gen& g, int s) {
 // Knight or king steps in the geometry's order; an own piece's square is skipped. A
 // captures-only list skips the walk when no target holds an enemy piece.
 template <bool CAPTURES_ONLY>
-GEN_INLINE void steps(Gen& g, int s, const StepTargets& t, Bitboard targets) {
+GEN_INLINE void steps(auto& g, int s, const StepTargets& t, Bitboard targets) {
     if (CAPTURES_ONLY && !(targets & pos.color_bb[1 - g.side])) return;
     for (int i = 0; i < t.count; ++i) {
         const int to = t.to[i];
@@ -199,7 +203,7 @@ GEN_INLINE void steps(Gen& g, int s, const StepTargets& t, Bitboard targets) {
 // The knight's order -6, -10, -15, -17, +6, +10, +15, +17 is the targets below it highest first,
 // then those above lowest first; a captures-only list walks its few enemy targets that way.
 template <bool CAPTURES_ONLY>
-GEN_INLINE void knight_moves(Gen& g, int s) {
+GEN_INLINE void knight_moves(auto& g, int s) {
     if (!CAPTURES_ONLY) return steps<false>(g, s, geometry.knight_steps[s], geometry.knight_targets[s]);
     Bitboard hits = geometry.knight_targets[s] & pos.color_bb[1 - g.side];
     if (!hits) return;
@@ -213,19 +217,19 @@ GEN_INLINE void knight_moves(Gen& g, int s) {
 }
 
 template <bool CAPTURES_ONLY>
-GEN_INLINE void king_moves(Gen& g, int s) {
+GEN_INLINE void king_moves(auto& g, int s) {
     steps<CAPTURES_ONLY>(g, s, geometry.king_steps[s], geometry.king_targets[s]);
 }
 
 // A pawn target on the last rank becomes the four promotions.
-GEN_INLINE void add_pawn_move(Gen& g, int from, int to) {
+GEN_INLINE void add_pawn_move(auto& g, int from, int to) {
     if (to < 8 || to > 55)
         add_promotions(g, from, to);
     else
         add_move(g, from, to, MOVE_NORMAL);
 }
 
-GEN_INLINE void white_pawn_moves(Gen& g, int s) {
+GEN_INLINE void white_pawn_moves(auto& g, int s) {
     // A pawn on its own last rank (possible only in a hand-made set-up) has no move.
     if (s < 8) return;
     const int f = s & 7;
@@ -237,7 +241,7 @@ GEN_INLINE void white_pawn_moves(Gen& g, int s) {
     }
 }
 
-GEN_INLINE void black_pawn_moves(Gen& g, int s) {
+GEN_INLINE void black_pawn_moves(auto& g, int s) {
     if (s > 55) return;
     const int f = s & 7;
     if (f > 0 && pos.color[s + 7] == WHITE) add_pawn_move(g, s, s + 7);
@@ -248,7 +252,7 @@ GEN_INLINE void black_pawn_moves(Gen& g, int s) {
     }
 }
 
-inline void white_pawn_captures(Gen& g, int s) {
+inline void white_pawn_captures(auto& g, int s) {
     if (s < 8) return;
     const int f = s & 7;
     if (s < 16 && pos.color[s - 8] == EMPTY) add_capture(g, s, s - 8, MOVE_PROMO_Q);
@@ -256,7 +260,7 @@ inline void white_pawn_captures(Gen& g, int s) {
     if (f < 7 && pos.color[s - 7] == BLACK) add_pawn_capture(g, s, s - 7);
 }
 
-inline void black_pawn_captures(Gen& g, int s) {
+inline void black_pawn_captures(auto& g, int s) {
     if (s > 55) return;
     const int f = s & 7;
     if (s > 47 && pos.color[s + 8] == EMPTY) add_capture(g, s, s + 8, MOVE_PROMO_Q);
@@ -267,7 +271,7 @@ inline void black_pawn_captures(Gen& g, int s) {
 // En-passant captures onto ep; the pawn to be taken must stand behind it (a hand-made set-up
 // may name a square no pawn passed over).
 template <bool CAPTURES_ONLY>
-inline void en_passant_moves(Gen& g) {
+inline void en_passant_moves(auto& g) {
     const int ep = pos.ep;
     if (ep < 0 || ep > 63) return;
     const int side = g.side;
@@ -294,7 +298,7 @@ inline void en_passant_moves(Gen& g) {
     }
 }
 
-inline void castling_moves(Gen& g) {
+inline void castling_moves(auto& g) {
     const int side = g.side;
     const int k = pos.king_square[side];
     if (k < 0 || k > 63) return;
@@ -324,7 +328,7 @@ inline Bitboard pawns_with_captures(int side) {
 
 // The moves of the piece of the side to move on s.
 template <bool CAPTURES_ONLY>
-GEN_INLINE void piece_moves(Gen& g, int s, int piece) {
+GEN_INLINE void piece_moves(auto& g, int s, int piece) {
     switch (piece) {
         case PAWN:
             if (CAPTURES_ONLY)
@@ -344,10 +348,20 @@ GEN_INLINE void piece_moves(Gen& g, int s, int piece) {
     }
 }
 
+// The most moves the side's pieces can have in one list: a pawn's four promotions on each of
+// three targets, the other pieces' reach on an empty board, two castlings and two en-passant
+// captures.
+inline int most_moves(int side) {
+    const int* n = pos.piece_count[side];
+    const Bitboard kings = pos.piece_bb[side][KING];
+    const int king_count = (kings & (kings - 1)) ? square_count(kings) : (kings != 0);
+    return 12 * n[PAWN] + 8 * n[KNIGHT] + 13 * n[BISHOP] + 14 * n[ROOK] + 27 * n[QUEEN] + 8 * king_count + 4;
+}
+
 // Pieces in square order from a8.
-template <bool CAPTURES_ONLY>
-inline int generate(Move* list) {
-    Gen g{list, 0, pos.side, {}};
+template <bool CAPTURES_ONLY, bool CHECKED>
+inline int generate_with(Move* list) {
+    GenOf<CHECKED> g{list, 0, pos.side, {}};
     if (!CAPTURES_ONLY) g.killers = current_killers();
     const int side = g.side;
     Bitboard pieces = pos.color_bb[side];
@@ -361,6 +375,21 @@ inline int generate(Move* list) {
     return g.count;
 }
 
+// A full list that might overflow (a hand-made position): out of the way of the usual one.
+[[gnu::noinline, gnu::cold]] int generate_full_checked(Move* list) { return generate_with<false, true>(list); }
+
+// A full list that cannot overflow is made without counting each move against the room; a
+// captures list (a few moves) is counted rather than bounded first.
+template <bool CAPTURES_ONLY>
+inline int generate(Move* list) {
+    if constexpr (CAPTURES_ONLY) {
+        return generate_with<true, true>(list);
+    } else {
+        if (most_moves(pos.side) > MAX_MOVES) return generate_full_checked(list);
+        return generate_with<false, false>(list);
+    }
+}
+
 // The moves of the full list that may answer a check (may_evade): king moves and castlings,
 // en-passant captures, and other moves ending on `answers`. A pawn's moves are the full list's,
 // filtered; the other pieces' targets are their reach on `answers`, by piece type; so the moves
@@ -369,13 +398,9 @@ inline int generate(Move* list) {
 inline int generate_answers(Move* list, Bitboard answers) {
     const int side = pos.side;
     const Bitboard* own = pos.piece_bb[side];
-    const int* n = pos.piece_count[side];
     const Bitboard kings = own[KING];
-    const int king_count = (kings & (kings - 1)) ? square_count(kings) : (kings != 0);
-    const int most = 12 * n[PAWN] + 8 * n[KNIGHT] + 13 * n[BISHOP] + 14 * n[ROOK] + 27 * n[QUEEN] +
-                     8 * king_count + 4;
-    if (most > MAX_MOVES) return -1;
-    Gen g{list, 0, side, current_killers()};
+    if (most_moves(side) > MAX_MOVES) return -1;
+    GenOf<false> g{list, 0, side, current_killers()};
     const Bitboard occupied = pos.occupied;
     const Bitboard open_answers = answers & ~pos.color_bb[side];
     auto add_targets = [&g](int s, Bitboard targets) {
