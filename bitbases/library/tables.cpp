@@ -190,7 +190,9 @@ void Tables::open_endgames(const std::vector<const Endgame*>& endgames) {
 
 void Tables::refuse(Slot& slot, const std::string& why) {
     say_("bitbases: " + slot.path + ": " + why + "; endgame " + slot.endgame->name +
-         (slot.encoding == ENCODING_FIFTY ? " is probed without the fifty-move rule" : " is not probed"));
+         (slot.encoding == ENCODING_FIFTY ? " is probed without the fifty-move rule"
+          : slot.encoding == ENCODING_WDL ? " is probed from its distance files"
+                                          : " is not probed"));
     slot.state.store(REFUSED, std::memory_order_release);
 }
 
@@ -281,7 +283,7 @@ void Tables::open_wdl(Slot& slot, std::FILE* file) {
         say_("bitbases: " + slot.path + ": " + std::to_string(table->bad_pages()) + " page" +
              (table->bad_pages() == 1 ? "" : "s") + " from page " + std::to_string(table->first_bad_page()) +
              " do not match their checksum (damaged); endgame " + slot.endgame->name +
-             " is not probed in their positions");
+             " is probed from its distance files in their positions");
     slot.positions = header.positions;
     slot.like_pieces = has_like_pieces(*slot.endgame);
     slot.wdl = std::move(table);
@@ -399,10 +401,11 @@ int Tables::probe_wdl(const ProbeMen& men) {
     const std::size_t n = all_endgames().size();
     if (2 * n + k >= slots_.size()) return -1;
     Slot& slot = *slots_[2 * n + k];
-    if (ready(slot)) {
-        const std::uint64_t index = slot.like_pieces ? like_pieces_index(*at.endgame, at.index) : at.index;
-        std::uint8_t stored;
-        if (!slot.wdl->value(static_cast<std::uint64_t>(at.side) * slot.positions + index, stored)) return -1;
+    std::uint8_t stored;
+    if (ready(slot) &&
+        slot.wdl->value(static_cast<std::uint64_t>(at.side) * slot.positions +
+                            (slot.like_pieces ? like_pieces_index(*at.endgame, at.index) : at.index),
+                        stored)) {
         if (stored == WDL_WIN) return stored;
         // The file may hold less than the value where a capture reaches it.
         const int capture = best_capture(
@@ -411,7 +414,7 @@ int Tables::probe_wdl(const ProbeMen& men) {
         if (capture == -2) return -1;
         return std::max<int>(capture, stored);
     }
-    // No win/draw/loss file: the distance files tell.
+    // No win/draw/loss file, or a damaged page of it: the distance files tell.
     const Answer dtm = probe_slot(0, men);
     if (!dtm.found) return -1;
     if (!is_win(dtm.value) && !is_loss(dtm.value)) return WDL_DRAW;

@@ -22,6 +22,7 @@
 #include "bitbases/library/tables.h"
 #include "bitbases/packed.h"
 #include "bitbases/table.h"
+#include "bitbases/wdl.h"
 
 using namespace bitbases;
 
@@ -423,6 +424,95 @@ TEST_F(LibraryTest, PackedFilesAnswerFromTheFirstProbeAndLoseOnlyADamagedBlock) 
         refused = refused || line == "bitbases: " + packed + "kqkr.bvk: index checksum mismatch; endgame kqkr is not probed";
     EXPECT_TRUE(refused) << (said.empty() ? std::string() : said.back());
     std::system(("rm -rf '" + packed + "'").c_str());
+}
+
+// A win/draw/loss file answers from its first probe. A damaged page gives its positions from the
+// distance files, said in one line, while the rest of the file keeps answering; a file refused
+// leaves every answer to the distance files.
+TEST_F(LibraryTest, WinDrawLossFilesAnswerAndADamagedPageFallsBackToTheDistanceFiles) {
+    const std::string where = folder().substr(0, folder().size() - 1) + "_wdl/";
+    ASSERT_EQ(std::system(("rm -rf '" + where + "' && cp -r '" + folder() + "' '" + where + "'").c_str()), 0);
+    const Endgame& kqkr = *find_endgame("kqkr");
+    Table dtm, fifty;
+    ASSERT_TRUE(dtm.load(where + "kqkr.bvk", kqkr)) << dtm.error();
+    ASSERT_TRUE(fifty.load(where + "kqkr.bvz", kqkr, ENCODING_FIFTY)) << fifty.error();
+    const std::uint64_t total = 2 * kqkr.positions;
+    std::vector<std::uint8_t> values(total);
+    wdl_values(kqkr, dtm.values().data(), values.data(), 0, total);
+    wdl_apply_fifty(fifty.values().data(), values.data(), 0, total);
+    const std::string path = where + "kqkr.bvw";
+    ASSERT_EQ(write_wdl(path, kqkr, dtm.header(), values.data()), "");
+
+    // Positions, each with what the distance files say.
+    struct Probe {
+        ProbeMen men;
+        std::uint64_t offset;
+        int distance;  // the distance files' value
+        bool quiet;    // the side to move has no capture
+    };
+    std::vector<Probe> probes;
+    std::mt19937_64 rng(11);
+    while (probes.size() < 20000) {
+        Probe p;
+        if (!random_men(kqkr, rng, p.men, p.offset)) continue;
+        std::uint64_t occupied = (1ull << p.men.king[WHITE]) | (1ull << p.men.king[BLACK]);
+        for (int i = 0; i < p.men.count; ++i) occupied |= 1ull << p.men.square[i];
+        if (king_en_prise(p.men, occupied)) continue;
+        const std::uint8_t d = byte_at(p.offset);
+        p.distance = is_win(d) || is_loss(d) ? int{wdl_of_fifty(byte_at(p.offset) ^ FIFTY_TWIST)} : int{WDL_DRAW};
+        ProbeMen after[MAX_CAPTURES];
+        p.quiet = captures(p.men, after) == 0;
+        probes.push_back(p);
+    }
+    const auto answers = [&](std::vector<int>& out) {
+        Tables tables;
+        tables.set_say(remember);
+        tables.load(where, 1 << 20, LOAD_CACHED);
+        said.clear();
+        out.clear();
+        for (const Probe& p : probes) out.push_back(tables.probe_wdl(p.men));
+    };
+    std::vector<int> sound, damaged;
+    answers(sound);
+    EXPECT_TRUE(said.empty()) << said[0];
+    int quiet = 0;
+    for (std::size_t i = 0; i < probes.size(); ++i)
+        if (probes[i].quiet) {
+            ASSERT_EQ(sound[i], values[probes[i].offset]) << "probe " << i;
+            ++quiet;
+        }
+    EXPECT_GT(quiet, 5000);
+
+    const auto flip = [&](long at) {
+        std::FILE* file = std::fopen(path.c_str(), "r+b");
+        std::fseek(file, at, at < 0 ? SEEK_END : SEEK_SET);
+        const int byte = std::fgetc(file);
+        std::fseek(file, at, at < 0 ? SEEK_END : SEEK_SET);
+        std::fputc(byte ^ 0x21, file);
+        std::fclose(file);
+    };
+    flip(-3);  // in the last page
+    answers(damaged);
+    int moved = 0;
+    for (std::size_t i = 0; i < probes.size(); ++i) {
+        if (damaged[i] == sound[i]) continue;
+        ASSERT_EQ(damaged[i], probes[i].distance) << "probe " << i;
+        ++moved;
+    }
+    EXPECT_GT(moved, 0);
+    EXPECT_LT(moved, static_cast<int>(probes.size()) / 2);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].substr(0, said[0].find(':', 12)), "bitbases: " + path);
+    EXPECT_NE(said[0].find("do not match their checksum (damaged); endgame kqkr is probed from its distance files"),
+              std::string::npos)
+        << said[0];
+
+    flip(sizeof(Header) + 40);  // in the index: the file is refused
+    answers(damaged);
+    for (std::size_t i = 0; i < probes.size(); ++i) ASSERT_EQ(damaged[i], probes[i].distance) << "probe " << i;
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "bitbases: " + path + ": index checksum mismatch; endgame kqkr is probed from its distance files");
+    std::system(("rm -rf '" + where + "'").c_str());
 }
 
 TEST_F(LibraryTest, NamesThatAreNotTheFileAreRefusedSayingWhy) {
