@@ -449,7 +449,8 @@ std::string WdlTable::load(std::FILE* file, const Header& h, std::uint64_t file_
     if (start_[blocks_ - 1] >= total_) return "index out of order";
     start_[blocks_] = static_cast<std::uint32_t>(total_);
 
-    data_.assign(static_cast<std::size_t>(data_bytes) + 8, 0);
+    // Padding for the looks past a block's end that a damaged last block may make (at most 20 bytes).
+    data_.assign(static_cast<std::size_t>(data_bytes) + 32, 0);
     if (std::fread(data_.data(), 1, static_cast<std::size_t>(data_bytes), file) != data_bytes) return "read failed";
     bad_.assign(pages, 0);
     bad_count_ = 0;

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <algorithm>
 #include <random>
@@ -303,6 +305,45 @@ TEST(WdlFiles, ReadBackEveryValueAndLoseOnlyADamagedPage) {
         damage(sizeof(Header) + 30);  // in the index
         WdlTable refused;
         EXPECT_EQ(load(refused), "index checksum mismatch");
+
+        // Blocks of random bytes under sound checksums (laid out as FORMAT.md says): every probe
+        // gives a value or none, and reads nothing outside the file's blocks.
+        ASSERT_EQ(write_wdl(path, eg, make_header(eg, values.data(), 10, counts), values.data(), c.block), "");
+        std::vector<std::uint8_t> bytes;
+        {
+            std::ifstream in(path, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const auto word = [&](std::size_t at) {
+            std::uint32_t v;
+            std::memcpy(&v, bytes.data() + at, 4);
+            return v;
+        };
+        const std::uint32_t blocks = word(132), pages = word(144);
+        const std::size_t index_bytes = 28 + 4ull * blocks + 4ull * pages, data_at = sizeof(Header) + index_bytes;
+        for (std::size_t i = data_at; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(rng());
+        for (std::uint32_t p = 0; p < pages; ++p) {
+            const std::size_t at = data_at + static_cast<std::size_t>(p) * WDL_PAGE_BYTES;
+            const auto sum = static_cast<std::uint32_t>(checksum(bytes.data() + at, std::min<std::size_t>(WDL_PAGE_BYTES, bytes.size() - at)));
+            std::memcpy(bytes.data() + sizeof(Header) + 28 + 4ull * blocks + 4ull * p, &sum, 4);
+        }
+        Header h;
+        std::memcpy(&h, bytes.data(), sizeof h);
+        h.reserved = checksum(bytes.data() + sizeof(Header), index_bytes);
+        h.data_checksum = checksum(bytes.data() + data_at, bytes.size() - data_at);
+        h.header_checksum = checksum(reinterpret_cast<const std::uint8_t*>(&h), offsetof(Header, header_checksum));
+        std::memcpy(bytes.data(), &h, sizeof h);
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                       static_cast<std::streamsize>(bytes.size()));
+        WdlTable garbled;
+        ASSERT_EQ(load(garbled), "");
+        EXPECT_EQ(garbled.bad_pages(), 0u);
+        for (std::size_t i = 0; i < values.size(); i += 7) {
+            std::uint8_t got;
+            if (garbled.value(i, got)) {
+                ASSERT_LT(got, WDL_VALUES) << "offset " << i;
+            }
+        }
         std::remove(path.c_str());
     }
 }

@@ -125,7 +125,7 @@ class WdlTable {
     std::uint64_t total_ = 0;
     std::vector<std::uint32_t> start_;   // first offset of each block, and the total after them
     std::vector<std::uint32_t> lookup_;  // block of offset j << shift_
-    std::vector<std::uint8_t> data_;     // the blocks, 8 bytes of padding after them
+    std::vector<std::uint8_t> data_;     // the blocks, 32 bytes of padding after them
     std::vector<std::uint8_t> bad_;      // per page
     std::uint32_t bad_count_ = 0, first_bad_ = 0;
 };
