@@ -154,7 +154,8 @@ void wdl_apply_fifty(const std::uint8_t* fifty, std::uint8_t* out, std::uint64_t
 std::string wdl_mark_captures(const Endgame& eg, std::uint8_t* out, std::uint64_t from, std::uint64_t to,
                               CaptureValue value, void* context) {
     for (std::uint64_t i = from; i < to; ++i) {
-        if (out[i] == WDL_ANY) continue;
+        // A loss allows nothing below it: no capture changes what is written.
+        if (out[i] == WDL_ANY || out[i] == WDL_LOSS) continue;
         const int side = i < eg.positions ? WHITE : BLACK;
         ProbeMen men;
         men_at(eg, side, i % eg.positions, men);
