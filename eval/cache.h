@@ -31,12 +31,10 @@ extern int eval_cache_clears;
 // Slot of a key: the key modulo the slot count. nullptr while nothing is allocated.
 inline EvalCacheEntry* eval_cache_slot(HashKey key) {
     const std::uint32_t n = eval_cache.count;
+    if (n == 0) return nullptr;
     // The configured sizes are whole megabytes, 65536 slots each: a mask does the modulo.
-    if (n & (n - 1)) [[unlikely]]
-        return &eval_cache.slots[key % n];
-    // No slots (nullptr) exactly while the count is 0.
-    EvalCacheEntry* const slots = eval_cache.slots;
-    return slots ? slots + (key & (n - 1)) : nullptr;
+    std::uint64_t index = (n & (n - 1)) == 0 ? (key & (n - 1)) : (key % n);
+    return &eval_cache.slots[index];
 }
 // Asks for a key's slot ahead of the evaluation that reads it.
 inline void prefetch_eval_cache_slot(HashKey key) {
