@@ -165,9 +165,10 @@ int probe_bitbases_in_search(int* score, int pv_node) {
     ProbeArguments a;
     if (!pv_node && egbb_probe_wdl != nullptr && probe_arguments(a)) {
         const int wdl = ask(egbb_probe_wdl, a);
-        // A win or loss with plies already played may yet be drawn by the rule: the distance tells.
-        if (wdl != EGBB_NOT_FOUND && ((wdl > -2 && wdl < 2) || pos.fifty == 0)) {
-            *score = wdl == 2 ? EGBB_WDL_WIN : wdl == -2 ? -EGBB_WDL_WIN : wdl * EGBB_RULE_DRAWN;
+        // Only a draw or a result the rule draws: a win needs its distance, or a capture into a
+        // won ending would rank below the longer mates of the ending it leaves.
+        if (wdl != EGBB_NOT_FOUND && wdl > -2 && wdl < 2) {
+            *score = wdl * EGBB_RULE_DRAWN;
             return 1;
         }
     }

@@ -49,12 +49,8 @@ constexpr int EGBB_RULE_DRAWN_TOP = 64;
 constexpr int EGBB_MATE = 32767;
 int probe_bitbases(int* score);
 // The same for a node of the search: off the main line (`pv_node` 0) the win/draw/loss answer
-// where it settles the node (a draw, a result the rule draws, a win or loss right after a capture
-// or pawn move), a win scoring EGBB_WDL_WIN (a loss its negation) and a rule-drawn result
-// +-EGBB_RULE_DRAWN; otherwise, and on the main line, which shows the distance, probe_bitbases.
-// EGBB_WDL_WIN lies below every mate the library scores (at least EGBB_MATE - 255 plies) and
-// above every evaluation.
-constexpr int EGBB_WDL_WIN = 30000;
+// where it settles the node (a draw, or a result the fifty-move rule draws, +-EGBB_RULE_DRAWN);
+// otherwise, and for every win or loss, which needs its distance, probe_bitbases.
 int probe_bitbases_in_search(int* score, int pv_node);
 // 1 when the library has a fifty-move file for the position.
 int bitbase_fifty_known();

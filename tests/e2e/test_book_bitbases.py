@@ -173,6 +173,26 @@ class BitbasesInXboard(unittest.TestCase):
             engine.send("quit")
             engine.close()
 
+    def test_a_capture_into_a_won_ending_ranks_with_the_mates_it_leaves(self):
+        # Queen against rook: the files' shortest mate goes through the rook's capture into the
+        # queen against the lone king. Scored there by its win alone, below every mate of the
+        # ending it leaves, the capture lost a move a turn (and won games to the fifty-move rule).
+        for fen, best in [("4r3/3k4/8/8/1K6/8/8/2Q5 w - - 0 1", "c1f4"),
+                          ("8/1Q6/8/8/8/K7/4r3/3k4 w - - 0 1", "a3b3")]:
+            with self.subTest(fen=fen):
+                engine = Engine(cwd=self.tmp.name)
+                try:
+                    for line in ["xboard", "protover 2", "new", "force", "post",
+                                 "setboard " + fen, "sd 9", "go"]:
+                        engine.send(line)
+                    move = engine.expect_prefix("move ", timeout=60)[5:].strip()
+                    scores = [int(m.group(2)) for m in map(THINKING.match, engine.seen) if m]
+                    self.assertEqual(move, best)
+                    self.assertEqual(scores[-1], XBOARD_MATE + 26, scores)
+                finally:
+                    engine.send("quit")
+                    engine.close()
+
     def test_thinking_line_shows_the_mate_of_a_four_men_file(self):
         # King, bishop and knight against king: mate in 30 moves (59 plies), far beyond any
         # search of a few seconds; only the file's distance gives the exact mate score, which
