@@ -38,6 +38,13 @@ int fake_fifty_probe(int, int, int, int, int, int, int, int, int) {
     return fifty_answer;
 }
 
+// What the win/draw/loss probe answers, and how often it was asked.
+int wdl_answer, wdl_calls;
+int fake_wdl_probe(int, int, int, int, int, int, int, int, int) {
+    ++wdl_calls;
+    return wdl_answer;
+}
+
 // A folder of the build tree beside tests/, such as "egbb/" where the stand-in library is.
 std::string build_folder(const char* name) {
     char exe[4096];
@@ -67,6 +74,7 @@ protected:
         if (bitbases_loaded) unload_bitbases();
         egbb_probe = nullptr;
         egbb_probe_fifty = nullptr;
+        egbb_probe_wdl = nullptr;
         settings = saved;
     }
     EngineSettings saved;
@@ -191,6 +199,49 @@ TEST_F(BitbaseTest, FiftyMoveRuleDrawsWhatCannotBeWonInTime) {
             EXPECT_EQ(fifty_calls, fifty_probe ? c.fifty_asked : 0);
         }
     }
+}
+
+// Off the main line the search takes the win/draw/loss answer where it settles the node, and the
+// distance where plies already played may let the rule draw a win; on the main line always the
+// distance.
+TEST_F(BitbaseTest, SearchAsksWinDrawLossOffTheMainLine) {
+    struct Case {
+        const char* name;
+        int pv_node, wdl, plies_played, score, distance_asked;
+    };
+    const Case cases[] = {
+        {"a win right after a capture", 0, 2, 0, EGBB_WDL_WIN, 0},
+        {"a loss right after a capture", 0, -2, 0, -EGBB_WDL_WIN, 0},
+        {"a draw with plies played", 0, 0, 40, 0, 0},
+        {"a win the rule draws", 0, 1, 0, EGBB_RULE_DRAWN, 0},
+        {"a loss the rule saves, plies played", 0, -1, 30, -EGBB_RULE_DRAWN, 0},
+        {"a win with plies played: the distance", 0, 2, 10, 32700, 1},
+        {"not known: the distance", 0, EGBB_NOT_FOUND, 0, 32700, 1},
+        {"the main line: the distance", 1, 2, 0, 32700, 1},
+    };
+    egbb_probe = recording_probe;
+    egbb_probe_wdl = fake_wdl_probe;
+    recorded.answer = 32700;  // a mate the rule leaves alone (no fifty-move probe: a short one)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        place_position("1n2k3/8/8/8/8/8/8/1BB1K3", WHITE);
+        pos.fifty = c.plies_played;
+        wdl_answer = c.wdl;
+        wdl_calls = 0;
+        recorded.calls = 0;
+        int score = 77;
+        EXPECT_EQ(probe_bitbases_in_search(&score, c.pv_node), 1);
+        EXPECT_EQ(score, c.score);
+        EXPECT_EQ(recorded.calls, c.distance_asked);
+        EXPECT_EQ(wdl_calls, c.pv_node ? 0 : 1);
+    }
+    // Without the entry point the distance answers everywhere.
+    egbb_probe_wdl = nullptr;
+    recorded.calls = 0;
+    int score = 0;
+    EXPECT_EQ(probe_bitbases_in_search(&score, 0), 1);
+    EXPECT_EQ(score, 32700);
+    EXPECT_EQ(recorded.calls, 1);
 }
 
 TEST_F(BitbaseTest, LibraryNameJoinsThePathUnchanged) {
