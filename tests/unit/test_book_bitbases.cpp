@@ -201,23 +201,22 @@ TEST_F(BitbaseTest, FiftyMoveRuleDrawsWhatCannotBeWonInTime) {
     }
 }
 
-// Off the main line the search takes the win/draw/loss answer where it settles the node, and the
-// distance where plies already played may let the rule draw a win; on the main line always the
-// distance.
+// Off the main line the search takes the win/draw/loss answer where it settles the node (a draw,
+// a result the rule draws); a win or loss, and the main line, take the distance.
 TEST_F(BitbaseTest, SearchAsksWinDrawLossOffTheMainLine) {
     struct Case {
         const char* name;
         int pv_node, wdl, plies_played, score, distance_asked;
     };
     const Case cases[] = {
-        {"a win right after a capture", 0, 2, 0, EGBB_WDL_WIN, 0},
-        {"a loss right after a capture", 0, -2, 0, -EGBB_WDL_WIN, 0},
+        {"a draw", 0, 0, 0, 0, 0},
         {"a draw with plies played", 0, 0, 40, 0, 0},
         {"a win the rule draws", 0, 1, 0, EGBB_RULE_DRAWN, 0},
         {"a loss the rule saves, plies played", 0, -1, 30, -EGBB_RULE_DRAWN, 0},
-        {"a win with plies played: the distance", 0, 2, 10, 32700, 1},
+        {"a win: the distance", 0, 2, 0, 32700, 1},
+        {"a loss: the distance", 0, -2, 10, 32700, 1},
         {"not known: the distance", 0, EGBB_NOT_FOUND, 0, 32700, 1},
-        {"the main line: the distance", 1, 2, 0, 32700, 1},
+        {"the main line: the distance", 1, 0, 0, 32700, 1},
     };
     egbb_probe = recording_probe;
     egbb_probe_wdl = fake_wdl_probe;
