@@ -254,6 +254,52 @@ std::uint64_t DigitOrder::index_offset_of(std::uint64_t stored) const {
     return static_cast<std::uint64_t>(side) * positions + out;
 }
 
+namespace {
+
+// The plain file's offsets of consecutive places, a step at a time without a division: the
+// digits counted up in the side's order, the offset moved by each digit's stride.
+class PlaceWalk {
+  public:
+    PlaceWalk(const DigitOrder& o, std::uint64_t stored) : o_(&o) {
+        side_ = stored >= o.positions ? 1 : 0;
+        std::uint64_t rest = stored - static_cast<std::uint64_t>(side_) * o.positions;
+        left_ = o.positions - rest;
+        for (int j = o.count - 1; j >= 0; --j) {
+            const int d = o.order[side_][j];
+            digit_[d] = static_cast<std::uint32_t>(rest % o.radix[d]);
+            rest /= o.radix[d];
+        }
+        stride_[o.count - 1] = 1;
+        for (int d = o.count - 2; d >= 0; --d) stride_[d] = stride_[d + 1] * o.radix[d + 1];
+        offset_ = static_cast<std::uint64_t>(side_) * o.positions;
+        for (int d = 0; d < o.count; ++d) offset_ += digit_[d] * stride_[d];
+    }
+    std::uint64_t offset() const { return offset_; }
+    // To the next place: past a side's last, the other side's first; past the file's last, stays.
+    void next() {
+        if (--left_ == 0) {
+            if (side_ == 0) *this = PlaceWalk(*o_, o_->positions);
+            return;
+        }
+        for (int j = o_->count - 1; j >= 0; --j) {
+            const int d = o_->order[side_][j];
+            offset_ += stride_[d];
+            if (++digit_[d] < o_->radix[d]) return;
+            offset_ -= stride_[d] * o_->radix[d];
+            digit_[d] = 0;
+        }
+    }
+
+  private:
+    const DigitOrder* o_;
+    int side_ = 0;
+    std::uint64_t left_ = 0, offset_ = 0;
+    std::uint32_t digit_[MAX_DIGITS] = {};
+    std::uint64_t stride_[MAX_DIGITS] = {};
+};
+
+}  // namespace
+
 std::string write_wdl(const std::string& path, const Endgame& eg, const Header& dtm, const std::uint8_t* values,
                       std::uint32_t block_bytes) {
     if (block_bytes < WDL_MIN_BLOCK || block_bytes > WDL_MAX_BLOCK || !std::has_single_bit(block_bytes))
@@ -291,9 +337,9 @@ std::string write_wdl(const std::string& path, const Endgame& eg, const Header& 
             std::uint64_t count = 0;
             for (std::uint64_t p = 0; p < PIECES; ++p) {
                 std::uint32_t mask = 0;
-                for (std::uint64_t k = 0; k < piece; ++k) {
-                    const std::uint64_t stored = static_cast<std::uint64_t>(side) * eg.positions + p * spacing + k;
-                    const std::uint32_t a = usable(values[trial.index_offset_of(stored)]);
+                PlaceWalk walk(trial, static_cast<std::uint64_t>(side) * eg.positions + p * spacing);
+                for (std::uint64_t k = 0; k < piece; ++k, walk.next()) {
+                    const std::uint32_t a = usable(values[walk.offset()]);
                     if ((mask & a) == 0) {
                         ++count;
                         mask = a;
@@ -315,11 +361,12 @@ std::string write_wdl(const std::string& path, const Endgame& eg, const Header& 
 
     // Runs in that order: each as long as one value is allowed by every position in it.
     std::vector<Run> runs;
+    PlaceWalk walk(best, 0);
     for (std::uint64_t i = 0; i < total;) {
-        std::uint32_t mask = usable(values[best.index_offset_of(i)]);
+        std::uint32_t mask = usable(values[walk.offset()]);
         std::uint64_t j = i + 1;
-        for (; j < total; ++j) {
-            const std::uint32_t next = mask & usable(values[best.index_offset_of(j)]);
+        for (walk.next(); j < total; ++j, walk.next()) {
+            const std::uint32_t next = mask & usable(values[walk.offset()]);
             if (next == 0) break;
             mask = next;
         }
