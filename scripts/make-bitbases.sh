@@ -4,7 +4,7 @@
 # bitbase library). Files already made are kept; an interrupted run restarts the file it was on.
 # With --men 5 it prints the estimated time and disk space first, then a line for each file made;
 # with --packed the files are written packed (compressed in blocks, bitbases/FORMAT.md). The
-# win/draw/loss files (.bvw) are made from them at the end.
+# win/draw/loss files (.bvw) are made from them at the end, the 5-men ones THREADS / 3 at once.
 # With --verify it then checks every position of every file made (distance to mate and
 # fifty-move) with bbverify (the engine's tools build, in build/), endgame by endgame on THREADS
 # workers; an endgame found sound is noted in DIR/verified.txt with its files' times and not
@@ -43,8 +43,18 @@ if [[ "$make" == 1 ]]; then
     "$build/gen/bbgen" --estimate -j "$threads" -o "$dir" --men 5
     log=(--log)  # a line a file (time, size, peak memory), also into a log
   fi
-  # --wdl: the win/draw/loss files the search probes, after the distance files.
-  "$build/gen/bbgen" -j "$threads" -o "$dir" --men "$men" --wdl ${packed[@]+"${packed[@]}"} ${log[@]+"${log[@]}"}
+  "$build/gen/bbgen" -j "$threads" -o "$dir" --men "$men" ${packed[@]+"${packed[@]}"} ${log[@]+"${log[@]}"}
+  # The win/draw/loss files the search probes, from the distance files: those of 3 and 4 men
+  # first. A 5-men one reads only those (for its captures), and making one is mostly one thread's
+  # work, so the 5-men ones are made several at once.
+  "$build/gen/bbgen" -j "$threads" -o "$dir" --men $((men < 4 ? men : 4)) --wdl ${log[@]+"${log[@]}"}
+  if [[ "$men" == 5 ]]; then
+    for file in "$dir"/k????.bvk; do
+      name="$(basename "$file" .bvk)"
+      if [[ -f "$file" && ! -f "$dir/$name.bvw" ]]; then echo "$name"; fi
+    done | xargs -r -P "$((threads / 3 > 1 ? threads / 3 : 1))" -n 1 \
+      "$build/gen/bbgen" -j 2 -o "$dir" --wdl ${packed[@]+"${packed[@]}"} ${log[@]+"${log[@]}"}
+  fi
 fi
 [[ "$verify" == 1 ]] || exit 0
 
