@@ -43,7 +43,7 @@ class FiftyGeneration {
 
     bool load(const std::string& dir, std::string& error);
     bool run(const std::string& dir, std::string& error);
-    const std::uint8_t* values() const { return out_.data(); }
+    std::uint8_t* values() { return out_.data(); }
     const Outcome& outcome_counts() const { return counted_; }
 
   private:

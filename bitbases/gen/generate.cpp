@@ -72,7 +72,7 @@ class Generation {
 
     bool load_children(const std::string& dir, std::string& error) { return conversions_.load(eg_, dir, false, error); }
     bool run(std::string& error);
-    const std::uint8_t* values() const { return slices_.in_file_order() ? value_.data() : out_.data(); }
+    std::uint8_t* values() { return slices_.in_file_order() ? value_.data() : out_.data(); }
     const Outcome& counted() const { return counted_; }
 
   private:
@@ -340,9 +340,9 @@ bool Generation::run(std::string& error) {
 
 }  // namespace
 
-std::string write_made(const std::string& path, const Endgame& eg, const Header& h, const std::uint8_t* values,
+std::string write_made(const std::string& path, const Endgame& eg, const Header& h, std::uint8_t* values,
                        bool packed, int threads) {
-    if (packed) return write_packed(path, eg, h, values, PACKED_BLOCK_BYTES, PACKED_LEVEL, threads);
+    if (packed) return write_packed_in_place(path, eg, h, values, PACKED_BLOCK_BYTES, PACKED_LEVEL, threads);
     return write_table(path, h, values) ? "" : "cannot write " + path;
 }
 

@@ -32,7 +32,8 @@ bool generate(const Endgame& eg, const std::string& dir, int threads, Progress& 
               std::string& error, bool packed = false);
 
 // Writes a finished file plain or packed; empty when written, else why not.
-std::string write_made(const std::string& path, const Endgame& eg, const Header& h, const std::uint8_t* values,
+// A packed write fills the indices that hold no position in `values` itself.
+std::string write_made(const std::string& path, const Endgame& eg, const Header& h, std::uint8_t* values,
                        bool packed, int threads);
 
 }  // namespace bitbases

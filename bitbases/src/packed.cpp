@@ -90,10 +90,13 @@ std::string read_packed_index(std::FILE* file, const Header& h, std::uint64_t fi
     return "";
 }
 
-std::string write_packed(const std::string& path, const Endgame& eg, const Header& plain, const std::uint8_t* values,
+namespace {
+
+// write_packed with the values filled where they are (`filled`, 2 * positions of them).
+std::string pack_filling(const std::string& path, const Endgame& eg, const Header& plain, std::uint8_t* filled,
                          std::uint32_t block_bytes, int level, int threads) {
 #ifndef BITBASES_ZSTD
-    (void)path, (void)eg, (void)plain, (void)values, (void)block_bytes, (void)level, (void)threads;
+    (void)path, (void)eg, (void)plain, (void)filled, (void)block_bytes, (void)level, (void)threads;
     return "this build has no compressor (zstd)";
 #else
     if (block_bytes < PACKED_MIN_BLOCK || block_bytes > PACKED_MAX_BLOCK) return "block size out of range";
@@ -103,7 +106,6 @@ std::string write_packed(const std::string& path, const Endgame& eg, const Heade
     // Each thread takes the next block: the fill (an index that holds no position takes the
     // value before it) for a block's own indices, its compression after the fill of the block
     // before it has finished (a run of such indices at a block's start reads across).
-    std::vector<std::uint8_t> filled(values, values + size);
     std::vector<std::vector<std::uint8_t>> packed(blocks);
     std::vector<std::uint32_t> lead(blocks, 0);  // indices at the block's start holding no position
     std::atomic<std::uint32_t> next{0};
@@ -142,7 +144,7 @@ std::string write_packed(const std::string& path, const Endgame& eg, const Heade
         for (std::uint32_t b; (b = next.fetch_add(1)) < blocks && !failed;) {
             const std::uint64_t at = static_cast<std::uint64_t>(b) * block_bytes;
             const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(block_bytes, size - at));
-            const std::size_t made = ZSTD_compressCCtx(context, piece.data(), piece.size(), filled.data() + at, n, level);
+            const std::size_t made = ZSTD_compressCCtx(context, piece.data(), piece.size(), filled + at, n, level);
             if (ZSTD_isError(made)) {
                 std::lock_guard<std::mutex> hold(failure_lock);
                 failure = std::string("compression failed: ") + ZSTD_getErrorName(made);
@@ -174,7 +176,7 @@ std::string write_packed(const std::string& path, const Endgame& eg, const Heade
 
     Header h = plain;
     h.version = PACKED_VERSION;
-    h.data_checksum = checksum(filled.data(), filled.size());
+    h.data_checksum = checksum(filled, size);
     h.reserved = checksum(index.data(), index.size());
     h.header_checksum = checksum(reinterpret_cast<const std::uint8_t*>(&h), offsetof(Header, header_checksum));
     const std::string temp = path + ".tmp";
@@ -195,6 +197,19 @@ std::string write_packed(const std::string& path, const Endgame& eg, const Heade
     if (std::rename(temp.c_str(), path.c_str()) != 0) return "cannot be renamed into place";
     return "";
 #endif
+}
+
+}  // namespace
+
+std::string write_packed(const std::string& path, const Endgame& eg, const Header& plain, const std::uint8_t* values,
+                         std::uint32_t block_bytes, int level, int threads) {
+    std::vector<std::uint8_t> filled(values, values + 2 * eg.positions);
+    return pack_filling(path, eg, plain, filled.data(), block_bytes, level, threads);
+}
+
+std::string write_packed_in_place(const std::string& path, const Endgame& eg, const Header& plain, std::uint8_t* values,
+                                  std::uint32_t block_bytes, int level, int threads) {
+    return pack_filling(path, eg, plain, values, block_bytes, level, threads);
 }
 
 }  // namespace bitbases

@@ -71,5 +71,9 @@ class Unpacker {
 // by `threads` threads, the bytes the same for any count. Empty when written, else why not.
 std::string write_packed(const std::string& path, const Endgame& eg, const Header& h, const std::uint8_t* values,
                          std::uint32_t block_bytes = PACKED_BLOCK_BYTES, int level = PACKED_LEVEL, int threads = 1);
+// The same, filling `values` where they are (no copy: a generator's 805 MB), which it leaves so.
+std::string write_packed_in_place(const std::string& path, const Endgame& eg, const Header& h, std::uint8_t* values,
+                                  std::uint32_t block_bytes = PACKED_BLOCK_BYTES, int level = PACKED_LEVEL,
+                                  int threads = 1);
 
 }  // namespace bitbases
